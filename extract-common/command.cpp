@@ -1,0 +1,122 @@
+// The command lines of lame, oggenc and flac, and running them.
+#include <cstdio>
+#include <string>
+
+#include "extract-common/encoder.h"
+#include "support/diagnostics.h"
+#include "support/process.h"
+
+namespace {
+
+// Builds the shown text and the argument vector side by side: every argument
+// is shown followed by one blank.
+class CommandBuilder {
+ public:
+  CommandBuilder& arg(const std::string& a) {
+    command_.text += a;
+    command_.text += ' ';
+    command_.args.push_back(a);
+    return *this;
+  }
+  CommandBuilder& blank() {
+    command_.text += ' ';
+    return *this;
+  }
+  EncoderCommand take() { return std::move(command_); }
+
+ private:
+  EncoderCommand command_;
+};
+
+std::string number(long value) { return std::to_string(value); }
+
+EncoderCommand lameCommand(const char* input, bool raw, int sampleRate, const char* output) {
+  const EncoderSettings& s = encoderSettings;
+  CommandBuilder c;
+  c.arg("lame").arg("-t").arg("-m").arg("m");
+  if (raw) {
+    c.arg("-r").arg("--bitwidth").arg(number(s.rawBits));
+    if (s.rawLittleEndian) c.arg("-x");
+    c.arg("-s").arg(number(sampleRate));
+  }
+  if (s.mp3Abr) {
+    c.arg("--abr").arg(number(s.mp3MinBitrate));
+  } else {
+    c.arg("--vbr-new").arg("-b").arg(number(s.mp3MinBitrate));
+  }
+  if (s.mp3Silent) c.blank().arg("--silent");  // shown with two blanks before it
+  c.arg("-q").arg(number(s.mp3AlgorithmQuality));
+  c.arg("-V").arg(number(s.mp3VbrQuality));  // passed in ABR mode too
+  c.arg("-B").arg(number(s.mp3MaxBitrate));
+  c.arg(input).arg(output);
+  return c.take();
+}
+
+EncoderCommand oggencCommand(const char* input, bool raw, int sampleRate, const char* output) {
+  const EncoderSettings& s = encoderSettings;
+  CommandBuilder c;
+  c.arg("oggenc");
+  if (raw) {
+    c.arg("--raw");
+    c.arg("--raw-chan=" + number(s.rawStereo ? 2 : 1));
+    c.arg("--raw-bits=" + number(s.rawBits));
+    c.arg("--raw-rate=" + number(sampleRate));
+    c.arg("--raw-endianness=" + number(s.rawLittleEndian ? 0 : 1));
+  }
+  if (s.vorbisNominalBitrate != -1) c.arg("--bitrate=" + number(s.vorbisNominalBitrate));
+  if (s.vorbisMinBitrate != -1) c.arg("--min-bitrate=" + number(s.vorbisMinBitrate));
+  if (s.vorbisMaxBitrate != -1) c.arg("--max-bitrate=" + number(s.vorbisMaxBitrate));
+  if (s.vorbisSilent) c.arg("--quiet");
+  c.arg("--quality=" + number(s.vorbisQuality));
+  c.arg(std::string("--output=") + output);
+  c.arg(input);
+  return c.take();
+}
+
+// Raw input to flac is always described as 8-bit unsigned mono; the raw
+// fields of the settings are not consulted.
+EncoderCommand flacCommand(const char* input, bool raw, int sampleRate, const char* output) {
+  const EncoderSettings& s = encoderSettings;
+  CommandBuilder c;
+  c.arg("flac").arg("--lax").arg("--no-padding").arg("--no-seektable").arg("--no-ogg");
+  if (raw) {
+    c.arg("--force-raw-format").arg("--endian=little").arg("--sign=unsigned");
+    c.arg("--bps=8").arg("--channels=1").arg("--sample-rate=" + number(sampleRate));
+  }
+  for (int i = 0; i < s.flacArgCount; ++i) c.arg(s.flacArgs[i]);
+  c.arg("-o").arg(output);
+  c.arg(input);
+  return c.take();
+}
+
+}  // namespace
+
+EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sampleRate,
+                                     const char* outputPath, EncoderKind kind) {
+  const bool raw = rawInput != 0;
+  switch (kind) {
+    case Mp3:
+      return lameCommand(inputPath, raw, sampleRate, outputPath);
+    case Vorbis:
+      return oggencCommand(inputPath, raw, sampleRate, outputPath);
+    case Flac:
+      return flacCommand(inputPath, raw, sampleRate, outputPath);
+  }
+  return {};
+}
+
+void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
+                EncoderKind kind) {
+  const EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, kind);
+  if (command.args.empty()) {
+    return;
+  }
+  // flac refuses to overwrite an existing output file, and the tools keep the
+  // previous sound's output until their end.
+  std::remove(outputPath);
+  if (runProgram(command.args) != 0) {
+    std::printf("Got error from encoder. (check your parameters)\n");
+    std::printf("Encoder Commandline: %s\n", command.text.c_str());
+    exitProgram(-1);
+  }
+}

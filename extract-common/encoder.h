@@ -1,0 +1,67 @@
+// The audio encoder front end: encoder settings, their command-line options,
+// and the command lines of the external encoders lame, oggenc and flac.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Passed between the tools and the front end as a plain integer; any other
+// value makes runEncoder do nothing.
+enum EncoderKind : int {
+  Mp3 = 0,     // lame
+  Vorbis = 1,  // oggenc
+  Flac = 2,    // flac
+};
+
+struct EncoderSettings {
+  uint32_t mp3MinBitrate;        // ABR target / VBR minimum, kbit/s
+  uint32_t mp3MaxBitrate;        // kbit/s
+  int32_t mp3Abr;                // 0: VBR, 1: ABR
+  uint32_t mp3AlgorithmQuality;  // 0 best .. 9
+  uint32_t mp3VbrQuality;        // 0 best .. 9
+  int32_t mp3Silent;
+  int32_t vorbisNominalBitrate;  // -1: unset
+  int32_t vorbisMinBitrate;      // -1: unset
+  int32_t vorbisMaxBitrate;      // -1: unset
+  int32_t vorbisQuality;         // always passed
+  int32_t vorbisSilent;
+  int32_t rawLittleEndian;
+  int32_t rawStereo;
+  uint8_t rawBits;
+  const char* encoderOutputName;  // borrowed; always a constant text
+  char** flacArgs;                // borrowed from the process's argument vector
+  int32_t flacArgCount;
+};
+
+// The one process-wide record, holding its defaults from the start.
+extern EncoderSettings encoderSettings;
+
+// Supplied by each tool: prints the tool's usage text on standard output and
+// ends the process with status 2. The option parsers call it on bad usage.
+[[noreturn]] void printUsage(const char* name);
+
+// Option parsers. argv[argc - 1] is the tool's input; `first` is the index of
+// the first argument after the tool's mode words.
+int parseMp3Args(int argc, char** argv, int first);     // returns argc - 1
+int parseVorbisArgs(int argc, char** argv, int first);  // returns argc - 1
+int parseFlacArgs(int argc, char** argv, int first);    // returns flacArgCount
+
+// How a raw (headerless) PCM input is to be read.
+void setRawFormat(int littleEndian, int stereo, int bits);
+
+// One encoder run: the text shown to the user (every piece ends in a blank)
+// and the argument vector that is started, element for element.
+struct EncoderCommand {
+  std::string text;
+  std::vector<std::string> args;  // empty for an unknown kind
+};
+
+EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sampleRate,
+                                     const char* outputPath, EncoderKind kind);
+
+// Encodes inputPath into outputPath and returns once the encoder succeeded.
+// On failure prints the encoder error lines and ends the process with -1.
+// sampleRate is used only for raw input.
+void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
+                EncoderKind kind);

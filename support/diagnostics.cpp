@@ -1,0 +1,46 @@
+// Error and warning messages in the suite's common frames.
+#include "support/diagnostics.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+ExitHandler exitHandler = nullptr;
+
+// The message is expanded first and then printed as one string argument of
+// the frame, so a '%' inside the expanded message is never interpreted again.
+void printFramed(const char* frame, const char* format, va_list args) {
+  char message[1024];
+  std::vsnprintf(message, sizeof message, format, args);
+  std::fprintf(stderr, frame, message);
+}
+
+}  // namespace
+
+void fatalError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  printFramed("ERROR: %s!\n", format, args);
+  va_end(args);
+  exitProgram(1);
+}
+
+void printWarning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  printFramed("WARNING: %s!\n", format, args);
+  va_end(args);
+}
+
+void failedCheck(const char* check) { fatalError("failed check: %s", check); }
+
+void setExitHandler(ExitHandler handler) { exitHandler = handler; }
+
+void exitProgram(int status) {
+  std::fflush(stdout);
+  if (exitHandler) {
+    exitHandler(status);
+  }
+  std::exit(status);
+}

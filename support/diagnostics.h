@@ -1,0 +1,22 @@
+// Error and warning messages in the suite's common frames, and the one way out of a run.
+#pragma once
+
+#include <cstdarg>
+
+// Prints "ERROR: <message>!" on standard error and ends the run with status 1.
+[[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints "WARNING: <message>!" on standard error; the run goes on.
+void printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Ends a failed structure check of an input file: "ERROR: failed check: <check>!", status 1.
+[[noreturn]] void failedCheck(const char* check);
+
+// Ends the run with the given status. Standard output is flushed first.
+// Every tool leaves through here, so that a harness can turn the exit into
+// an exception (see setExitHandler) and keep going.
+[[noreturn]] void exitProgram(int status);
+
+// Replaces the exit of exitProgram. The handler must not return (it throws).
+using ExitHandler = void (*)(int status);
+void setExitHandler(ExitHandler handler);

@@ -1,0 +1,15 @@
+// The one copy helper: stream to stream in pieces of at most 2048 bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr size_t kCopyPiece = 2048;
+
+// Copies up to `count` bytes from the current position of `from` to `to`,
+// stopping early when a read returns nothing. Returns the bytes copied.
+uint64_t copyBytes(FILE* from, FILE* to, uint64_t count);
+
+// Copies everything from the current position of `from` to its end.
+// Returns the bytes copied.
+uint64_t copyToEnd(FILE* from, FILE* to);

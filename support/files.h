@@ -1,0 +1,14 @@
+// Small file-system questions the tools ask before they write anything.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// True when both paths exist and name the same file, however they are spelled.
+bool sameFile(const std::string& a, const std::string& b);
+
+// True when the path names an existing file or directory.
+bool pathExists(const std::string& path);
+
+// Closes a stream that was written; false when a write or the close failed.
+bool closeWritten(FILE* stream);

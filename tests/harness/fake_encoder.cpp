@@ -1,0 +1,119 @@
+// A stand-in for lame, oggenc and flac, installed under those names.
+//
+// It records its argument vector and a copy of its input in the directory
+// named by FAKE_ENCODER_LOG_DIR, prints one line, and writes the output file
+// "<name>(" + input bytes + ")" under the name the command line gives.
+// FAKE_ENCODER_FAIL=1 makes every call fail, FAKE_ENCODER_FAIL_AT=n the n-th
+// (counted from 1); FAKE_ENCODER_NO_OUTPUT=1 succeeds without writing its
+// output; FAKE_ENCODER_SLEEP_MAX_MS sleeps a random time first.
+// Like the real flac, the flac stand-in refuses to overwrite its output.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string escape(const std::string& arg) {
+  std::string out;
+  for (char c : arg) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string outputOf(const std::string& name, const std::vector<std::string>& args) {
+  if (name == "lame") return args.empty() ? "" : args.back();
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i].rfind("--output=", 0) == 0) return args[i].substr(9);
+    if (args[i] == "-o" && i + 1 < args.size()) return args[i + 1];
+  }
+  return "";
+}
+
+// The input is the first argument naming an existing file that is not the output.
+std::string inputOf(const std::vector<std::string>& args, const std::string& output) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != output && isRegularFile(args[i])) return args[i];
+  }
+  return "";
+}
+
+// Appends one call record under a lock and returns its number, from 1.
+int record(const std::string& dir, const std::vector<std::string>& all, const std::string& input) {
+  const std::string log = dir + "/calls.log";
+  const int fd = open(log.c_str(), O_CREAT | O_RDWR | O_APPEND, 0644);
+  if (fd < 0) return 0;
+  flock(fd, LOCK_EX);
+  const std::string before = readFile(log);
+  int number = 1;
+  for (char c : before) number += c == '\n';
+  std::string line;
+  for (size_t i = 0; i < all.size(); ++i) line += (i ? "\t" : "") + escape(all[i]);
+  line += '\n';
+  if (write(fd, line.data(), line.size()) < 0) std::perror("fake encoder log");
+  std::ofstream(dir + "/input-" + std::to_string(number), std::ios::binary) << (input.empty() ? "" : readFile(input));
+  flock(fd, LOCK_UN);
+  close(fd);
+  return number;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* slash = std::strrchr(argv[0], '/');
+  const std::string name = slash ? slash + 1 : argv[0];
+  std::vector<std::string> all(argv, argv + argc);
+  all[0] = name;
+  const std::vector<std::string> args(all.begin() + 1, all.end());
+  const std::string output = outputOf(name, args);
+  const std::string input = inputOf(args, output);
+
+  int number = 0;
+  if (const char* dir = std::getenv("FAKE_ENCODER_LOG_DIR")) number = record(dir, all, input);
+  if (const char* ms = std::getenv("FAKE_ENCODER_SLEEP_MAX_MS")) {
+    std::random_device seed;
+    usleep(1000 * (seed() % (std::atoi(ms) + 1)));
+  }
+  const char* failAt = std::getenv("FAKE_ENCODER_FAIL_AT");
+  if (std::getenv("FAKE_ENCODER_FAIL") || (failAt && std::atoi(failAt) == number)) {
+    std::fprintf(stderr, "fake %s: failing as asked\n", name.c_str());
+    return 1;
+  }
+  if (output.empty()) {
+    std::fprintf(stderr, "fake %s: no output file named\n", name.c_str());
+    return 1;
+  }
+  if (name == "flac" && isRegularFile(output)) {
+    std::fprintf(stderr, "fake flac: output file %s exists\n", output.c_str());
+    return 1;
+  }
+  if (!std::getenv("FAKE_ENCODER_NO_OUTPUT")) {
+    std::ofstream(output, std::ios::binary) << name << '(' << (input.empty() ? "" : readFile(input)) << ')';
+  }
+  std::printf("fake %s: %s -> %s\n", name.c_str(), input.c_str(), output.c_str());
+  return 0;
+}

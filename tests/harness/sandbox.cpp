@@ -1,0 +1,245 @@
+// Black-box test harness: runs a built tool in a fresh temporary directory.
+#include "sandbox.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace harness {
+namespace {
+
+constexpr auto kRunTimeout = std::chrono::seconds(120);
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string unescape(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 1 < field.size()) {
+      const char c = field[++i];
+      out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(unescape(line.substr(start, tab - start)));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// The environment of a tool run: ours, with overrides.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& overrides) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+  }
+  // A sanitizer report shows as its own exit status, never as a plain failure.
+  env["ASAN_OPTIONS"] = "exitcode=99:abort_on_error=0";
+  env["UBSAN_OPTIONS"] = "exitcode=98:print_stacktrace=1:halt_on_error=1";
+  for (const auto& [name, value] : overrides) env[name] = value;
+  std::vector<std::string> list;
+  for (const auto& [name, value] : env) list.push_back(name + "=" + value);
+  return list;
+}
+
+}  // namespace
+
+std::string toolPath(const std::string& name) { return std::string(TOOLS_BIN_DIR) + "/" + name; }
+
+std::string fakeEncoded(const std::string& encoder, const std::string& input) {
+  return encoder + "(" + input + ")";
+}
+
+Sandbox::Sandbox() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tooltest-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  work_ = root_ + "/work";
+  control_ = root_ + "/control";
+  fs::create_directory(work_);
+  fs::create_directory(control_);
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void Sandbox::write(const std::string& relative, const std::string& bytes) const {
+  const fs::path p = path(relative);
+  fs::create_directories(p.parent_path());
+  spit(p, bytes);
+}
+
+std::string Sandbox::read(const std::string& relative) const { return slurp(path(relative)); }
+
+bool Sandbox::exists(const std::string& relative) const { return fs::exists(path(relative)); }
+
+void Sandbox::makeDir(const std::string& relative) const { fs::create_directories(path(relative)); }
+
+std::map<std::string, std::string> Sandbox::files() const {
+  std::map<std::string, std::string> result;
+  for (const auto& entry : fs::recursive_directory_iterator(work_)) {
+    if (entry.is_regular_file()) {
+      result[fs::relative(entry.path(), work_).string()] = slurp(entry.path());
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> Sandbox::fileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files()) names.push_back(name);
+  return names;
+}
+
+RunResult Sandbox::run(const std::string& tool, const std::vector<std::string>& args,
+                       const std::string& input) const {
+  return runProgramAt(toolPath(tool), args, input, true);
+}
+
+RunResult Sandbox::runWithRealEncoders(const std::string& tool, const std::vector<std::string>& args) const {
+  return runProgramAt(toolPath(tool), args, "", false);
+}
+
+RunResult Sandbox::runProgramAt(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& input, bool fakeEncoders) const {
+  const std::string inPath = control_ + "/stdin";
+  const std::string outPath = control_ + "/stdout";
+  const std::string errPath = control_ + "/stderr";
+  spit(inPath, input);
+
+  std::map<std::string, std::string> overrides = env_;
+  if (fakeEncoders) {
+    const char* path = std::getenv("PATH");
+    overrides["PATH"] = std::string(FAKE_ENCODER_DIR) + ":" + (path ? path : "/usr/bin:/bin");
+    overrides["FAKE_ENCODER_LOG_DIR"] = control_;
+  }
+  const std::vector<std::string> envList = environmentWith(overrides);
+  std::vector<char*> envp;
+  for (const std::string& e : envList) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  // The program sees itself started by its bare name, as from the search path.
+  std::vector<std::string> argList{fs::path(program).filename().string()};
+  argList.insert(argList.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (const std::string& a : argList) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = open(inPath.c_str(), O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(125);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(126);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  RunResult result;
+  result.out = slurp(outPath);
+  result.err = slurp(errPath);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::vector<EncoderCall> Sandbox::encoderCalls() const {
+  std::vector<EncoderCall> calls;
+  const std::string log = control_ + "/calls.log";
+  if (!fs::exists(log)) return calls;
+  const std::string text = slurp(log);
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    EncoderCall call;
+    call.args = splitTabs(text.substr(start, end - start));
+    call.input = slurp(control_ + "/input-" + std::to_string(calls.size() + 1));
+    calls.push_back(std::move(call));
+    start = end + 1;
+  }
+  return calls;
+}
+
+long decodedFrames(const std::string& kind, const std::string& encoded) {
+  Sandbox scratch;
+  const std::string in = scratch.path("encoded");
+  const std::string out = scratch.path("decoded.wav");
+  spit(in, encoded);
+  std::vector<std::string> command;
+  if (kind == "mp3") command = {"lame", "--quiet", "--decode", in, out};
+  if (kind == "ogg") command = {"oggdec", "--quiet", "-o", out, in};
+  if (kind == "flac") command = {"flac", "--silent", "-d", "-o", out, in};
+  if (command.empty() || runProgram(command) != 0 || !fs::exists(out)) return -1;
+  const std::string wav = slurp(out);
+  if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) return -1;
+  // Walk the chunks for "fmt " (block alignment) and "data" (its length).
+  long blockAlign = 0;
+  for (size_t p = 12; p + 8 <= wav.size();) {
+    const uint32_t size = static_cast<uint8_t>(wav[p + 4]) | static_cast<uint8_t>(wav[p + 5]) << 8 |
+                          static_cast<uint8_t>(wav[p + 6]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(wav[p + 7])) << 24;
+    if (wav.compare(p, 4, "fmt ") == 0 && p + 22 <= wav.size()) {
+      blockAlign = static_cast<uint8_t>(wav[p + 20]) | static_cast<uint8_t>(wav[p + 21]) << 8;
+    }
+    if (wav.compare(p, 4, "data") == 0 && blockAlign > 0) {
+      const size_t available = wav.size() - (p + 8);
+      return static_cast<long>(std::min<size_t>(size, available) / blockAlign);
+    }
+    p += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+}  // namespace harness

@@ -1,0 +1,78 @@
+// Black-box test harness: runs a built tool in a fresh temporary directory
+// and captures its standard output, standard error, exit status and files.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status 0..255, or 128 + signal
+};
+
+// One call of the fake encoder: its argument vector (name first) and the
+// bytes of the input file it was given.
+struct EncoderCall {
+  std::vector<std::string> args;
+  std::string input;
+};
+
+// A fresh working directory for one tool run, and beside it (outside the
+// working directory) a directory for the fake encoders' records.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& dir() const { return work_; }
+  std::string path(const std::string& relative) const { return work_ + "/" + relative; }
+
+  // Writes a file (creating its directories) relative to the working directory.
+  void write(const std::string& relative, const std::string& bytes) const;
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  void makeDir(const std::string& relative) const;
+  // Every regular file under the working directory, by relative path.
+  std::map<std::string, std::string> files() const;
+  std::vector<std::string> fileNames() const;
+
+  // Environment variables for the next runs (FAKE_ENCODER_FAIL_AT, ...).
+  void setEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+
+  // Runs bin/<tool> in the working directory. With fake encoders (the
+  // default) the fake lame, oggenc and flac come first on the search path;
+  // otherwise the real ones are found on it.
+  RunResult run(const std::string& tool, const std::vector<std::string>& args,
+                const std::string& input = "") const;
+  RunResult runWithRealEncoders(const std::string& tool, const std::vector<std::string>& args) const;
+  // Runs any program by path, in the working directory.
+  RunResult runProgramAt(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input, bool fakeEncoders) const;
+
+  std::vector<EncoderCall> encoderCalls() const;
+
+ private:
+  std::string root_;
+  std::string work_;
+  std::string control_;
+  std::map<std::string, std::string> env_;
+};
+
+// Path of a built program: bin/<name> of the build directory.
+std::string toolPath(const std::string& name);
+
+// What the fake encoder writes for an input: "<name>(" + input + ")".
+std::string fakeEncoded(const std::string& encoder, const std::string& input);
+
+// Decodes an MP3, Ogg Vorbis or FLAC file with the encoder's own decoder
+// ("mp3", "ogg" or "flac") and gives the decoded sample frames per channel,
+// or -1 when it does not decode.
+long decodedFrames(const std::string& kind, const std::string& encoded);
+
+}  // namespace harness

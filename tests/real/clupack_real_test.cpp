@@ -1,0 +1,78 @@
+// clupack with the real lame, oggenc and flac: every stream of the output
+// cluster decodes to about the number of samples of its sound.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "sandbox.h"
+
+namespace {
+
+// A triangle wave of `samples` samples: runs of +448 and -448 delta codes.
+std::string triangleDeltas(uint32_t samples) {
+  std::string deltas;
+  for (uint32_t k = 1; k < samples; ++k) deltas += (k / 50) % 2 ? '\x6F' : '\x67';
+  return deltas;
+}
+
+std::string twoSoundCluster(uint32_t first, uint32_t second) {
+  const std::string a = triangleDeltas(first);
+  const std::string b = triangleDeltas(second);
+  ByteWriter w;
+  w.u32le(2).u32be(0xFFF0FFF0);
+  w.u32le(24).u32le(first).u32le(24 + 2 + static_cast<uint32_t>(a.size())).u32le(second);
+  w.u16le(0x8000).raw(a).u16le(0x8000).raw(b);
+  return w;
+}
+
+uint32_t le32At(const std::string& s, size_t at) {
+  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+}
+
+struct Kind {
+  const char* mode;
+  const char* output;
+  const char* decoder;
+  long tolerance;  // frames of encoder delay and padding the decoder may keep
+};
+
+class ClupackRealEncoder : public testing::TestWithParam<Kind> {};
+
+TEST_P(ClupackRealEncoder, StreamsDecode) {
+  const Kind kind = GetParam();
+  const uint32_t counts[] = {11025, 4410};
+  harness::Sandbox box;
+  box.write("voice.clu", twoSoundCluster(counts[0], counts[1]));
+  const harness::RunResult r = box.runWithRealEncoders("clupack", {kind.mode, "voice.clu"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{kind.output, "voice.clu"}));
+
+  const std::string out = box.read(kind.output);
+  ASSERT_GE(out.size(), 36u);
+  EXPECT_EQ(le32At(out, 0), 2u);
+  uint32_t expectedOffset = 36;
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t offset = le32At(out, 12 + 12 * i);
+    const uint32_t samples = le32At(out, 16 + 12 * i);
+    const uint32_t length = le32At(out, 20 + 12 * i);
+    EXPECT_EQ(offset, expectedOffset);
+    EXPECT_EQ(samples, counts[i]);
+    ASSERT_LE(uint64_t{offset} + length, out.size());
+    const long frames = harness::decodedFrames(kind.decoder, out.substr(offset, length));
+    EXPECT_NEAR(frames, static_cast<long>(counts[i]), kind.tolerance) << kind.mode << " stream " << i;
+    expectedOffset += length;
+  }
+  EXPECT_EQ(expectedOffset, out.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Encoders, ClupackRealEncoder,
+                         testing::Values(Kind{"--mp3", "voice.cl3", "mp3", 2304},
+                                         Kind{"--vorbis", "voice.clg", "ogg", 0},
+                                         Kind{"--flac", "voice.clf", "flac", 0}),
+                         [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.decoder); });
+
+}  // namespace

@@ -1,0 +1,367 @@
+// clupack, run as a black box with the fake encoders.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "sandbox.h"
+
+using harness::RunResult;
+using harness::Sandbox;
+
+namespace {
+
+const std::string kUsage =
+    "\nUsage: clupack <params> file.clu\n"
+    "\nParams:\n"
+    " --mp3        encode to MP3 format (default)\n"
+    " --vorbis     encode to Vorbis format\n"
+    " --flac       encode to Flac format\n"
+    "(If one of these is specified, it must be the first parameter.)\n"
+    "\nMP3 mode params:\n"
+    " -b <rate>    <rate> is the target bitrate(ABR)/minimal bitrate(VBR) (default:24)\n"
+    " -B <rate>    <rate> is the maximum VBR/ABR bitrate (default:64)\n"
+    " --vbr        LAME uses the VBR mode (default)\n"
+    " --abr        LAME uses the ABR mode\n"
+    " -V <value>   specifies the value (0 - 9) of VBR quality (0=best) (default:4)\n"
+    " -q <value>   specifies the MPEG algorithm quality (0-9; 0=best) (default:2)\n"
+    " --silent     the output of LAME is hidden (default:disabled)\n"
+    "\nVorbis mode params:\n"
+    " -b <rate>    <rate> is the nominal bitrate (default:unset)\n"
+    " -m <rate>    <rate> is the minimum bitrate (default:unset)\n"
+    " -M <rate>    <rate> is the maximum bitrate (default:unset)\n"
+    " -q <value>   specifies the value (0 - 10) of VBR quality (10=best) (default:3)\n"
+    " --silent     the output of oggenc is hidden (default:disabled)\n"
+    "\nFlac mode params:\n"
+    " [params]     optional arguments passed directly to the encoder\n"
+    "              recommended is: --best -b 1152\n"
+    "\n --help     this help message\n"
+    "\n\nIf a parameter is not given the default value is used\n"
+    "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n";
+
+// One index entry: a sound (first sample and delta codes), or an empty entry
+// with the given offset and sample count.
+struct Sound {
+  uint16_t first = 0;
+  std::string deltas;
+  bool empty = false;
+  uint32_t emptyOffset = 0;
+  uint32_t emptyCount = 0;
+};
+
+Sound sound(uint16_t first, std::string deltas) { return Sound{first, std::move(deltas)}; }
+Sound emptyEntry(uint32_t offset, uint32_t count) { return Sound{0, "", true, offset, count}; }
+
+// A cluster with its index followed by the sounds' data in entry order.
+std::string cluster(const std::vector<Sound>& sounds) {
+  ByteWriter w;
+  w.u32le(static_cast<uint32_t>(sounds.size())).u32be(0xFFF0FFF0);
+  uint32_t offset = 8 + 8 * static_cast<uint32_t>(sounds.size());
+  for (const Sound& s : sounds) {
+    if (s.empty) {
+      w.u32le(s.emptyOffset).u32le(s.emptyCount);
+    } else {
+      w.u32le(offset).u32le(static_cast<uint32_t>(s.deltas.size() + 1));
+      offset += 2 + static_cast<uint32_t>(s.deltas.size());
+    }
+  }
+  for (const Sound& s : sounds) {
+    if (!s.empty) w.u16le(s.first).raw(s.deltas);
+  }
+  return w;
+}
+
+// The mono 22050 Hz WAVE file of the given samples.
+std::string wave(const std::vector<uint16_t>& samples) {
+  const uint32_t data = 2 * static_cast<uint32_t>(samples.size());
+  ByteWriter w;
+  w.tag("RIFF").u32le(data + 36).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(1);
+  w.u32le(22050).u32le(44100).u16le(2).u16le(16).tag("data").u32le(data);
+  for (uint16_t s : samples) w.u16le(s);
+  return w;
+}
+
+std::string fakeLine(const char* encoder, const char* input, const char* output) {
+  return std::string("fake ") + encoder + ": " + input + " -> " + output + "\n";
+}
+
+TEST(Clupack, UsageCases) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--help", "x.clu"},
+      {"--flac"},
+      {"--mp3"},
+      {"-q", "5", "--vorbis", "x.clu"},
+      {"--vorbis", "--silent"},
+      {"x.clu", "y.clu"},
+      {"-b", "x.clu"},
+  };
+  for (const auto& args : cases) {
+    Sandbox box;
+    const RunResult r = box.run("clupack", args);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(box.files().empty());
+  }
+}
+
+TEST(Clupack, ConvertsEverySoundAndBuildsTheCluster) {
+  Sandbox box;
+  const std::string input = cluster({sound(0x1234, "\x01\x09"), emptyEntry(0, 5), sound(7, "")});
+  box.write("speech.clu", input);
+  const RunResult r = box.run("clupack", {"speech.clu"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, fakeLine("lame", "tempfile.wav", "tempfile.mp3") + fakeLine("lame", "tempfile.wav", "tempfile.mp3"));
+
+  const std::string first = harness::fakeEncoded("lame", wave({0x1234, 0x1235, 0x1234}));
+  const std::string second = harness::fakeEncoded("lame", wave({7}));
+  const uint32_t dataStart = 12 + 12 * 3;
+  const std::string expected = ByteWriter()
+                                   .u32le(3).u32be(0xFFF0FFF0).u32be(0xFFF0FFF0)
+                                   .u32le(dataStart).u32le(3).u32le(static_cast<uint32_t>(first.size()))
+                                   .u32le(0).u32le(0).u32le(0)
+                                   .u32le(dataStart + static_cast<uint32_t>(first.size())).u32le(1)
+                                   .u32le(static_cast<uint32_t>(second.size()))
+                                   .raw(first).raw(second);
+  const std::map<std::string, std::string> files = {{"speech.clu", input}, {"speech.cl3", expected}};
+  EXPECT_EQ(box.files(), files);  // every temporary file is gone
+
+  const auto calls = box.encoderCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  const std::vector<std::string> lame = {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2",
+                                         "-V", "4", "-B", "64", "tempfile.wav", "tempfile.mp3"};
+  EXPECT_EQ(calls[0].args, lame);
+  EXPECT_EQ(calls[1].args, lame);
+}
+
+TEST(Clupack, DecodesDeltaCodes) {
+  struct Case {
+    uint16_t first;
+    std::string deltas;
+    std::vector<uint16_t> samples;
+  };
+  const Case cases[] = {
+      {100, std::string("\x00\x08", 2), {100, 100, 100}},
+      {100, "\x07\x0F", {100, 107, 100}},
+      {100, "\x31", {100, 108}},                 // 1 << 3
+      {0x0000, "\xF7", {0x0000, 0x8000}},        // 7 << 15 flips the top bit
+      {0x0000, "\x09", {0x0000, 0xFFFF}},        // wraps below zero
+      {0xFFFF, "\x01", {0xFFFF, 0x0000}},        // wraps above 0xFFFF
+      {0x8000, "", {0x8000}},                    // one sample reads no delta byte
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("a.clu", cluster({sound(c.first, c.deltas)}));
+    const RunResult r = box.run("clupack", {"--vorbis", "a.clu"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto calls = box.encoderCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].input, wave(c.samples));
+  }
+}
+
+TEST(Clupack, EncoderCommandLinesPerKind) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> encoder;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--abr", "-b", "100", "-B", "-3", "-V", "12", "-q", "1", "--silent", "x.clu"},
+       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "1", "-V", "9", "-B", "160", "tempfile.wav",
+        "tempfile.mp3"},
+       "x.cl3"},
+      {{"--vorbis", "-q", "5", "-b", "128", "-m", "64", "-M", "256", "x.clu"},
+       {"oggenc", "--bitrate=128", "--min-bitrate=64", "--max-bitrate=256", "--quality=5", "--output=tempfile.ogg",
+        "tempfile.wav"},
+       "x.clg"},
+      {{"--flac", "--best", "-b", "1152", "x.clu"},
+       {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", "--best", "-b", "1152", "-o", "tempfile.fla",
+        "tempfile.wav"},
+       "x.clf"},
+      {{"--flac", "x.clu"},
+       {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", "-o", "tempfile.fla", "tempfile.wav"},
+       "x.clf"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("x.clu", cluster({sound(1, "\x01"), sound(2, "\x02")}));
+    const RunResult r = box.run("clupack", c.args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const auto calls = box.encoderCalls();
+    ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
+    EXPECT_EQ(calls[0].args, c.encoder);
+    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{c.output, "x.clu"}));
+  }
+}
+
+TEST(Clupack, OutputNames) {
+  const std::string longName = std::string(45, 'n') + ".clu";
+  struct Case {
+    std::string input;
+    std::string kind;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"data/speech.clu", "--mp3", "speech.cl3"},
+      {"C:speech.clu", "--vorbis", "speech.clg"},
+      {"dir\\speech.clu", "--flac", "speech.clf"},
+      {"speech", "--mp3", "speec3"},
+      {longName, "--mp3", std::string(38, 'n') + "3"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(c.input, cluster({}));
+    const RunResult r = box.run("clupack", {c.kind, c.input});
+    EXPECT_EQ(r.status, 0) << c.input << r.out;
+    ASSERT_TRUE(box.exists(c.output)) << c.input;
+    EXPECT_EQ(box.files().size(), 2u);
+  }
+}
+
+TEST(Clupack, EmptyEntriesAndEmptyClusters) {
+  Sandbox box;
+  box.write("none.clu", cluster({}));
+  EXPECT_EQ(box.run("clupack", {"none.clu"}).status, 0);
+  EXPECT_EQ(box.read("none.cl3"), ByteWriter().u32le(0).u32be(0xFFF0FFF0).u32be(0xFFF0FFF0).str());
+
+  box.write("gaps.clu", cluster({emptyEntry(0, 9), emptyEntry(12, 0)}));
+  EXPECT_EQ(box.run("clupack", {"gaps.clu"}).status, 0);
+  EXPECT_EQ(box.read("gaps.cl3"),
+            ByteWriter().u32le(2).u32be(0xFFF0FFF0).u32be(0xFFF0FFF0).zeros(24).str());
+  EXPECT_TRUE(box.encoderCalls().empty());
+}
+
+TEST(Clupack, FailureRows) {
+  struct Case {
+    const char* name;
+    std::function<void(Sandbox&)> prepare;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const std::string good = cluster({sound(5, "\x01")});
+  const auto withInput = [good](Sandbox& b) { b.write("x.clu", good); };
+  const Case cases[] = {
+      {"missing input", [](Sandbox&) {}, {"x.clu"}, "Cannot open file: x.clu\n", 1},
+      {"signature read big-endian",
+       [](Sandbox& b) { b.write("x.clu", ByteWriter().u32le(0).u32le(0xFFF0FFF0).str()); },
+       {"x.clu"},
+       "This doesn't look like a cluster file\n",
+       1},
+      {"index file",
+       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.idx"); },
+       {"x.clu"},
+       "Can't open file tempfile.idx for writing!\n",
+       1},
+      {"data file",
+       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.dat"); },
+       {"x.clu"},
+       "Can't open file tempfile.dat for writing!\n",
+       1},
+      {"wave file",
+       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.wav"); },
+       {"x.clu"},
+       "Can't open file tempfile.wav for writing!\n",
+       1},
+      {"output file",
+       [&](Sandbox& b) { withInput(b), b.makeDir("x.cl3"); },
+       {"x.clu"},
+       fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file x.cl3 for writing!\n",
+       1},
+      {"encoder output missing",
+       [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
+       {"x.clu"},
+       fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file tempfile.mp3 for reading!\n",
+       255},
+      {"encoder fails",
+       [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
+       {"--vorbis", "x.clu"},
+       "Got error from encoder. (check your parameters)\n"
+       "Encoder Commandline: oggenc --quality=3 --output=tempfile.ogg tempfile.wav \n",
+       255},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    c.prepare(box);
+    const RunResult r = box.run("clupack", c.args);
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+  }
+}
+
+TEST(Clupack, FailedEncoderLeavesTemporaryFiles) {
+  Sandbox box;
+  box.write("x.clu", cluster({sound(5, "\x01"), sound(6, "\x01")}));
+  box.setEnv("FAKE_ENCODER_FAIL_AT", "2");
+  const RunResult r = box.run("clupack", {"x.clu"});
+  EXPECT_EQ(r.status, 255);
+  // The first sound's encoder output was removed before the second encoder started.
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"tempfile.dat", "tempfile.idx", "tempfile.wav", "x.clu"}));
+}
+
+TEST(Clupack, RefusesDataOutsideTheFile) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string err;
+  };
+  std::string cut = cluster({sound(1, "\x01\x01\x01")});
+  cut.pop_back();  // the last delta byte is missing
+  std::string wild = cluster({sound(1, "")});
+  wild.replace(8, 4, le32(0xFFFFFFFF));  // offset at the very end of the 32-bit range
+  const Case cases[] = {
+      {"short sound", cut, "ERROR: failed check: the sound data of entry 0 runs past the end of the file!\n"},
+      {"offset far out", wild, "ERROR: failed check: the sound data of entry 0 runs past the end of the file!\n"},
+      {"short index", ByteWriter().u32le(2).u32be(0xFFF0FFF0).u32le(16).u32le(1).str(),
+       "ERROR: failed check: the index of 2 entries runs past the end of the file!\n"},
+      {"huge count", ByteWriter().u32le(0xFFFFFFFF).u32be(0xFFF0FFF0).str(),
+       "ERROR: failed check: the index of 4294967295 entries runs past the end of the file!\n"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("x.clu", c.input);
+    const RunResult r = box.run("clupack", {"x.clu"});
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"x.clu"}) << c.name;
+  }
+}
+
+TEST(Clupack, RefusesToOverwriteItsInputOrUseItsOwnNames) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"output is input", "x.cl3", {"x.cl3"}, "The output file x.cl3 would overwrite the input file\n"},
+      {"output is input, spelled otherwise", "x.cl3", {"./x.cl3"},
+       "The output file x.cl3 would overwrite the input file\n"},
+      {"input is a temporary file", "tempfile.wav", {"tempfile.wav"},
+       "The input file tempfile.wav is one of the temporary files of this tool\n"},
+      {"input is a temporary file elsewhere spelled", "tempfile.idx", {"--flac", "./tempfile.idx"},
+       "The input file ./tempfile.idx is one of the temporary files of this tool\n"},
+      {"output is a temporary file", "tempfile.mpx", {"tempfile.mpx"},
+       "The output file tempfile.mp3 would be one of the temporary files of this tool\n"},
+      {"no file name", "d/x.clu", {"d/"}, "The input path d/ does not end in a file name\n"},
+      {"no file name after a drive", "x.clu", {"C:"}, "The input path C: does not end in a file name\n"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    const std::string input = cluster({sound(5, "\x01")});
+    box.write(c.file, input);
+    const RunResult r = box.run("clupack", c.args);
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{c.file, input}})) << c.name;
+  }
+}
+
+}  // namespace

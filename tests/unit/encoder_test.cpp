@@ -1,0 +1,224 @@
+// The encoder front end: option parsing into the settings record, the
+// composed command lines, and encoder failure.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "extract-common/encoder.h"
+#include "support/diagnostics.h"
+
+void printUsage(const char* name) {
+  std::printf("usage of %s\n", name);
+  exitProgram(2);
+}
+
+namespace {
+
+const EncoderSettings kDefaults = encoderSettings;
+
+using Parser = int (*)(int, char**, int);
+
+// Runs a parser on "tool" + args with the settings at their defaults.
+struct Parse {
+  explicit Parse(Parser parser, std::vector<std::string> args, int first = 1) : storage(std::move(args)) {
+    encoderSettings = kDefaults;
+    storage.insert(storage.begin(), "tool");
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    result = parser(static_cast<int>(storage.size()), argv.data(), first);
+  }
+  std::vector<std::string> storage;
+  std::vector<char*> argv;
+  int result = 0;
+};
+
+TEST(Mp3Options, RoundAndClampBitratesAndQualities) {
+  struct Case {
+    std::vector<std::string> args;
+    uint32_t EncoderSettings::*field;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{"-b", "100", "f"}, &EncoderSettings::mp3MinBitrate, 96},
+      {{"-b", "170", "f"}, &EncoderSettings::mp3MinBitrate, 160},
+      {{"-b", "163", "f"}, &EncoderSettings::mp3MinBitrate, 160},
+      {{"-b", "4", "f"}, &EncoderSettings::mp3MinBitrate, 8},
+      {{"-b", "0", "f"}, &EncoderSettings::mp3MinBitrate, 8},
+      {{"-b", "abc", "f"}, &EncoderSettings::mp3MinBitrate, 8},
+      {{"-b", "-16", "f"}, &EncoderSettings::mp3MinBitrate, 160},
+      {{"-b", " +40x", "f"}, &EncoderSettings::mp3MinBitrate, 40},
+      {{"-B", "100", "f"}, &EncoderSettings::mp3MaxBitrate, 96},
+      {{"-B", "-16", "f"}, &EncoderSettings::mp3MaxBitrate, 160},
+      {{"-B", "abc", "f"}, &EncoderSettings::mp3MaxBitrate, 8},
+      {{"-V", "12", "f"}, &EncoderSettings::mp3VbrQuality, 9},
+      {{"-V", "-1", "f"}, &EncoderSettings::mp3VbrQuality, 9},
+      {{"-V", "7", "f"}, &EncoderSettings::mp3VbrQuality, 7},
+      {{"-q", "0", "f"}, &EncoderSettings::mp3AlgorithmQuality, 0},
+      {{"-q", "99999999999", "f"}, &EncoderSettings::mp3AlgorithmQuality, 9},
+      {{"f"}, &EncoderSettings::mp3MinBitrate, 24},
+  };
+  for (const Case& c : cases) {
+    Parse p(parseMp3Args, c.args);
+    EXPECT_EQ(encoderSettings.*c.field, c.expected) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(p.result, static_cast<int>(c.args.size()));
+  }
+}
+
+TEST(Mp3Options, ModeAndSilentFlags) {
+  Parse p(parseMp3Args, {"--vbr", "--abr", "--silent", "in"});
+  EXPECT_EQ(encoderSettings.mp3Abr, 1);
+  EXPECT_EQ(encoderSettings.mp3Silent, 1);
+  Parse q(parseMp3Args, {"--abr", "--vbr", "in"});
+  EXPECT_EQ(encoderSettings.mp3Abr, 0);
+}
+
+TEST(VorbisOptions, AreStoredUnchanged) {
+  Parse p(parseVorbisArgs, {"--vorbis", "-b", "128", "-m", "-1", "-M", "300", "-q", "15", "--silent", "in"}, 2);
+  EXPECT_EQ(p.result, 11);
+  EXPECT_EQ(encoderSettings.vorbisNominalBitrate, 128);
+  EXPECT_EQ(encoderSettings.vorbisMinBitrate, -1);
+  EXPECT_EQ(encoderSettings.vorbisMaxBitrate, 300);
+  EXPECT_EQ(encoderSettings.vorbisQuality, 15);
+  EXPECT_EQ(encoderSettings.vorbisSilent, 1);
+}
+
+TEST(FlacOptions, PassEverythingButTheInput) {
+  Parse p(parseFlacArgs, {"--flac", "--best", "--help", "-b", "1152", "in"}, 2);
+  EXPECT_EQ(p.result, 4);
+  ASSERT_EQ(encoderSettings.flacArgCount, 4);
+  EXPECT_STREQ(encoderSettings.flacArgs[0], "--best");
+  EXPECT_STREQ(encoderSettings.flacArgs[1], "--help");
+  EXPECT_STREQ(encoderSettings.flacArgs[3], "1152");
+
+  Parse only(parseFlacArgs, {"--flac", "in"}, 2);
+  EXPECT_EQ(only.result, 0);
+}
+
+TEST(Options, BadUsageEndsInTheUsageText) {
+  struct Case {
+    Parser parser;
+    std::vector<std::string> args;
+    int first;
+  };
+  const Case cases[] = {
+      {parseMp3Args, {"-m", "5", "f"}, 1},           // a Vorbis option
+      {parseMp3Args, {"--help", "f"}, 1},
+      {parseMp3Args, {"-x"}, 1},
+      {parseMp3Args, {"-b", "f"}, 1},                // the value swallows the input
+      {parseMp3Args, {"-b"}, 1},                     // no value at all
+      {parseMp3Args, {"f", "-b", "64"}, 1},          // options after the input
+      {parseMp3Args, {"f", "g"}, 1},
+      {parseMp3Args, {}, 1},
+      {parseMp3Args, {"--vorbis", "f"}, 1},          // a mode word out of place
+      {parseVorbisArgs, {"-V", "3", "f"}, 1},
+      {parseVorbisArgs, {"--abr", "f"}, 1},
+      {parseVorbisArgs, {"--help", "f"}, 1},
+      {parseVorbisArgs, {"-q"}, 1},
+      {parseFlacArgs, {"--flac"}, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(Parse(c.parser, c.args, c.first), testing::ExitedWithCode(2), "")
+        << (c.args.empty() ? "(none)" : c.args[0]);
+  }
+}
+
+std::string textOf(const char* input, int raw, int rate, const char* output, EncoderKind kind) {
+  return composeEncoderCommand(input, raw, rate, output, kind).text;
+}
+
+TEST(EncoderCommand, TheDocumentedExamples) {
+  encoderSettings = kDefaults;
+  EXPECT_EQ(textOf("tempfile.wav", 0, -1, "tempfile.mp3", Mp3),
+            "lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 ");
+
+  Parse mp3(parseMp3Args, {"--abr", "-b", "32", "--silent", "f"});
+  setRawFormat(1, 0, 16);
+  EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
+            "lame -t -m m -r --bitwidth 16 -x -s 11025 --abr 32  --silent -q 2 -V 4 -B 64 tempfile.raw tempfile.mp3 ");
+
+  encoderSettings = kDefaults;
+  EXPECT_EQ(textOf("tempfile.raw", 1, 22050, "tempfile.ogg", Vorbis),
+            "oggenc --raw --raw-chan=1 --raw-bits=8 --raw-rate=22050 --raw-endianness=1 --quality=3 "
+            "--output=tempfile.ogg tempfile.raw ");
+
+  Parse vorbis(parseVorbisArgs, {"-b", "128", "--silent", "f"});
+  EXPECT_EQ(textOf("tempfile.wav", 0, -1, "tempfile.ogg", Vorbis),
+            "oggenc --bitrate=128 --quiet --quality=3 --output=tempfile.ogg tempfile.wav ");
+
+  Parse flac(parseFlacArgs, {"--flac", "--best", "-b", "1152", "f"}, 2);
+  EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.fla", Flac),
+            "flac --lax --no-padding --no-seektable --no-ogg --force-raw-format --endian=little "
+            "--sign=unsigned --bps=8 --channels=1 --sample-rate=11025 --best -b 1152 -o tempfile.fla tempfile.raw ");
+}
+
+TEST(EncoderCommand, RawFormatPieces) {
+  encoderSettings = kDefaults;
+  setRawFormat(0, 1, 16);
+  EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3), "lame -t -m m -r --bitwidth 16 -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 in out ");
+  EXPECT_EQ(textOf("in", 1, 8000, "out", Vorbis),
+            "oggenc --raw --raw-chan=2 --raw-bits=16 --raw-rate=8000 --raw-endianness=1 --quality=3 --output=out in ");
+  setRawFormat(1, 1, 16);
+  EXPECT_EQ(textOf("in", 1, 8000, "out", Vorbis),
+            "oggenc --raw --raw-chan=2 --raw-bits=16 --raw-rate=8000 --raw-endianness=0 --quality=3 --output=out in ");
+  // flac's raw input is always described as 8-bit unsigned mono.
+  EXPECT_EQ(textOf("in", 1, 8000, "out", Flac),
+            "flac --lax --no-padding --no-seektable --no-ogg --force-raw-format --endian=little --sign=unsigned "
+            "--bps=8 --channels=1 --sample-rate=8000 -o out in ");
+  EXPECT_EQ(textOf("in", 0, 8000, "out", Flac), "flac --lax --no-padding --no-seektable --no-ogg -o out in ");
+  Parse vorbis(parseVorbisArgs, {"-b", "-1", "f"});
+  EXPECT_EQ(textOf("in", 0, 0, "out", Vorbis), "oggenc --quality=3 --output=out in ");
+}
+
+TEST(EncoderCommand, ArgumentsMatchTheTextAndAreNeverCut) {
+  encoderSettings = kDefaults;
+  const std::string longArg(5000, 'a');
+  Parse flac(parseFlacArgs, {"--flac", longArg, "two words", "$(x);|", "f"}, 2);
+  const EncoderCommand c = composeEncoderCommand("my in.wav", 0, -1, "out put.fla", Flac);
+  EXPECT_EQ(c.text, "flac --lax --no-padding --no-seektable --no-ogg " + longArg + " two words $(x);| -o out put.fla my in.wav ");
+  const std::vector<std::string> expected = {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", longArg,
+                                             "two words", "$(x);|", "-o", "out put.fla", "my in.wav"};
+  EXPECT_EQ(c.args, expected);
+
+  Parse mp3(parseMp3Args, {"--silent", "f"});
+  const EncoderCommand lame = composeEncoderCommand("a", 0, -1, "b", Mp3);
+  EXPECT_EQ(lame.args, (std::vector<std::string>{"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "--silent", "-q",
+                                                 "2", "-V", "4", "-B", "64", "a", "b"}));
+}
+
+TEST(EncoderCommand, UnknownKindRunsNothing) {
+  EXPECT_TRUE(composeEncoderCommand("a", 0, -1, "b", static_cast<EncoderKind>(3)).args.empty());
+  EXPECT_EXIT(
+      {
+        runEncoder("a", 0, -1, "b", static_cast<EncoderKind>(7));
+        exitProgram(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// Encoder failure: the two lines on standard output and status -1 (255).
+void runFailingEncoder(bool encoderMissing) {
+  dup2(2, 1);  // standard output to standard error, where the death test reads
+  if (encoderMissing) {
+    setenv("PATH", "/nonexistent-directory", 1);
+  } else {
+    setenv("PATH", FAKE_ENCODER_DIR, 1);
+    setenv("FAKE_ENCODER_FAIL", "1", 1);
+  }
+  runEncoder("tempfile.wav", 0, -1, "tempfile.mp3", Mp3);
+}
+
+TEST(RunEncoder, FailureGivesTheTwoLines) {
+  encoderSettings = kDefaults;
+  for (bool encoderMissing : {false, true}) {
+    EXPECT_EXIT(runFailingEncoder(encoderMissing), testing::ExitedWithCode(255),
+                "Got error from encoder. \\(check your parameters\\)\n"
+                "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 \n$");
+  }
+}
+
+}  // namespace

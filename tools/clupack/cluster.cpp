@@ -1,0 +1,81 @@
+// Cluster files: index, bounds, delta decoding and the output name.
+#include "cluster.h"
+
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+
+ClusterEntry readClusterEntry(FILE* input, uint32_t index) {
+  fseeko(input, 8 + 8 * static_cast<off_t>(index), SEEK_SET);
+  ClusterEntry entry;
+  entry.offset = readU32LE(input);
+  entry.sampleCount = readU32LE(input);
+  return entry;
+}
+
+void checkClusterBounds(FILE* input, uint32_t count, uint64_t fileSize) {
+  if (8 + 8 * uint64_t{count} > fileSize) {
+    fatalError("failed check: the index of %u entries runs past the end of the file", count);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const ClusterEntry entry = readClusterEntry(input, i);
+    // The first sample takes two bytes, each further one a delta byte.
+    if (!entry.empty() && uint64_t{entry.offset} + entry.sampleCount + 1 > fileSize) {
+      fatalError("failed check: the sound data of entry %u runs past the end of the file", i);
+    }
+  }
+}
+
+namespace {
+
+void writeTag(FILE* stream, const char* tag) { std::fwrite(tag, 1, 4, stream); }
+
+void writeWaveHeader(FILE* wav, uint32_t sampleCount) {
+  const uint32_t dataSize = 2 * sampleCount;
+  writeTag(wav, "RIFF");
+  writeU32LE(wav, dataSize + 36);
+  writeTag(wav, "WAVE");
+  writeTag(wav, "fmt ");
+  writeU32LE(wav, 16);
+  writeU16LE(wav, 1);  // PCM
+  writeU16LE(wav, 1);  // mono
+  writeU32LE(wav, kSampleRate);
+  writeU32LE(wav, 2 * kSampleRate);  // bytes per second
+  writeU16LE(wav, 2);                // block alignment
+  writeU16LE(wav, 16);               // bits per sample
+  writeTag(wav, "data");
+  writeU32LE(wav, dataSize);
+}
+
+// Delta code byte: bits 0-2 magnitude, bit 3 sign (set: subtract), bits 4-7
+// shift. The sample is kept modulo 65536 after every step.
+uint16_t applyDelta(uint16_t sample, uint8_t code) {
+  const uint32_t delta = uint32_t{code & 7u} << (code >> 4);
+  const uint32_t next = (code & 8) ? sample - delta : sample + delta;
+  return static_cast<uint16_t>(next);
+}
+
+}  // namespace
+
+void writeDecodedWave(FILE* input, const ClusterEntry& entry, FILE* wav) {
+  writeWaveHeader(wav, entry.sampleCount);
+  fseeko(input, entry.offset, SEEK_SET);
+  uint16_t sample = readU16LE(input);
+  writeU16LE(wav, sample);
+  for (uint32_t k = 1; k < entry.sampleCount; ++k) {
+    sample = applyDelta(sample, readU8(input));
+    writeU16LE(wav, sample);
+  }
+}
+
+std::string clusterOutputName(const std::string& inputPath, EncoderKind kind) {
+  const size_t separator = inputPath.find_last_of("/\\:");
+  std::string name = separator == std::string::npos ? inputPath : inputPath.substr(separator + 1);
+  if (name.empty()) {
+    return name;
+  }
+  if (name.size() > 39) {
+    name.resize(39);
+  }
+  name.back() = kind == Vorbis ? 'g' : kind == Flac ? 'f' : '3';
+  return name;
+}
