@@ -25,9 +25,9 @@ const char* compressionName(unsigned code) {
   return "Multi";
 }
 
-// Warnings go to standard error; what was printed before them comes first
-// also when both streams end in one log.
-void flushBeforeWarning() { std::fflush(stdout); }
+// Warnings and errors go to standard error; what was printed before them
+// comes first also when both streams end in one log.
+void flushStdout() { std::fflush(stdout); }
 
 // Three bytes, low byte first.
 uint32_t readU24LE(FILE* stream) {
@@ -47,7 +47,7 @@ int vocRateToHz(unsigned int code) {
     failedCheck("the VOC sample-rate code is one byte");
   }
   const int rate = 1000000 / (256 - static_cast<int>(code));
-  flushBeforeWarning();
+  flushStdout();
   printWarning("inexact sample rate used: %i (0x%x)", rate, code);
   return rate;
 }
@@ -61,7 +61,7 @@ void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind) {
     const int type = std::getc(stream);
     if (type == kVocTerminator) break;
     if (type != kVocSoundData) {
-      flushBeforeWarning();
+      flushStdout();
       printWarning("Unsupported VOC block type: %02x", static_cast<unsigned>(type));
       break;
     }
@@ -76,6 +76,7 @@ void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind) {
     std::printf(" - sample rate = %d (%02x)\n", sampleRate, rateCode);
     std::printf(" - compression = %s (%02x)\n", compressionName(compression), compression);
     if (compression != 0) {
+      flushStdout();
       fatalError("Cannot handle compressed VOC data");
     }
     if (length > 0) {
@@ -84,6 +85,7 @@ void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind) {
   }
   closeOrExit(std::move(temp), tempPath);
   if (!haveSoundData) {
+    flushStdout();
     fatalError("The VOC data holds no sound data block");
   }
   runEncoder(tempPath, 1, sampleRate, encoderSettings.encoderOutputName, kind);

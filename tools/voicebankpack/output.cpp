@@ -37,6 +37,7 @@ uint64_t convertSample(FILE* input, uint32_t position, FILE* data, EncoderKind k
       encodeEmbeddedWav(kWaveTemporary, input, kind);
       break;
     case SampleKind::None:
+      std::fflush(stdout);  // the lines of the samples before come first
       fatalError("Unexpected data at offset: %u", position);
   }
   return appendFile(data, encoderSettings.encoderOutputName);
