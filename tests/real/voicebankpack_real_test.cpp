@@ -8,6 +8,7 @@
 
 #include "bytes.h"
 #include "sandbox.h"
+#include "support/byteview.h"
 
 namespace {
 
@@ -33,11 +34,6 @@ std::string waveTone(uint32_t samples) {
   return w;
 }
 
-uint32_t le32At(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
-}
-
 struct Kind {
   const char* mode;
   const char* output;
@@ -60,8 +56,9 @@ TEST_P(VoicebankpackRealEncoder, SamplesDecode) {
 
   const std::string out = box.read(kind.output);
   ASSERT_GE(out.size(), 12u);
-  const uint32_t bounds[] = {le32At(out, 4), le32At(out, 8), static_cast<uint32_t>(out.size())};
-  EXPECT_EQ(le32At(out, 0), 0u);
+  const ByteView view(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+  const uint32_t bounds[] = {view.u32le(4), view.u32le(8), static_cast<uint32_t>(out.size())};
+  EXPECT_EQ(view.u32le(0), 0u);
   EXPECT_EQ(bounds[0], 12u);
   for (int i = 0; i < 2; ++i) {
     ASSERT_LT(bounds[i], bounds[i + 1]);
