@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -65,3 +66,24 @@ EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sa
 // sampleRate is used only for raw input.
 void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
                 EncoderKind kind);
+
+// Sounds embedded whole in a container: VOC data and RIFF WAVE chunks. Both
+// operations leave the encoded sound in encoderSettings.encoderOutputName
+// and their temporary file on disk.
+
+// The sample rate in Hz of a VOC sound-data block's rate code (a time
+// constant, 0..255). The codes used for 11025 and 22050 Hz give those rates
+// exactly; any other code gives the formula's rate with a warning.
+int vocRateToHz(unsigned int code);
+
+// Walks the VOC data blocks from the stream's position (the first block, 26
+// bytes after the "Creative" signature), joins the 8-bit samples of every
+// sound-data block in tempPath and encodes them as raw input at the rate of
+// the last block. The walk ends at a terminator, at any other block type or
+// at the end of the stream, and leaves the stream just after that byte.
+void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind);
+
+// Copies the RIFF chunk whose tag and size the caller has just read (the
+// stream stands 8 bytes after its start) whole into tempPath and encodes it.
+// Leaves the stream after the bytes copied, normally the end of the chunk.
+void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind);

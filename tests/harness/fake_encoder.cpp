@@ -5,7 +5,9 @@
 // "<name>(" + input bytes + ")" under the name the command line gives.
 // FAKE_ENCODER_FAIL=1 makes every call fail, FAKE_ENCODER_FAIL_AT=n the n-th
 // (counted from 1); FAKE_ENCODER_NO_OUTPUT=1 succeeds without writing its
-// output; FAKE_ENCODER_SLEEP_MAX_MS sleeps a random time first.
+// output; FAKE_ENCODER_SLEEP_MAX_MS sleeps a random time first;
+// FAKE_ENCODER_REMOVE=path removes that file at every call (to show whether
+// a tool opens a file again or keeps reading the stream it has open).
 // Like the real flac, the flac stand-in refuses to overwrite its output.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     std::random_device seed;
     usleep(1000 * (seed() % (std::atoi(ms) + 1)));
   }
+  if (const char* doomed = std::getenv("FAKE_ENCODER_REMOVE")) std::remove(doomed);
   const char* failAt = std::getenv("FAKE_ENCODER_FAIL_AT");
   if (std::getenv("FAKE_ENCODER_FAIL") || (failAt && std::atoi(failAt) == number)) {
     std::fprintf(stderr, "fake %s: failing as asked\n", name.c_str());

@@ -56,6 +56,9 @@ class Sandbox {
                          const std::string& input, bool fakeEncoders) const;
 
   std::vector<EncoderCall> encoderCalls() const;
+  // Where the fake encoders keep their records (FAKE_ENCODER_LOG_DIR of run()),
+  // for tests that start encoders from their own process.
+  const std::string& controlDir() const { return control_; }
 
  private:
   std::string root_;

@@ -1,0 +1,107 @@
+// Embedded VOC and RIFF WAVE sounds: copied out of their container and encoded.
+#include <sys/types.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "extract-common/encoder.h"
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/filecopy.h"
+#include "support/scoped_file.h"
+
+namespace {
+
+constexpr int kVocTerminator = 0;
+constexpr int kVocSoundData = 1;
+
+const char* compressionName(unsigned code) {
+  switch (code) {
+    case 0: return "8bits";
+    case 1: return "4bits";
+    case 2: return "2.6bits";
+    case 3: return "2bits";
+  }
+  return "Multi";
+}
+
+// Warnings and errors go to standard error; what was printed before them
+// comes first also when both streams end in one log.
+void flushStdout() { std::fflush(stdout); }
+
+// Three bytes, low byte first.
+uint32_t readU24LE(FILE* stream) {
+  const uint32_t low = readU8(stream);
+  const uint32_t middle = readU8(stream);
+  const uint32_t high = readU8(stream);
+  return low | middle << 8 | high << 16;
+}
+
+}  // namespace
+
+int vocRateToHz(unsigned int code) {
+  // The formula would give 10989, 11111, 8000, 21739 and 22222 Hz here.
+  if (code == 0xA5 || code == 0xA6 || code == 0x83) return 11025;
+  if (code == 0xD2 || code == 0xD3) return 22050;
+  if (code > 0xFF) {
+    failedCheck("the VOC sample-rate code is one byte");
+  }
+  const int rate = 1000000 / (256 - static_cast<int>(code));
+  flushStdout();
+  printWarning("inexact sample rate used: %i (0x%x)", rate, code);
+  return rate;
+}
+
+void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind) {
+  ScopedFile temp = createOrExit(tempPath);
+  bool haveSoundData = false;
+  int sampleRate = 0;
+  for (;;) {
+    // The end of the stream reads as -1 and ends the walk like an unknown type.
+    const int type = std::getc(stream);
+    if (type == kVocTerminator) break;
+    if (type != kVocSoundData) {
+      flushStdout();
+      printWarning("Unsupported VOC block type: %02x", static_cast<unsigned>(type));
+      break;
+    }
+    std::printf(" Sound Data\n");
+    // The block length counts the rate and compression bytes too.
+    const int length = static_cast<int>(readU24LE(stream)) - 2;
+    const unsigned rateCode = readU8(stream);
+    const unsigned compression = readU8(stream);
+    sampleRate = vocRateToHz(rateCode);
+    haveSoundData = true;
+    std::printf(" - length = %d\n", length);
+    std::printf(" - sample rate = %d (%02x)\n", sampleRate, rateCode);
+    std::printf(" - compression = %s (%02x)\n", compressionName(compression), compression);
+    if (compression != 0) {
+      flushStdout();
+      fatalError("Cannot handle compressed VOC data");
+    }
+    if (length > 0) {
+      copyBytes(stream, temp.get(), static_cast<uint64_t>(length));
+    }
+  }
+  closeOrExit(std::move(temp), tempPath);
+  if (!haveSoundData) {
+    flushStdout();
+    fatalError("The VOC data holds no sound data block");
+  }
+  runEncoder(tempPath, 1, sampleRate, encoderSettings.encoderOutputName, kind);
+}
+
+void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind) {
+  const off_t chunkStart = ftello(stream) - 8;
+  if (chunkStart < 0) {
+    failedCheck("the stream stands after the tag and size of a RIFF chunk");
+  }
+  fseeko(stream, chunkStart + 4, SEEK_SET);
+  const uint64_t chunkLength = uint64_t{readU32LE(stream)} + 8;  // tag and size field included
+  fseeko(stream, chunkStart, SEEK_SET);
+
+  ScopedFile temp = createOrExit(tempPath);
+  copyBytes(stream, temp.get(), chunkLength);
+  closeOrExit(std::move(temp), tempPath);
+  runEncoder(tempPath, 0, -1, encoderSettings.encoderOutputName, kind);
+}

@@ -1,0 +1,529 @@
+// voicebankpack, run as a black box with the fake encoders.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "encoder_usage.h"
+#include "sandbox.h"
+
+using harness::RunResult;
+using harness::Sandbox;
+
+namespace {
+
+const std::string kUsage =
+    encoderUsageText("\nUsage: voicebankpack <params> [<file> | mac]\n") +
+    "Use the `mac' option instead of a filename if converting simon2mac sounds\n";
+
+// A complete VOC file: the 26-byte header, one 8-bit sound-data block and
+// the terminator.
+std::string vocFile(const std::string& samples, uint8_t rate = 0xA6, uint8_t compression = 0) {
+  ByteWriter w;
+  w.raw("Creative Voice File\x1a").u16le(26).u16le(0x010A).u16le(0x1129);
+  w.u8(1).u24le(static_cast<uint32_t>(samples.size()) + 2).u8(rate).u8(compression).raw(samples);
+  w.u8(0);
+  return w;
+}
+
+std::string waveFile(const std::string& body) {
+  return ByteWriter().tag("RIFF").u32le(static_cast<uint32_t>(body.size() + 4)).tag("WAVE").raw(body);
+}
+
+// A single-file bank: entry 0, then for each element of `entries` the
+// position of that sample; the samples follow the table back to back.
+std::string singleBank(const std::vector<std::string>& samples, const std::vector<size_t>& entries) {
+  uint32_t position = 4 * static_cast<uint32_t>(entries.size() + 1);
+  std::vector<uint32_t> positions;
+  for (const std::string& s : samples) {
+    positions.push_back(position);
+    position += static_cast<uint32_t>(s.size());
+  }
+  ByteWriter w;
+  w.u32le(0);
+  for (size_t e : entries) w.u32le(positions[e]);
+  for (const std::string& s : samples) w.raw(s);
+  return w;
+}
+
+std::string macIndex(const std::vector<std::pair<uint16_t, uint32_t>>& records) {
+  ByteWriter w;
+  for (const auto& [file, position] : records) w.u16be(file).u32be(position);
+  return w;
+}
+
+std::string outputBank(const std::vector<uint32_t>& entries, const std::vector<std::string>& encoded) {
+  ByteWriter w;
+  for (uint32_t e : entries) w.u32le(e);
+  for (const std::string& e : encoded) w.raw(e);
+  return w;
+}
+
+std::string lame(const std::string& input) { return harness::fakeEncoded("lame", input); }
+uint32_t size(const std::string& s) { return static_cast<uint32_t>(s.size()); }
+
+std::string vocLines(uint32_t position, size_t length, const char* rate = "11025 (a6)") {
+  return "VOC found (pos = " + std::to_string(position) + ") :\n Sound Data\n - length = " + std::to_string(length) +
+         "\n - sample rate = " + rate + "\n - compression = 8bits (00)\n";
+}
+
+const char* const kLameRaw = "fake lame: tempfile.raw -> tempfile.mp3\n";
+const char* const kLameWave = "fake lame: tempfile.wav -> tempfile.mp3\n";
+
+TEST(Voicebankpack, UsageCases) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--help", "bank.voc"},
+      {"--flac"},
+      {"--vorbis"},
+      {"-m", "5", "bank.voc"},
+      {"--vorbis", "-V", "1", "mac"},
+      {"bank.voc", "mac"},
+      {"-q", "5", "--vorbis", "bank.voc"},
+  };
+  for (const auto& args : cases) {
+    Sandbox box;
+    const RunResult r = box.run("voicebankpack", args);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(box.files().empty());
+  }
+}
+
+// Entries 0, 16, 16, 70: the first sample is a duplicate of the second, so
+// only the VOC file at 16 and the WAVE file at 70 are encoded.
+TEST(Voicebankpack, WorkedExample) {
+  const std::string samples(21, '\x80');
+  const std::string voc = vocFile(samples);
+  ASSERT_EQ(voc.size(), 54u);
+  const std::string wave = waveFile("fmt data");
+  const std::string bank = ByteWriter().u32le(0).u32le(16).u32le(16).u32le(70).raw(voc).raw(wave);
+  Sandbox box;
+  box.write("speech.voc", bank);
+  const RunResult r = box.run("voicebankpack", {"speech.voc"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, vocLines(16, 21) + kLameRaw + "WAV found (pos = 70) :\n" + kLameWave);
+
+  const std::string expected = outputBank({0, 16, 16, 16 + size(lame(samples))}, {lame(samples), lame(wave)});
+  EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"speech.voc", bank}, {"speech.mp3", expected}}));
+
+  const auto calls = box.encoderCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "-s", "11025",
+                                                     "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
+                                                     "tempfile.raw", "tempfile.mp3"}));
+  EXPECT_EQ(calls[1].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V",
+                                                     "4", "-B", "64", "tempfile.wav", "tempfile.mp3"}));
+  EXPECT_EQ(calls[1].input, wave);  // the chunk, copied whole
+}
+
+TEST(Voicebankpack, OnlyNeighboursAreDuplicates) {
+  const std::string a = vocFile("aaaa");
+  const std::string b = waveFile("bb");
+  const uint32_t la = size(lame("aaaa"));
+  const uint32_t lb = size(lame(b));
+  struct Case {
+    std::vector<size_t> entries;
+    std::vector<uint32_t> index;
+    std::vector<std::string> data;
+  };
+  const Case cases[] = {
+      {{0, 1, 0}, {0, 16, 16 + la, 16 + la + lb}, {lame("aaaa"), lame(b), lame("aaaa")}},
+      {{0, 0, 0}, {0, 16, 16, 16}, {lame("aaaa")}},
+      {{0, 1, 1}, {0, 16, 16 + la, 16 + la}, {lame("aaaa"), lame(b)}},
+      {{1, 1}, {0, 12, 12}, {lame(b)}},  // the last entry is converted although the one before equals it
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("bank.voc", singleBank({a, b}, c.entries));
+    const RunResult r = box.run("voicebankpack", {"bank.voc"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(box.read("bank.mp3"), outputBank(c.index, c.data));
+    EXPECT_EQ(box.encoderCalls().size(), c.data.size());
+  }
+}
+
+TEST(Voicebankpack, TablesWithoutSamples) {
+  struct Case {
+    const char* name;
+    std::string bank;
+    std::string out;
+    int status;
+    std::vector<std::string> files;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"starts with a VOC file", vocFile("x"), "This does not seem to be a valid file\n", 255,
+       {"bank.dat", "bank.idx", "bank.voc"}, ""},
+      {"starts with a WAVE file", waveFile(""), "This does not seem to be a valid file\n", 255,
+       {"bank.dat", "bank.idx", "bank.voc"}, ""},
+      {"one entry", ByteWriter().u32le(77).raw(vocFile("x")), "", 0, {"bank.mp3", "bank.voc"}, outputBank({0, 4}, {})},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("bank.voc", c.bank);
+    const RunResult r = box.run("voicebankpack", {"bank.voc"});
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(box.fileNames(), c.files) << c.name;
+    EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(box.read("bank.mp3"), c.output) << c.name;
+    }
+  }
+}
+
+TEST(Voicebankpack, TableScanEndsAtTheLimitOrTheEndOfTheFile) {
+  const uint32_t limit = 32768;
+  ByteWriter full;
+  for (uint32_t k = 0; k < limit; ++k) full.u32le(4 * limit);  // all one sample
+  full.raw(vocFile("s"));
+  Sandbox box;
+  box.write("bank.voc", full);
+  const RunResult r = box.run("voicebankpack", {"bank.voc"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(box.encoderCalls().size(), 1u);
+  ByteWriter index;
+  index.u32le(0);
+  for (uint32_t k = 1; k < limit; ++k) index.u32le(4 * limit);
+  EXPECT_EQ(box.read("bank.mp3"), index.str() + lame("s"));
+
+  struct Case {
+    const char* name;
+    std::string bank;
+    std::string err;
+  };
+  ByteWriter over;
+  for (uint32_t k = 0; k <= limit; ++k) over.u32le(4 * (limit + 1));
+  over.raw(vocFile("s"));
+  const Case cases[] = {
+      {"one entry too many", over, "ERROR: The offset table has more than 32768 entries!\n"},
+      {"no sample", ByteWriter().u32le(0).u32le(8).zeros(5).str(),
+       "ERROR: The offset table runs to the end of the file without reaching a VOC or WAVE sample!\n"},
+      {"empty file", "", "ERROR: The offset table runs to the end of the file without reaching a VOC or WAVE sample!\n"},
+      {"a signature off the 4-byte grid", ByteWriter().u32le(0).u16le(6).raw(vocFile("s")).str(),
+       "ERROR: The offset table runs to the end of the file without reaching a VOC or WAVE sample!\n"},
+  };
+  for (const Case& c : cases) {
+    Sandbox failing;
+    failing.write("bank.voc", c.bank);
+    const RunResult f = failing.run("voicebankpack", {"bank.voc"});
+    EXPECT_EQ(f.err, c.err) << c.name;
+    EXPECT_EQ(f.out, "") << c.name;
+    EXPECT_EQ(f.status, 1) << c.name;
+    EXPECT_FALSE(failing.exists("bank.mp3")) << c.name;
+  }
+}
+
+TEST(Voicebankpack, EncoderKindsAndTheirOutputs) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> voc;
+    std::vector<std::string> wave;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--mp3", "--abr", "-b", "32", "bank.voc"},
+       {"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "-s", "22050", "--abr", "32", "-q", "2", "-V", "4", "-B",
+        "64", "tempfile.raw", "tempfile.mp3"},
+       {"lame", "-t", "-m", "m", "--abr", "32", "-q", "2", "-V", "4", "-B", "64", "tempfile.wav", "tempfile.mp3"},
+       "bank.mp3"},
+      {{"--vorbis", "-q", "5", "bank.voc"},
+       {"oggenc", "--raw", "--raw-chan=1", "--raw-bits=8", "--raw-rate=22050", "--raw-endianness=1", "--quality=5",
+        "--output=tempfile.ogg", "tempfile.raw"},
+       {"oggenc", "--quality=5", "--output=tempfile.ogg", "tempfile.wav"},
+       "bank.ogg"},
+      {{"--flac", "--best", "-b", "1152", "bank.voc"},
+       {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", "--force-raw-format", "--endian=little",
+        "--sign=unsigned", "--bps=8", "--channels=1", "--sample-rate=22050", "--best", "-b", "1152", "-o",
+        "tempfile.fla", "tempfile.raw"},
+       {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", "--best", "-b", "1152", "-o", "tempfile.fla",
+        "tempfile.wav"},
+       "bank.fla"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    const std::string bank = singleBank({vocFile("pcm", 0xD2), waveFile("w")}, {0, 1});
+    box.write("bank.voc", bank);
+    const RunResult r = box.run("voicebankpack", c.args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const auto calls = box.encoderCalls();
+    ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
+    EXPECT_EQ(calls[0].args, c.voc);
+    EXPECT_EQ(calls[1].args, c.wave);
+    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{c.output, "bank.voc"}));
+  }
+}
+
+// The base name ends at the first '.' of the file-name part; the temporary
+// index and data files and the output lie beside the input.
+TEST(Voicebankpack, BaseNamesAndOutputs) {
+  struct Case {
+    std::string input;
+    std::string mode;
+    std::string output;
+    std::string base;
+    std::string encoder;
+  };
+  const Case cases[] = {
+      {"speech.voc", "--mp3", "speech.mp3", "speech.", "lame"},
+      {"voicebank", "--mp3", "voicebank.mp3", "voicebank.", "lame"},
+      {"a.b.c", "--vorbis", "a.ogg", "a.", "oggenc"},
+      {"../data/speech.voc", "--mp3", "../data/speech.mp3", "../data/speech.", "lame"},
+      {"sub.d/speech", "--flac", "sub.d/speech.fla", "sub.d/speech.", "flac"},
+      {"sub.d/v.1.voc", "--mp3", "sub.d/v.mp3", "sub.d/v.", "lame"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    const std::string bank = singleBank({vocFile("s")}, {0});
+    box.write(c.input, bank);
+    const RunResult r = box.run("voicebankpack", {c.mode, c.input});
+    EXPECT_EQ(r.status, 0) << c.input << r.out;
+    EXPECT_EQ(box.read(c.output), outputBank({0, 8}, {harness::fakeEncoded(c.encoder, "s")})) << c.input;
+    EXPECT_FALSE(box.exists(c.base + "idx")) << c.input;
+    EXPECT_FALSE(box.exists(c.base + "dat")) << c.input;
+    std::map<std::string, std::string> left = box.files();  // the working directory only
+    left.erase(c.input);
+    left.erase(c.output);
+    EXPECT_EQ(left.size(), 0u) << c.input;
+  }
+}
+
+TEST(Voicebankpack, MacBankConvertsAllButTheLastRecord) {
+  const std::string one = vocFile("one");
+  const std::string two = waveFile("two");
+  const std::string three = vocFile("three", 0xD3);
+  const std::string four = waveFile("four");
+  // The last record names a data file that does not exist.
+  const std::string index = macIndex({{1, 0}, {1, size(one)}, {2, 0}, {2, size(three)}, {7, 99}});
+  Sandbox box;
+  box.write("voices.idx", index);
+  box.write("voices1.dat", one + two);
+  box.write("voices2.dat", three + four);
+  const RunResult r = box.run("voicebankpack", {"mac"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, vocLines(0, 3) + kLameRaw + "WAV found (pos = " + std::to_string(one.size()) + ") :\n" +
+                       kLameWave + vocLines(0, 5, "22050 (d3)") + kLameRaw + "WAV found (pos = " +
+                       std::to_string(three.size()) + ") :\n" + kLameWave);
+  const uint32_t l1 = size(lame("one"));
+  const uint32_t l2 = size(lame(two));
+  const uint32_t l3 = size(lame("three"));
+  const std::string expected = outputBank({0, 20, 20 + l1, 20 + l1 + l2, 20 + l1 + l2 + l3},
+                                          {lame("one"), lame(two), lame("three"), lame(four)});
+  EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"voices.idx", index},
+                                                             {"voices1.dat", one + two},
+                                                             {"voices2.dat", three + four},
+                                                             {"simon2.mp3", expected}}));
+}
+
+TEST(Voicebankpack, MacBankShortIndexes) {
+  struct Case {
+    std::string index;
+    std::string out;
+    int status;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"", "This does not seem to be a valid file\n", 255, {"simon2.dat", "simon2.idx", "voices.idx"}},
+      {std::string(5, '\1'), "This does not seem to be a valid file\n", 255,
+       {"simon2.dat", "simon2.idx", "voices.idx"}},
+      {std::string(11, '\1'), "", 0, {"simon2.ogg", "voices.idx"}},  // one record: no sample
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("voices.idx", c.index);
+    const RunResult r = box.run("voicebankpack", {"--vorbis", "mac"});
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(box.fileNames(), c.files);
+  }
+  Sandbox box;
+  box.write("voices.idx", std::string(11, '\1'));
+  box.run("voicebankpack", {"--flac", "mac"});
+  EXPECT_EQ(box.read("simon2.fla"), outputBank({0, 4}, {}));
+
+  Sandbox large;
+  large.write("voices.idx", std::string(6 * 32769, '\0'));
+  const RunResult r = large.run("voicebankpack", {"mac"});
+  EXPECT_EQ(r.err, "ERROR: The index has more than 32768 records!\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// The encoder removes a data file once it runs: a tool that opened that file
+// again for the next record could not.
+TEST(Voicebankpack, MacDataFileIsOpenedOncePerRunOfRecords) {
+  const std::string a = vocFile("a");
+  const std::string b = vocFile("bb");
+  Sandbox box;
+  box.write("voices.idx", macIndex({{1, 0}, {1, size(a)}, {1, 0}, {2, size(a)}, {0, 0}}));
+  box.write("voices1.dat", a + b);
+  box.write("voices2.dat", a + b);
+  box.setEnv("FAKE_ENCODER_REMOVE", "voices1.dat");
+  const RunResult r = box.run("voicebankpack", {"mac"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> inputs;
+  for (const auto& call : box.encoderCalls()) inputs.push_back(call.input);
+  EXPECT_EQ(inputs, (std::vector<std::string>{"a", "bb", "a", "bb"}));
+}
+
+// A skipped duplicate may lie in another file than the sample before it: the
+// next sample is still read from its own data file, never from the file of
+// an earlier record or from the index.
+TEST(Voicebankpack, MacDataFileFollowsTheRecordAfterADuplicate) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint16_t, uint32_t>> records;
+    std::vector<std::string> inputs;
+  };
+  const Case cases[] = {
+      {"first record a duplicate", {{1, 0}, {1, 0}, {0, 0}}, {"in file 1"}},
+      {"duplicate in another file", {{1, 0}, {2, 0}, {2, 0}, {0, 0}}, {"in file 1", "in file 2"}},
+      {"back to the first file", {{1, 0}, {2, 0}, {1, 0}, {0, 0}}, {"in file 1", "in file 2", "in file 1"}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("voices.idx", macIndex(c.records));
+    box.write("voices1.dat", vocFile("in file 1"));
+    box.write("voices2.dat", vocFile("in file 2"));
+    const RunResult r = box.run("voicebankpack", {"mac"});
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.out << r.err;
+    std::vector<std::string> inputs;
+    for (const auto& call : box.encoderCalls()) inputs.push_back(call.input);
+    EXPECT_EQ(inputs, c.inputs) << c.name;
+  }
+}
+
+TEST(Voicebankpack, FailureRows) {
+  struct Case {
+    const char* name;
+    std::function<void(Sandbox&)> prepare;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+    std::vector<std::string> files;
+  };
+  const std::string good = singleBank({vocFile("abc")}, {0});
+  const auto withBank = [good](Sandbox& b) { b.write("bank.voc", good); };
+  const std::string goodLines = vocLines(8, 3);
+  const Case cases[] = {
+      {"missing input", [](Sandbox&) {}, {"bank.voc"}, "Cannot open file: bank.voc\n", "", 255, {}},
+      {"missing voices.idx, a file named mac present", [](Sandbox& b) { b.write("mac", ""); }, {"mac"},
+       "Cannot open file: voices.idx\n", "", 255, {"mac"}},
+      {"missing data file",
+       [](Sandbox& b) { b.write("voices.idx", macIndex({{3, 0}, {3, 0}})); },
+       {"mac"},
+       "Cannot open file: voices3.dat\n",
+       "",
+       255,
+       {"simon2.dat", "simon2.idx", "voices.idx"}},
+      {"entry inside the table",
+       [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(4).raw(vocFile("x")).str()); },
+       {"bank.voc"},
+       "",
+       "ERROR: Unexpected data at offset: 4!\n",
+       1,
+       {"bank.dat", "bank.idx", "bank.voc"}},
+      {"entry past the end after a good one",
+       [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(12).u32le(0xFFFFFFF0).raw(vocFile("abc")).str()); },
+       {"bank.voc"},
+       vocLines(12, 3) + kLameRaw,
+       "ERROR: Unexpected data at offset: 4294967280!\n",
+       1,
+       {"bank.dat", "bank.idx", "bank.voc", "tempfile.mp3", "tempfile.raw"}},
+      {"compressed VOC data",
+       [](Sandbox& b) { b.write("bank.voc", singleBank({vocFile("abc", 0xA6, 1)}, {0})); },
+       {"bank.voc"},
+       "VOC found (pos = 8) :\n Sound Data\n - length = 3\n - sample rate = 11025 (a6)\n - compression = 4bits (01)\n",
+       "ERROR: Cannot handle compressed VOC data!\n",
+       1,
+       {"bank.dat", "bank.idx", "bank.voc", "tempfile.raw"}},
+      {"encoder fails",
+       [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
+       {"bank.voc"},
+       goodLines + "Got error from encoder. (check your parameters)\n"
+                   "Encoder Commandline: lame -t -m m -r --bitwidth 8 -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
+                   "tempfile.raw tempfile.mp3 \n",
+       "fake lame: failing as asked\n",
+       255,
+       {"bank.dat", "bank.idx", "bank.voc", "tempfile.raw"}},
+      {"encoder writes no output",
+       [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
+       {"bank.voc"},
+       goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
+       "",
+       255,
+       {"bank.dat", "bank.idx", "bank.voc", "tempfile.raw"}},
+      {"index file cannot be made",
+       [&](Sandbox& b) { withBank(b), b.makeDir("bank.idx"); },
+       {"bank.voc"},
+       "Can't open file bank.idx for writing!\n",
+       "",
+       1,
+       {"bank.voc"}},
+      {"raw file cannot be made",
+       [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
+       {"bank.voc"},
+       "VOC found (pos = 8) :\nCan't open file tempfile.raw for writing!\n",
+       "",
+       1,
+       {"bank.dat", "bank.idx", "bank.voc"}},
+      {"output cannot be made",
+       [&](Sandbox& b) { withBank(b), b.makeDir("bank.mp3"); },
+       {"bank.voc"},
+       goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
+       "",
+       1,
+       {"bank.dat", "bank.idx", "bank.voc", "tempfile.mp3", "tempfile.raw"}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    c.prepare(box);
+    const RunResult r = box.run("voicebankpack", c.args);
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(box.fileNames(), c.files) << c.name;
+  }
+}
+
+// The temporary files are written while the input is read and deleted at the
+// end, and the output replaces what bears its name: none may be the input,
+// and the output may be no temporary file.
+TEST(Voicebankpack, RefusesNamesThatWouldLoseData) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"bank.idx", {"bank.idx"}, "The input file bank.idx is one of the temporary files of this tool\n"},
+      {"bank.dat", {"--vorbis", "./bank.dat"}, "The input file ./bank.dat is one of the temporary files of this tool\n"},
+      {"tempfile.wav", {"tempfile.wav"}, "The input file tempfile.wav is one of the temporary files of this tool\n"},
+      {"tempfile.voc", {"tempfile.voc"},
+       "The output file tempfile.mp3 would be one of the temporary files of this tool\n"},
+      {"tempfile.voc", {"--flac", "sub/../tempfile.voc"},
+       "The output file sub/../tempfile.fla would be one of the temporary files of this tool\n"},
+      {"bank.mp3", {"bank.mp3"}, "The output file bank.mp3 would overwrite the input file\n"},
+      {"bank.ogg", {"--vorbis", "sub/../bank.ogg"}, "The output file sub/../bank.ogg would overwrite the input file\n"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.makeDir("sub");
+    const std::string bank = singleBank({vocFile("abc")}, {0});
+    box.write(c.file, bank);
+    const RunResult r = box.run("voicebankpack", c.args);
+    EXPECT_EQ(r.out, c.out) << c.file;
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{c.file, bank}})) << c.file;
+    EXPECT_TRUE(box.encoderCalls().empty()) << c.file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The compressed bank: entries, duplicates, encoded samples and the join.
+#include "output.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/filecopy.h"
+
+namespace {
+
+// Appends the whole named file to `to`; returns the bytes appended.
+uint64_t appendFile(FILE* to, const char* name) {
+  ScopedFile from = openScoped(name, "rb");
+  if (!from) {
+    std::printf("Can't open file %s for reading!\n", name);
+    exitProgram(-1);
+  }
+  return copyToEnd(from.get(), to);
+}
+
+// Encodes the sample at `position` and appends the encoder's output to `data`.
+uint64_t convertSample(FILE* input, uint32_t position, FILE* data, EncoderKind kind) {
+  switch (sampleKindAt(input, position)) {
+    case SampleKind::Voc:
+      std::printf("VOC found (pos = %u) :\n", position);
+      // The data blocks follow the 26-byte VOC header, whose fields are not needed.
+      fseeko(input, static_cast<off_t>(position) + 26, SEEK_SET);
+      encodeEmbeddedVoc(kRawTemporary, input, kind);
+      break;
+    case SampleKind::Wave:
+      std::printf("WAV found (pos = %u) :\n", position);
+      fseeko(input, static_cast<off_t>(position) + 8, SEEK_SET);  // after the tag and the size
+      encodeEmbeddedWav(kWaveTemporary, input, kind);
+      break;
+    case SampleKind::None:
+      std::fflush(stdout);  // the lines of the samples before come first
+      fatalError("Unexpected data at offset: %u", position);
+  }
+  return appendFile(data, encoderSettings.encoderOutputName);
+}
+
+}  // namespace
+
+BankNames bankNames(const std::string& base, const char* extension) {
+  return BankNames{base + "idx", base + "dat", base + extension};
+}
+
+BankWriter::BankWriter(const BankNames& names)
+    : names_(names), index_(createOrExit(names.index.c_str())), data_(createOrExit(names.data.c_str())) {}
+
+void BankWriter::writeEntry(uint64_t position) {
+  if (position > UINT32_MAX) {
+    fatalError("The encoded samples grow past the 4 GiB that the 32-bit entries can address");
+  }
+  writeU32LE(index_.get(), static_cast<uint32_t>(position));
+}
+
+// Entry 0 is always 0 and entry 1 the end of the N entries. A sample whose
+// source equals the next entry's is not encoded: its entry gets the same
+// value as the next one, so both point at the next sample's encoded data.
+// There is no end entry: the last sample ends where the file ends.
+void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, EncoderKind kind) {
+  const size_t count = sources.size();
+  uint64_t position = 4 * uint64_t{count};
+  writeEntry(0);
+  writeEntry(position);
+  for (size_t k = 1; k < count; ++k) {
+    const bool last = k + 1 == count;
+    if (last || !(sources[k] == sources[k + 1])) {
+      position += convertSample(streamFor(sources[k]), sources[k].position, data_.get(), kind);
+    }
+    if (!last) {
+      writeEntry(position);
+    }
+  }
+}
+
+void BankWriter::closeTemporaries() {
+  closeOrExit(std::move(data_), names_.data.c_str());
+  closeOrExit(std::move(index_), names_.index.c_str());
+}
+
+void BankWriter::writeOutput() const {
+  ScopedFile output = createOrExit(names_.output.c_str());
+  appendFile(output.get(), names_.index.c_str());
+  appendFile(output.get(), names_.data.c_str());
+  closeOrExit(std::move(output), names_.output.c_str());
+}

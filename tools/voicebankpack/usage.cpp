@@ -1,0 +1,12 @@
+// The usage text of voicebankpack.
+#include <cstdio>
+
+#include "extract-common/encoder.h"
+#include "extract-common/usage_text.h"
+#include "support/diagnostics.h"
+
+void printUsage(const char* name) {
+  printEncoderUsageText(name, "\nUsage: %s <params> [<file> | mac]\n");
+  std::printf("Use the `mac' option instead of a filename if converting simon2mac sounds\n");
+  exitProgram(2);
+}
