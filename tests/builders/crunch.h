@@ -140,8 +140,8 @@ inline std::string crunch(const std::string& data, std::vector<CrunchToken>* tok
         }
       }
     }
-    const bool shortForm = (count == 2 && distance <= 255) || (count == 3 && distance <= 511) ||
-                           (count == 4 && distance <= 1023);
+    const bool shortForm =
+        (count == 2 && distance <= 255) || (count == 3 && distance <= 511) || (count == 4 && distance <= 1023);
     if (count >= 5 || (count >= 3 && !shortForm)) {
       flushLiterals(q);
       stream.longCopy(count, distance);

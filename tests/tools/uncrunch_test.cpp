@@ -224,8 +224,8 @@ TEST(Uncrunch, ReportsEachFailingPathAndGoesOn) {
             "taken.out: cannot create: Is a directory\n"
             "full.out: cannot write\n");
   EXPECT_EQ(r.status, 1);
-  const Files files = {{"a", good},         {"a.out", "good"}, {"empty", ""},     {"bad", bad},
-                       {"sub/b", good},     {"sub/b.out", "good"}, {"taken", good}, {"full", good}};
+  const Files files = {{"a", good},     {"a.out", "good"},     {"empty", ""},   {"bad", bad},
+                       {"sub/b", good}, {"sub/b.out", "good"}, {"taken", good}, {"full", good}};
   EXPECT_EQ(box.files(), files);
 }
 
