@@ -1,0 +1,33 @@
+// Crunched files: an LZ bit stream read backwards from the end of the file
+// that fills the output from its last byte towards its first.
+//
+// Layout (32-bit values big-endian):
+//   size - 4   unpacked length L
+//   size - 8   first bit word: its highest set bit marks the end, the bits
+//              below it are the first bits of the stream
+//   below      further bit words, going backwards from size - 12, each
+//              supplying all 32 bits
+// Bits are taken from each word lowest first.
+#pragma once
+
+#include <cstdint>
+
+#include "support/byteview.h"
+
+// The smallest crunched file: the first bit word and the unpacked length.
+constexpr uint64_t kTrailerSize = 8;
+
+// The unpacked length L of a file of at least kTrailerSize bytes.
+uint32_t unpackedLength(ByteView packed);
+
+// False when the bit words of `packed` are too few to produce L bytes with
+// any token stream, so that decrunching must fail: a 256-byte copy, the
+// densest token, costs 23 bits. Lets a caller refuse a length before it
+// allocates the output.
+bool lengthFitsBits(ByteView packed);
+
+// Fills `out` (L bytes) from a file of at least kTrailerSize bytes. False on
+// any inconsistency: bit words running out before the start of the file, a
+// token longer than the space left, or a copy whose source is not an
+// already written byte of the output.
+bool decrunch(ByteView packed, uint8_t* out);

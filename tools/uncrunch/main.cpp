@@ -1,0 +1,110 @@
+// uncrunch: unpacks each crunched file named on the command line into the
+// same path with ".out" appended. Every path is tried; the exit status is 1
+// when any of them failed.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "decrunch.h"
+#include "support/diagnostics.h"
+#include "support/files.h"
+
+namespace {
+
+// Closes the stream when the scope ends, whatever way it ends.
+struct FileCloser {
+  void operator()(FILE* stream) const { std::fclose(stream); }
+};
+using InputFile = std::unique_ptr<FILE, FileCloser>;
+
+void reportFailure(const std::string& path, const char* what, const char* reason = nullptr) {
+  if (reason) {
+    std::fprintf(stderr, "%s: %s: %s\n", path.c_str(), what, reason);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), what);
+  }
+}
+
+// Reads the whole file into `image`; reports and gives false when the file
+// cannot be opened or read, is not a regular file, or is empty.
+bool loadFile(const std::string& path, std::vector<uint8_t>& image) {
+  const InputFile input(std::fopen(path.c_str(), "rb"));
+  if (!input) {
+    reportFailure(path, "cannot open", std::strerror(errno));
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fileno(input.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+    reportFailure(path, "cannot read", "not a regular file");
+    return false;
+  }
+  if (info.st_size == 0) {
+    reportFailure(path, "empty file");
+    return false;
+  }
+  image.resize(static_cast<size_t>(info.st_size));
+  if (std::fread(image.data(), 1, image.size(), input.get()) != image.size()) {
+    reportFailure(path, "cannot read", std::ferror(input.get()) ? std::strerror(errno) : "file shrank while read");
+    return false;
+  }
+  return true;
+}
+
+bool saveFile(const std::string& path, const uint8_t* data, uint32_t length) {
+  FILE* output = std::fopen(path.c_str(), "wb");
+  if (!output) {
+    reportFailure(path, "cannot create", std::strerror(errno));
+    return false;
+  }
+  std::fwrite(data, 1, length, output);
+  if (!closeWritten(output)) {
+    reportFailure(path, "cannot write");
+    return false;
+  }
+  return true;
+}
+
+bool decrunchError(const std::string& path) {
+  std::printf("%s: decrunch error\n", path.c_str());
+  return false;
+}
+
+bool uncrunchFile(const std::string& path) {
+  std::vector<uint8_t> image;
+  if (!loadFile(path, image)) {
+    return false;
+  }
+  const ByteView packed(image);
+  if (packed.size() < kTrailerSize || !lengthFitsBits(packed)) {
+    return decrunchError(path);
+  }
+  const uint32_t length = unpackedLength(packed);
+  // Not zeroed: a successful decrunch writes every byte.
+  const std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[length == 0 ? 1 : length]);
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot allocate %u bytes for the unpacked data\n", path.c_str(), length);
+    return false;
+  }
+  if (!decrunch(packed, out.get())) {
+    return decrunchError(path);
+  }
+  return saveFile(path + ".out", out.get(), length);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool allDone = true;
+  for (int i = 1; i < argc; ++i) {
+    if (!uncrunchFile(argv[i])) {
+      allDone = false;
+    }
+  }
+  exitProgram(allDone ? 0 : 1);
+}
