@@ -21,7 +21,7 @@ const Edition kEditions[] = {
 };
 
 // An entry is patched when the second character of the edition's identifier
-// (the language letter) is the one given here.
+// is the one given here (a character, not a number).
 struct PatchRow {
   const char* entryName;
   char language;
