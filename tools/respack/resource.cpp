@@ -17,8 +17,9 @@ bool tableEndsAtTrailer(const ResourceTrailer& trailer, uint64_t fileSize) {
   return uint64_t{trailer.tableOffset} + 8 * uint64_t{trailer.count} + kTrailerSize == fileSize;
 }
 
-RecordEntry readRecordEntry(FILE* input, const ResourceTrailer& trailer, uint32_t index) {
-  fseeko(input, static_cast<off_t>(uint64_t{trailer.tableOffset} + 8 * uint64_t{index}), SEEK_SET);
+void seekTable(FILE* input, const ResourceTrailer& trailer) { fseeko(input, trailer.tableOffset, SEEK_SET); }
+
+RecordEntry readRecordEntry(FILE* input) {
   RecordEntry record;
   record.offset = readU32LE(input);
   record.size = readU32LE(input);

@@ -31,8 +31,10 @@ ResourceTrailer readTrailer(FILE* input, uint64_t fileSize);
 // True when the table of C entries at T ends exactly at the trailer.
 bool tableEndsAtTrailer(const ResourceTrailer& trailer, uint64_t fileSize);
 
-// Reads table entry `index`; the table must lie inside the file.
-RecordEntry readRecordEntry(FILE* input, const ResourceTrailer& trailer, uint32_t index);
+// Moves to the first table entry; the table must lie inside the file.
+void seekTable(FILE* input, const ResourceTrailer& trailer);
+// Reads the table entry at the current position.
+RecordEntry readRecordEntry(FILE* input);
 
 // A record's kind, told by its first bytes.
 enum class RecordKind { Wave, Xmidi, Ogg, Unknown };
