@@ -1,10 +1,10 @@
 // clupack: converts a cluster of delta-coded speech into a cluster of MP3,
 // Ogg Vorbis or FLAC streams, through the external encoders.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cluster.h"
+#include "extract-common/command_line.h"
 #include "extract-common/encoder.h"
 #include "support/byteio.h"
 #include "support/diagnostics.h"
@@ -19,19 +19,6 @@ const char* const kWaveFile = "tempfile.wav";
 // Deleted in this order at the end of a run, whatever the encoder kind.
 const char* const kTemporaryFiles[] = {kDataFile,      kIndexFile,     "tempfile.mp3",
                                        "tempfile.ogg", "tempfile.fla", kWaveFile};
-
-EncoderKind chooseKind(const char* firstArgument, int& firstOption) {
-  firstOption = 2;
-  if (std::strcmp(firstArgument, "--mp3") == 0) return Mp3;
-  if (std::strcmp(firstArgument, "--vorbis") == 0) return Vorbis;
-  if (std::strcmp(firstArgument, "--flac") == 0) return Flac;
-  firstOption = 1;
-  return Mp3;
-}
-
-const char* encoderOutputFor(EncoderKind kind) {
-  return kind == Vorbis ? "tempfile.ogg" : kind == Flac ? "tempfile.fla" : "tempfile.mp3";
-}
 
 [[noreturn]] void refuse(const char* format, const std::string& name) {
   std::printf(format, name.c_str());
@@ -97,15 +84,7 @@ uint32_t appendFile(FILE* out, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    printUsage(argv[0]);
-  }
-  int firstOption = 1;
-  const EncoderKind kind = chooseKind(argv[1], firstOption);
-  encoderSettings.encoderOutputName = encoderOutputFor(kind);
-  if (kind == Mp3) parseMp3Args(argc, argv, firstOption);
-  if (kind == Vorbis) parseVorbisArgs(argc, argv, firstOption);
-  if (kind == Flac) parseFlacArgs(argc, argv, firstOption);
+  const EncoderKind kind = parseEncoderCommandLine(argc, argv);
 
   const std::string inputPath = argv[argc - 1];
   const std::string outputName = clusterOutputName(inputPath, kind);

@@ -1,0 +1,145 @@
+// respack: rewrites a resource file into out.res with every RIFF WAVE record
+// encoded to MP3, Ogg Vorbis or FLAC, and all other records copied.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "extract-common/command_line.h"
+#include "extract-common/encoder.h"
+#include "resource.h"
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/filecopy.h"
+#include "support/files.h"
+
+namespace {
+
+const char* const kOutputFile = "out.res";
+const char* const kWaveFile = "tempfile.wav";
+
+// out.res and the two temporary files are created while the input is still
+// being read: none of them may be the input.
+void refuseInputThatIsWritten(const std::string& input) {
+  if (sameFile(input, kOutputFile)) {
+    std::printf("The output file %s would overwrite the input file\n", kOutputFile);
+    exitProgram(1);
+  }
+  for (const char* temporary : {kWaveFile, encoderSettings.encoderOutputName}) {
+    if (sameFile(input, temporary)) {
+      std::printf("The input file %s is one of the temporary files of this tool\n", input.c_str());
+      exitProgram(1);
+    }
+  }
+}
+
+FILE* openOrFail(const char* name, const char* mode, const char* what, int status) {
+  FILE* stream = std::fopen(name, mode);
+  if (!stream) {
+    std::printf("Can't open file %s for %s!\n", name, what);
+    exitProgram(status);
+  }
+  return stream;
+}
+
+void closeOrFail(FILE* stream, const char* name) {
+  if (!closeWritten(stream)) {
+    std::printf("Can't write file %s!\n", name);
+    exitProgram(1);
+  }
+}
+
+// Reads and lists the trailer; the table must end exactly where it begins.
+ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {
+  ResourceTrailer trailer{};
+  bool holds = false;
+  if (fileSize >= kTrailerSize) {  // a shorter file cannot hold the trailer at all
+    trailer = readTrailer(input, fileSize);
+    std::printf("tabel offset: %lu\nnumber of records: %lu\n", static_cast<unsigned long>(trailer.tableOffset),
+                static_cast<unsigned long>(trailer.count));
+    holds = tableEndsAtTrailer(trailer, fileSize);
+  }
+  if (!holds) {
+    std::printf("Something's wrong with your resource file..\n");
+    exitProgram(2);
+  }
+  return trailer;
+}
+
+// Lists the table and checks that every record starts, and is no longer
+// than, the file; a record may still run past the end of the file.
+std::vector<RecordEntry> readTable(FILE* input, const ResourceTrailer& trailer, uint64_t fileSize) {
+  std::vector<RecordEntry> records;
+  records.reserve(trailer.count);  // the table lies inside the file
+  seekTable(input, trailer);
+  for (uint32_t i = 0; i < trailer.count; ++i) {
+    const RecordEntry record = readRecordEntry(input);
+    std::printf("record: %lu, offset: %lu, size: %lu\n", static_cast<unsigned long>(i),
+                static_cast<unsigned long>(record.offset), static_cast<unsigned long>(record.size));
+    if (record.offset > fileSize || record.size > fileSize) {
+      std::printf("The offset points outside the file!");
+      exitProgram(2);
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+// Passes one record through tempfile.wav (and the encoder, for a WAVE
+// record) and appends what results to the output. Returns its new entry.
+RecordEntry storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKind kind) {
+  const RecordKind recordKind = classifyRecord(input, record.offset);
+  std::printf("%s", recordLabel(recordKind));
+
+  fseeko(input, record.offset, SEEK_SET);
+  FILE* wav = openOrFail(kWaveFile, "wb", "writing", 1);
+  copyBytes(input, wav, record.size);
+  closeOrFail(wav, kWaveFile);
+
+  const char* stored = kWaveFile;
+  if (recordKind == RecordKind::Wave) {
+    runEncoder(kWaveFile, 0, -1, encoderSettings.encoderOutputName, kind);
+    stored = encoderSettings.encoderOutputName;
+  }
+  FILE* in = openOrFail(stored, "rb", "reading", -1);
+  const uint64_t position = static_cast<uint64_t>(ftello(output));
+  // Offsets and sizes of the new table are 32-bit, and so is its own offset.
+  if (position + streamLength(in) > UINT32_MAX) {
+    fatalError("failed check: %s would grow past the 4 GiB that its table can address", kOutputFile);
+  }
+  std::printf("Offset: %lu, ", static_cast<unsigned long>(position));
+  const uint64_t size = copyToEnd(in, output);
+  std::printf("Size: %lu\n", static_cast<unsigned long>(size));
+  std::fclose(in);
+  return RecordEntry{static_cast<uint32_t>(position), static_cast<uint32_t>(size)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const EncoderKind kind = parseEncoderCommandLine(argc, argv);
+
+  const std::string inputPath = argv[argc - 1];
+  refuseInputThatIsWritten(inputPath);
+  FILE* input = std::fopen(inputPath.c_str(), "rb");
+  if (!input) {
+    std::printf("Cannot open file: %s\n", inputPath.c_str());
+    exitProgram(1);
+  }
+
+  const uint64_t fileSize = streamLength(input);
+  std::printf("filesize: %llu\n", static_cast<unsigned long long>(fileSize));
+  const ResourceTrailer trailer = readLayout(input, fileSize);
+  const std::vector<RecordEntry> records = readTable(input, trailer, fileSize);
+
+  FILE* output = openOrFail(kOutputFile, "wb", "writing", 1);
+  std::vector<RecordEntry> stored;
+  stored.reserve(records.size());
+  for (const RecordEntry& record : records) {
+    stored.push_back(storeRecord(input, record, output, kind));
+  }
+  writeTableAndTrailer(output, stored);
+  closeOrFail(output, kOutputFile);
+  std::fclose(input);
+  std::printf("Done!\n");
+  exitProgram(0);
+}

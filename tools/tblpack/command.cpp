@@ -1,0 +1,50 @@
+// The encoder of each mode word and its command line.
+#include "command.h"
+
+#include <cstring>
+
+#include "datafile.h"
+
+namespace {
+
+// Every encoder reads raw 8-bit unsigned mono samples at 11025 Hz from the
+// sample file.
+const EncoderMode kModes[] = {
+    {"--mp3", 1, "tempfile.mp3",
+     {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "-m", "m"},
+     {kSampleFile, "tempfile.mp3"}},
+    {"--ogg", 2, "tempfile.ogg",
+     {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", kSampleFile, "-o", "tempfile.ogg"},
+     {}},
+    {"--flac", 3, "tempfile.fla",
+     {"flac", "--force-raw-format", "--endian=little", "--sign=unsigned", "--bps=8", "--channels=1",
+      "--sample-rate=11025", "--no-padding", "--lax", "--no-seektable", "--no-ogg"},
+     {"-o", "tempfile.fla", kSampleFile}},
+};
+
+}  // namespace
+
+const EncoderMode* findMode(const char* word) {
+  for (const EncoderMode& mode : kModes) {
+    if (std::strcmp(mode.word, word) == 0) return &mode;
+  }
+  return nullptr;
+}
+
+// Each argument of the head and each extra argument is followed by one
+// blank; the tail's are separated by one, with none after the last. So the
+// oggenc text, whose tail is empty, ends in a blank and the others do not.
+EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras) {
+  EncoderCommandLine line;
+  const auto add = [&line](const std::string& arg) {
+    line.args.push_back(arg);
+    line.text += arg;
+  };
+  for (const char* arg : mode.head) add(arg), line.text += ' ';
+  for (const std::string& arg : extras) add(arg), line.text += ' ';
+  for (size_t i = 0; i < mode.tail.size(); ++i) {
+    if (i > 0) line.text += ' ';
+    add(mode.tail[i]);
+  }
+  return line;
+}

@@ -1,0 +1,28 @@
+// The encoder of each mode word and its command line, composed once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct EncoderMode {
+  const char* word;                // "--mp3", "--ogg" or "--flac"
+  uint8_t compression;             // written into the output header: 1, 2 or 3
+  const char* outputName;          // the encoder's output file
+  std::vector<const char*> head;   // the encoder's arguments before the extra ones
+  std::vector<const char*> tail;   // and after them
+};
+
+// The mode of a mode word, or null.
+const EncoderMode* findMode(const char* word);
+
+// The command as the text a shell would read, and the argument vector that
+// is started: each extra argument is one element, whatever it holds.
+struct EncoderCommandLine {
+  std::string text;
+  std::vector<std::string> args;
+};
+
+// The encoder's fixed arguments with the user's extra arguments in their
+// place: before the file names for lame and flac, after them for oggenc.
+EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras);

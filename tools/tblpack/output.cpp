@@ -1,0 +1,47 @@
+// queen.1c: a header with the edition, the directory with absolute offsets,
+// then the new data of every entry.
+#include <cstdio>
+
+#include "datafile.h"
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/filecopy.h"
+
+void assembleOutput(const Edition& edition, uint8_t compression, uint16_t count) {
+  FILE* table = std::fopen(kScratchTable, "rb");
+  checkOpen(table, kScratchTable);
+  FILE* data = std::fopen(kScratchData, "rb");
+  checkOpen(data, kScratchData);
+  FILE* output = std::fopen(kOutputFile, "wb");
+  checkOpen(output, kOutputFile);
+
+  const uint64_t tableLength = streamLength(table);
+  const uint64_t dataLength = streamLength(data);
+  if (tableLength != kScratchHeaderSize + kEntrySize * count) {
+    fatalError("failed check: %s holds %u entries", kScratchTable, count);
+  }
+  writeU32BE(output, kTag);
+  std::fwrite(edition.identifier, 1, sizeof edition.identifier, output);
+  writeU8(output, edition.firstFlag);
+  writeU8(output, edition.secondFlag);
+  writeU8(output, compression);
+  writeU16BE(output, count);
+
+  // The output header is 8 bytes longer than the scratch one, and the
+  // directories have the same length: data offsets grow by that length + 8.
+  const uint32_t shift = static_cast<uint32_t>(tableLength + kOutputHeaderSize - kScratchHeaderSize);
+  fseeko(table, kScratchHeaderSize, SEEK_SET);
+  for (uint16_t k = 0; k < count; ++k) {
+    copyBytes(table, output, 12);
+    writeU8(output, readU8(table));
+    writeU32BE(output, readU32BE(table) + shift);
+    writeU32BE(output, readU32BE(table));
+  }
+  copyBytes(data, output, dataLength);
+
+  std::fclose(table);
+  std::fclose(data);
+  checkClosed(output, kOutputFile);
+  std::remove(kScratchTable);
+  std::remove(kScratchData);
+}
