@@ -1,7 +1,9 @@
 // clupack: converts a cluster of delta-coded speech into a cluster of MP3,
 // Ogg Vorbis or FLAC streams, through the external encoders.
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "cluster.h"
 #include "extract-common/command_line.h"
@@ -9,7 +11,8 @@
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
-#include "support/files.h"
+#include "support/scoped_file.h"
+#include "support/unsafe_names.h"
 
 namespace {
 
@@ -20,64 +23,26 @@ const char* const kWaveFile = "tempfile.wav";
 const char* const kTemporaryFiles[] = {kDataFile,      kIndexFile,     "tempfile.mp3",
                                        "tempfile.ogg", "tempfile.fla", kWaveFile};
 
-[[noreturn]] void refuse(const char* format, const std::string& name) {
-  std::printf(format, name.c_str());
-  exitProgram(1);
-}
-
-bool isTemporaryName(const std::string& name) {
-  for (const char* temporary : kTemporaryFiles) {
-    if (name == temporary) return true;
-  }
-  return false;
-}
-
 // The tool writes its temporary files and its output into the current
 // directory: none of them may be the input, and the output may not be a name
 // that the clean-up deletes.
-void refuseUnsafeNames(const std::string& input, const std::string& output) {
+void refuseUnsafeInput(const std::string& input, const std::string& output) {
   if (output.empty()) {
-    refuse("The input path %s does not end in a file name\n", input);
-  }
-  for (const char* temporary : kTemporaryFiles) {
-    if (sameFile(input, temporary)) {
-      refuse("The input file %s is one of the temporary files of this tool\n", input);
-    }
-  }
-  if (isTemporaryName(output)) {
-    refuse("The output file %s would be one of the temporary files of this tool\n", output);
-  }
-  if (sameFile(input, output)) {
-    refuse("The output file %s would overwrite the input file\n", output);
-  }
-}
-
-FILE* createOrFail(const char* name) {
-  FILE* stream = std::fopen(name, "wb");
-  if (!stream) {
-    std::printf("Can't open file %s for writing!\n", name);
+    std::printf("The input path %s does not end in a file name\n", input.c_str());
     exitProgram(1);
   }
-  return stream;
-}
-
-void closeOrFail(FILE* stream, const char* name) {
-  if (!closeWritten(stream)) {
-    std::printf("Can't write file %s!\n", name);
-    exitProgram(1);
-  }
+  ::refuseUnsafeNames(input, output, {std::begin(kTemporaryFiles), std::end(kTemporaryFiles)});
 }
 
 // Appends the whole named file to `out`; returns its size as measured before copying.
 uint32_t appendFile(FILE* out, const char* name) {
-  FILE* in = std::fopen(name, "rb");
+  const ScopedFile in = openScoped(name, "rb");
   if (!in) {
     std::printf("Can't open file %s for reading!\n", name);
     exitProgram(-1);
   }
-  const uint32_t size = streamSize(in);
-  copyToEnd(in, out);
-  std::fclose(in);
+  const uint32_t size = streamSize(in.get());
+  copyToEnd(in.get(), out);
   return size;
 }
 
@@ -88,9 +53,10 @@ int main(int argc, char** argv) {
 
   const std::string inputPath = argv[argc - 1];
   const std::string outputName = clusterOutputName(inputPath, kind);
-  refuseUnsafeNames(inputPath, outputName);
+  refuseUnsafeInput(inputPath, outputName);
 
-  FILE* input = std::fopen(inputPath.c_str(), "rb");
+  const ScopedFile inputFile = openScoped(inputPath.c_str(), "rb");
+  FILE* input = inputFile.get();
   if (!input) {
     std::printf("Cannot open file: %s\n", inputPath.c_str());
     exitProgram(1);
@@ -102,8 +68,10 @@ int main(int argc, char** argv) {
   }
   checkClusterBounds(input, count, streamLength(input));
 
-  FILE* index = createOrFail(kIndexFile);
-  FILE* data = createOrFail(kDataFile);
+  ScopedFile indexFile = createOrExit(kIndexFile);
+  ScopedFile dataFile = createOrExit(kDataFile);
+  FILE* index = indexFile.get();
+  FILE* data = dataFile.get();
   writeU32LE(index, count);
   writeU32BE(index, kClusterSignature);
   writeU32BE(index, kClusterSignature);
@@ -117,9 +85,9 @@ int main(int argc, char** argv) {
       writeU32LE(index, 0);
       continue;
     }
-    FILE* wav = createOrFail(kWaveFile);
-    writeDecodedWave(input, entry, wav);
-    closeOrFail(wav, kWaveFile);
+    ScopedFile wav = createOrExit(kWaveFile);
+    writeDecodedWave(input, entry, wav.get());
+    closeOrExit(std::move(wav), kWaveFile);
     runEncoder(kWaveFile, 0, -1, encoderSettings.encoderOutputName, kind);
     const uint32_t length = appendFile(data, encoderSettings.encoderOutputName);
     writeU32LE(index, offset);
@@ -127,13 +95,13 @@ int main(int argc, char** argv) {
     writeU32LE(index, length);
     offset += length;
   }
-  closeOrFail(index, kIndexFile);
-  closeOrFail(data, kDataFile);
+  closeOrExit(std::move(indexFile), kIndexFile);
+  closeOrExit(std::move(dataFile), kDataFile);
 
-  FILE* output = createOrFail(outputName.c_str());
-  appendFile(output, kIndexFile);
-  appendFile(output, kDataFile);
-  closeOrFail(output, outputName.c_str());
+  ScopedFile output = createOrExit(outputName.c_str());
+  appendFile(output.get(), kIndexFile);
+  appendFile(output.get(), kDataFile);
+  closeOrExit(std::move(output), outputName.c_str());
 
   for (const char* temporary : kTemporaryFiles) {
     std::remove(temporary);

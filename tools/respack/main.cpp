@@ -11,26 +11,12 @@
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
 #include "support/files.h"
+#include "support/unsafe_names.h"
 
 namespace {
 
 const char* const kOutputFile = "out.res";
 const char* const kWaveFile = "tempfile.wav";
-
-// out.res and the two temporary files are created while the input is still
-// being read: none of them may be the input.
-void refuseInputThatIsWritten(const std::string& input) {
-  if (sameFile(input, kOutputFile)) {
-    std::printf("The output file %s would overwrite the input file\n", kOutputFile);
-    exitProgram(1);
-  }
-  for (const char* temporary : {kWaveFile, encoderSettings.encoderOutputName}) {
-    if (sameFile(input, temporary)) {
-      std::printf("The input file %s is one of the temporary files of this tool\n", input.c_str());
-      exitProgram(1);
-    }
-  }
-}
 
 FILE* openOrFail(const char* name, const char* mode, const char* what, int status) {
   FILE* stream = std::fopen(name, mode);
@@ -119,7 +105,9 @@ int main(int argc, char** argv) {
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
 
   const std::string inputPath = argv[argc - 1];
-  refuseInputThatIsWritten(inputPath);
+  // out.res and the two temporary files are created while the input is still
+  // being read: none of them may be the input.
+  refuseUnsafeNames(inputPath, kOutputFile, {kWaveFile, encoderSettings.encoderOutputName});
   FILE* input = std::fopen(inputPath.c_str(), "rb");
   if (!input) {
     std::printf("Cannot open file: %s\n", inputPath.c_str());

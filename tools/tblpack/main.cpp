@@ -13,24 +13,10 @@
 #include "support/filecopy.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/unsafe_names.h"
 #include "usage.h"
 
 namespace {
-
-// Every file that the run writes is created while the data file is still
-// read: none of them may be the data file.
-void refuseInputThatIsWritten(const std::string& input, const EncoderMode& mode) {
-  if (sameFile(input, kOutputFile)) {
-    std::printf("The output file %s would overwrite the input file\n", kOutputFile);
-    exitProgram(1);
-  }
-  for (const char* temporary : {kScratchTable, kScratchData, kSampleFile, mode.outputName}) {
-    if (sameFile(input, temporary)) {
-      std::printf("The input file %s is one of the temporary files of this tool\n", input.c_str());
-      exitProgram(1);
-    }
-  }
-}
 
 // Encodes the samples of a sound entry (its header dropped) and appends the
 // encoder's output. Returns the size appended.
@@ -88,7 +74,9 @@ int main(int argc, char** argv) {
   }
   const EncoderCommandLine command = composeCommand(*mode, std::vector<std::string>(argv + 2, argv + argc - 1));
   const std::string dataPath = argv[argc - 1];
-  refuseInputThatIsWritten(dataPath, *mode);
+  // Every file that the run writes is created while the data file is still
+  // read: none of them may be the data file.
+  refuseUnsafeNames(dataPath, kOutputFile, {kScratchTable, kScratchData, kSampleFile, mode->outputName});
 
   FILE* data = std::fopen(dataPath.c_str(), "rb");
   checkOpen(data, dataPath);
