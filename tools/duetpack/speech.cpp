@@ -86,14 +86,17 @@ void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std
   checkWritten(output, "the header", name);
 }
 
-// The unpacked sample as raw PCM: the samples of the run code, then silence.
+// The unpacked sample as raw little-endian PCM: the runs, then silence.
 void writeRawFile(const UnpackedSpeech& speech, int j) {
   File raw(std::fopen(kRawFile, "wb"));
   if (!raw) fatalError("cannot create %s", kRawFile);
-  for (const uint16_t sample : speech.samples) writeU16LE(raw.get(), sample);
+  uint64_t written = 0;
+  for (const SampleRun& run : speech.runs) {
+    for (uint32_t k = 0; k < run.count; ++k) writeU16LE(raw.get(), run.value);
+    written += 2 * uint64_t{run.count};
+  }
   static const char silence[kCopyPiece] = {};
-  uint64_t rest = speech.length - 2 * uint64_t{speech.samples.size()};
-  while (rest > 0 && !std::ferror(raw.get())) {
+  for (uint64_t rest = speech.length - written; rest > 0 && !std::ferror(raw.get());) {
     const size_t piece = static_cast<size_t>(std::min<uint64_t>(rest, sizeof silence));
     std::fwrite(silence, 1, piece, raw.get());
     rest -= piece;

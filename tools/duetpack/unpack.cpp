@@ -32,25 +32,28 @@ UnpackedSpeech unpackSpeech(ByteView sample) {
   const uint32_t declared = sample.u32le(tag + 4);
   UnpackedSpeech result;
   result.length = declared & ~1u;  // whole 16-bit samples only
-  const size_t limit = declared / 2;
+  const uint64_t limit = declared / 2;
 
   // The code is read as whole words; an odd last byte is not part of it.
   const ByteView code = sample.sub(tag + 8, sample.size() - (tag + 8));
   const uint64_t words = code.size() / 2;
-  std::vector<uint16_t>& out = result.samples;
+  uint64_t produced = 0;
+  const auto produce = [&](uint16_t value, uint64_t count) {
+    result.runs.push_back({value, static_cast<uint32_t>(count)});
+    produced += count;
+  };
   uint64_t i = 0;
-  while (i < words && out.size() < limit) {
+  while (i < words && produced < limit) {
     const int32_t run = signedWord(code.u16le(2 * i++));
     if (run >= 0) {
       // A literal run: the next `run` words are samples. A run that reaches
       // past the code or past the length gives the samples that are there.
-      for (int32_t k = 0; k < run && i < words && out.size() < limit; ++k) out.push_back(code.u16le(2 * i++));
+      for (int32_t k = 0; k < run && i < words && produced < limit; ++k) produce(code.u16le(2 * i++), 1);
     } else {
       // A repeat: the next word, -run times (1 to 32768).
       if (i >= words) break;
       const uint16_t value = code.u16le(2 * i++);
-      const size_t count = std::min<size_t>(static_cast<size_t>(-run), limit - out.size());
-      out.insert(out.end(), count, value);
+      produce(value, std::min<uint64_t>(static_cast<uint64_t>(-run), limit - produced));
     }
   }
   return result;

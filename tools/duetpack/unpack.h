@@ -6,11 +6,18 @@
 #include <cstdio>
 #include <vector>
 
-// An unpacked sample: `length` bytes of 16-bit little-endian mono PCM, of
-// which the first samples.size() samples are those the run code produced;
-// the rest, up to length / 2 samples, is silence.
+// One stretch of an unpacked sample: `count` samples of one value.
+struct SampleRun {
+  uint16_t value;
+  uint32_t count;
+};
+
+// An unpacked sample: `length` bytes of 16-bit mono PCM. It starts with the
+// samples the run code produced, kept as runs so that memory stays in
+// proportion to the packed bytes; the rest, up to length / 2 samples, is
+// silence.
 struct UnpackedSpeech {
-  std::vector<uint16_t> samples;
+  std::vector<SampleRun> runs;
   uint32_t length = 0;
 };
 
