@@ -36,7 +36,9 @@ EncoderCommand lameCommand(const char* input, bool raw, int sampleRate, const ch
   c.arg("lame").arg("-t").arg("-m").arg("m");
   if (raw) {
     c.arg("-r").arg("--bitwidth").arg(number(s.rawBits));
-    if (s.rawLittleEndian) c.arg("-x");
+    // lame's -x swaps the bytes of the input; little-endian samples are named
+    // as such instead, or lame would encode them byte-swapped.
+    if (s.rawLittleEndian) c.arg("--little-endian");
     c.arg("-s").arg(number(sampleRate));
   }
   if (s.mp3Abr) {

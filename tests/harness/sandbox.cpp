@@ -213,33 +213,59 @@ std::vector<EncoderCall> Sandbox::encoderCalls() const {
   return calls;
 }
 
-long decodedFrames(const std::string& kind, const std::string& encoded) {
+namespace {
+
+// Decodes with the encoder's own decoder and gives the PCM bytes of the
+// decoded WAVE file's "data" chunk and its block alignment (0 when it does
+// not decode). The input keeps its kind's extension, which lame's decoder
+// needs to read MPEG 2.5 streams whole.
+std::string decodedPcm(const std::string& kind, const std::string& encoded, long& blockAlign) {
+  blockAlign = 0;
   Sandbox scratch;
-  const std::string in = scratch.path("encoded");
+  const std::string in = scratch.path("encoded." + kind);
   const std::string out = scratch.path("decoded.wav");
   spit(in, encoded);
   std::vector<std::string> command;
   if (kind == "mp3") command = {"lame", "--quiet", "--decode", in, out};
   if (kind == "ogg") command = {"oggdec", "--quiet", "-o", out, in};
   if (kind == "flac") command = {"flac", "--silent", "-d", "-o", out, in};
-  if (command.empty() || runProgram(command) != 0 || !fs::exists(out)) return -1;
+  if (command.empty() || runProgram(command) != 0 || !fs::exists(out)) return "";
   const std::string wav = slurp(out);
-  if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) return -1;
-  // Walk the chunks for "fmt " (block alignment) and "data" (its length).
-  long blockAlign = 0;
+  if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) return "";
+  // Walk the chunks for "fmt " (block alignment) and "data" (its bytes).
+  long align = 0;
   for (size_t p = 12; p + 8 <= wav.size();) {
     const uint32_t size = static_cast<uint8_t>(wav[p + 4]) | static_cast<uint8_t>(wav[p + 5]) << 8 |
                           static_cast<uint8_t>(wav[p + 6]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(wav[p + 7])) << 24;
     if (wav.compare(p, 4, "fmt ") == 0 && p + 22 <= wav.size()) {
-      blockAlign = static_cast<uint8_t>(wav[p + 20]) | static_cast<uint8_t>(wav[p + 21]) << 8;
+      align = static_cast<uint8_t>(wav[p + 20]) | static_cast<uint8_t>(wav[p + 21]) << 8;
     }
-    if (wav.compare(p, 4, "data") == 0 && blockAlign > 0) {
+    if (wav.compare(p, 4, "data") == 0 && align > 0) {
       const size_t available = wav.size() - (p + 8);
-      return static_cast<long>(std::min<size_t>(size, available) / blockAlign);
+      blockAlign = align;
+      return wav.substr(p + 8, std::min<size_t>(size, available));
     }
     p += 8 + size + (size & 1);
   }
-  return -1;
+  return "";
+}
+
+}  // namespace
+
+long decodedFrames(const std::string& kind, const std::string& encoded) {
+  long blockAlign = 0;
+  const std::string pcm = decodedPcm(kind, encoded, blockAlign);
+  return blockAlign > 0 ? static_cast<long>(pcm.size()) / blockAlign : -1;
+}
+
+std::vector<int16_t> decodedSamples(const std::string& kind, const std::string& encoded) {
+  long blockAlign = 0;
+  const std::string pcm = decodedPcm(kind, encoded, blockAlign);
+  std::vector<int16_t> samples(pcm.size() / 2);
+  for (size_t k = 0; k < samples.size(); ++k) {
+    samples[k] = static_cast<int16_t>(static_cast<uint8_t>(pcm[2 * k]) | static_cast<uint8_t>(pcm[2 * k + 1]) << 8);
+  }
+  return samples;
 }
 
 }  // namespace harness

@@ -2,6 +2,7 @@
 // and captures its standard output, standard error, exit status and files.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,5 +78,9 @@ std::string fakeEncoded(const std::string& encoder, const std::string& input);
 // ("mp3", "ogg" or "flac") and gives the decoded sample frames per channel,
 // or -1 when it does not decode.
 long decodedFrames(const std::string& kind, const std::string& encoded);
+
+// Decodes the same way and gives the decoded 16-bit samples, channels
+// interleaved; empty when it does not decode.
+std::vector<int16_t> decodedSamples(const std::string& kind, const std::string& encoded);
 
 }  // namespace harness

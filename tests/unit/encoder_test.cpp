@@ -139,7 +139,7 @@ TEST(EncoderCommand, TheDocumentedExamples) {
   Parse mp3(parseMp3Args, {"--abr", "-b", "32", "--silent", "f"});
   setRawFormat(1, 0, 16);
   EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
-            "lame -t -m m -r --bitwidth 16 -x -s 11025 --abr 32  --silent -q 2 -V 4 -B 64 tempfile.raw tempfile.mp3 ");
+            "lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --abr 32  --silent -q 2 -V 4 -B 64 tempfile.raw tempfile.mp3 ");
 
   encoderSettings = kDefaults;
   EXPECT_EQ(textOf("tempfile.raw", 1, 22050, "tempfile.ogg", Vorbis),

@@ -1,0 +1,644 @@
+// duetpack, run as a black box with the fake encoders in a small game directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "sandbox.h"
+
+using harness::RunResult;
+using harness::Sandbox;
+
+namespace {
+
+const std::string kUsage =
+    "\nUsage: duetpack <params>\n"
+    "\nParams:\n"
+    " --mp3          encode to MP3 format (default)\n"
+    " --vorbis       encode to Vorbis format\n"
+    " --speech-only  only encode speech clusters\n"
+    " --music-only   only encode music files\n"
+    "                (default: encode both)\n"
+    "(The above parameters have to be specified first)\n"
+    "\nMP3 mode params:\n"
+    " -b <rate>      <rate> is the target bitrate(ABR)/minimal bitrate(VBR)\n"
+    "                (default:24)\n"
+    " -B <rate>      <rate> is the maximum VBR/ABR bitrate (default:64)\n"
+    " --vbr          LAME uses the VBR mode (default)\n"
+    " --abr          LAME uses the ABR mode\n"
+    " -V <value>     specifies the value (0 - 9) of VBR quality (0=best) (default:4)\n"
+    " -q <value>     specifies the MPEG algorithm quality (0-9; 0=best) (default:2)\n"
+    " --silent       the output of LAME is hidden (default:disabled)\n"
+    "\nVorbis mode params:\n"
+    " -b <rate>      <rate> is the nominal bitrate (default:unset)\n"
+    " -m <rate>      <rate> is the minimum bitrate (default:unset)\n"
+    " -M <rate>      <rate> is the maximum bitrate (default:unset)\n"
+    " -q <value>     specifies the value (0 - 10) of VBR quality (10=best)\n"
+    "                (default:3)\n"
+    " --silent       the output of oggenc is hidden (default:disabled)\n"
+    "\n --help         this help message\n"
+    "\nIf a parameter is not given the default value is used\n"
+    "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n"
+    "\nPlease run this tool from your BS1 main directory.\n"
+    "(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n";
+
+const std::string kSpeechMissing =
+    "Unable to find speech files.\n"
+    "Please copy the SPEECH.CLU files from Broken Sword CD1 and CD2\n"
+    "into the \"SPEECH\" subdirectory and rename them to\n"
+    "SPEECH1.CLU and SPEECH2.CLU\n\n"
+    "If your OS is case-sensitive, make sure the filenames\n"
+    "and directorynames are all upper-case.\n\n";
+const std::string kMusicMissing =
+    "Unable to find music files.\n"
+    "Please copy the music files from Broken Sword CD1 and CD2\n"
+    "into the \"MUSIC\" subdirectory.\n"
+    "If your OS is case-sensitive, make sure the filenames\n"
+    "and directorynames are all upper-case.\n";
+const std::string kUseHelp = "\nUse --help for more information\n";
+
+const char* const kCluster1 = "SPEECH/SPEECH1.CLU";
+const char* const kCluster2 = "SPEECH/SPEECH2.CLU";
+
+const std::vector<std::string> kLameRaw = {"lame", "-t", "-m", "m", "-r", "--bitwidth", "16", "--little-endian",
+                                           "-s", "11025", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
+                                           "tempfile.raw", "tempfile.mp3"};
+const std::vector<std::string> kOggencRaw = {"oggenc", "--raw", "--raw-chan=1", "--raw-bits=16", "--raw-rate=11025",
+                                             "--raw-endianness=0", "--quality=3", "--output=tempfile.ogg",
+                                             "tempfile.raw"};
+
+std::vector<std::string> lameWave(const std::string& name) {
+  return {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
+          "MUSIC/" + name + ".WAV", "MUSIC/" + name + ".MP3"};
+}
+
+std::string fakeLine(const std::string& encoder, const std::string& input, const std::string& output) {
+  return "fake " + encoder + ": " + input + " -> " + output + "\n";
+}
+const std::string kLameSpeechLine = fakeLine("lame", "tempfile.raw", "tempfile.mp3");
+
+// A packed speech sample: a WAVE-style header of `tagAt` bytes, the "data"
+// tag, the unpacked length in bytes and the run code words, then `tail`.
+std::string packed(uint32_t length, const std::vector<int>& code, size_t tagAt = 36, const std::string& tail = "") {
+  ByteWriter w;
+  if (tagAt == 36) {
+    w.tag("RIFF").u32le(0).tag("WAVE").tag("fmt ").u32le(16).zeros(16);
+  } else {
+    w.zeros(tagAt);
+  }
+  w.tag("data").u32le(length);
+  for (const int v : code) w.u16le(static_cast<uint16_t>(v));
+  return w.raw(tail);
+}
+
+// Two rooms; the first word of the table is its size in bytes.
+const std::vector<uint32_t> kRooms = {8, 0xCAFEF00D};
+
+// A cluster of the given room table and samples; an empty string is an
+// absent sample, indexed (0, 0). `padWords` extra zero words end the header.
+std::string cluster(const std::vector<std::string>& samples, const std::vector<uint32_t>& rooms = kRooms,
+                    uint32_t padWords = 0) {
+  const uint32_t headerSize = static_cast<uint32_t>(8 + 4 * rooms.size() + 8 * samples.size() + 4 * padWords);
+  ByteWriter w;
+  w.u32le(headerSize);
+  for (const uint32_t word : rooms) w.u32le(word);
+  w.u32le(0);
+  uint32_t offset = 0;  // counted from the end of the header
+  for (const std::string& s : samples) {
+    w.u32le(s.empty() ? 0 : offset).u32le(static_cast<uint32_t>(s.size()));
+    offset += static_cast<uint32_t>(s.size());
+  }
+  w.zeros(4 * padWords);
+  for (const std::string& s : samples) w.raw(s);
+  return w;
+}
+
+// The expected output: H, the room table, 0, the index of absolute positions,
+// then the encoded samples; an empty string is an absent sample.
+std::string convertedCluster(uint32_t headerSize, const std::vector<uint32_t>& rooms,
+                             const std::vector<std::string>& encoded) {
+  ByteWriter w;
+  w.u32le(headerSize);
+  for (const uint32_t word : rooms) w.u32le(word);
+  w.u32le(0);
+  uint32_t position = static_cast<uint32_t>(8 + 4 * rooms.size() + 8 * encoded.size());
+  for (const std::string& e : encoded) {
+    w.u32le(e.empty() ? 0 : position).u32le(static_cast<uint32_t>(e.size()));
+    position += static_cast<uint32_t>(e.size());
+  }
+  for (const std::string& e : encoded) w.raw(e);
+  return w;
+}
+
+// The header of an output cluster whose samples were never finished.
+std::string placeholderHeader(uint32_t headerSize, const std::vector<uint32_t>& rooms, uint32_t samples) {
+  ByteWriter w;
+  w.u32le(headerSize);
+  for (const uint32_t word : rooms) w.u32le(word);
+  w.u32le(0);
+  for (uint32_t k = 0; k < 2 * samples; ++k) w.u32be(0xDEADBEEF);
+  return w;
+}
+
+// Raw 16-bit little-endian PCM.
+std::string pcm(const std::vector<uint16_t>& samples) {
+  ByteWriter w;
+  for (const uint16_t s : samples) w.u16le(s);
+  return w;
+}
+
+std::string wave(uint16_t sample) {
+  ByteWriter w;
+  w.tag("RIFF").u32le(38).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(1);
+  w.u32le(22050).u32le(44100).u16le(2).u16le(16).tag("data").u32le(2).u16le(sample);
+  return w;
+}
+
+std::vector<std::vector<std::string>> callArgs(const Sandbox& box) {
+  std::vector<std::vector<std::string>> args;
+  for (const auto& call : box.encoderCalls()) args.push_back(call.args);
+  return args;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+TEST(Duetpack, UsageText) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help"},
+      {"-b", "64", "--vorbis"},  // "-b" ends the mode words; "--vorbis" is then an option
+      {"--flac"},
+      {"--vorbis", "-V", "1"},
+      {"--vorbis", "--abr"},
+      {"--mp3", "-m", "5"},
+      {"--mp3", "-b"},  // the value of "-b" is the appended input
+      {"extra"},
+      {"--speech-only", "--silent", "x"},
+  };
+  for (const auto& args : cases) {
+    Sandbox box;
+    const RunResult r = box.run("duetpack", args);
+    EXPECT_EQ(r.out, kUsage) << args[0];
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(box.files().empty());
+  }
+}
+
+TEST(Duetpack, ModeWordsAndOptions) {
+  const std::vector<std::string> oggQuality5 = {"oggenc", "--raw", "--raw-chan=1", "--raw-bits=16",
+                                                "--raw-rate=11025", "--raw-endianness=0", "--quality=5",
+                                                "--output=tempfile.ogg", "tempfile.raw"};
+  const std::vector<std::string> oggMusic = {"oggenc", "--quality=3", "--output=MUSIC/1M2.OGG", "MUSIC/1M2.WAV"};
+  const std::vector<std::string> lameAbr = {"lame", "-t", "-m", "m", "-r", "--bitwidth", "16", "--little-endian",
+                                            "-s", "11025", "--abr", "32", "--silent", "-q", "2", "-V", "4", "-B", "64",
+                                            "tempfile.raw", "tempfile.mp3"};
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::vector<std::string>> calls;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {{}, {kLameRaw, lameWave("1M2")}, {"MUSIC/1M2.MP3", "SPEECH/SPEECH1.CL3"}},
+      {{"--vorbis", "--mp3"}, {kLameRaw, lameWave("1M2")}, {"MUSIC/1M2.MP3", "SPEECH/SPEECH1.CL3"}},
+      {{"--mp3", "--vorbis", "-q", "5"},
+       {oggQuality5, {"oggenc", "--quality=5", "--output=MUSIC/1M2.OGG", "MUSIC/1M2.WAV"}},
+       {"MUSIC/1M2.OGG", "SPEECH/SPEECH1.CLV"}},
+      {{"--speech-only", "--abr", "-b", "32", "--silent"}, {lameAbr}, {"SPEECH/SPEECH1.CL3"}},
+      {{"--music-only", "--vorbis"}, {oggMusic}, {"MUSIC/1M2.OGG"}},
+      {{"--speech-only", "--music-only"}, {}, {}},
+      {{"--music-only", "--mp3", "--speech-only", "--vorbis", "-q", "5"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(kCluster1, cluster({packed(2, {1, 7})}));
+    box.write("MUSIC/1M2.WAV", wave(9));
+    const RunResult r = box.run("duetpack", c.args);
+    const std::string name = c.args.empty() ? "no arguments" : c.args[0] + " ...";
+    EXPECT_EQ(r.status, 0) << name << r.out << r.err;
+    EXPECT_EQ(callArgs(box), c.calls) << name;
+    std::vector<std::string> expectedFiles = c.written;
+    expectedFiles.insert(expectedFiles.end(), {"MUSIC/1M2.WAV", kCluster1});
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    EXPECT_EQ(box.fileNames(), expectedFiles) << name;
+  }
+}
+
+TEST(Duetpack, NothingToConvertNeedsNoGameFiles) {
+  Sandbox box;
+  const RunResult r = box.run("duetpack", {"--music-only", "--speech-only"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(box.files().empty());
+}
+
+TEST(Duetpack, ChecksForGameFiles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> present;
+    std::vector<std::string> args;
+    std::string out;  // for a failed check; empty: the check passes
+  };
+  const Case cases[] = {
+      {"nothing there", {}, {}, kSpeechMissing + kMusicMissing + kUseHelp},
+      {"speech only wanted", {}, {"--speech-only"}, kSpeechMissing + kUseHelp},
+      {"music missing", {kCluster2}, {}, kMusicMissing + kUseHelp},
+      {"speech missing", {"MUSIC/1M2.WAV"}, {"--vorbis"}, kSpeechMissing + kUseHelp},
+      {"track 21 is not looked for", {"MUSIC/1M23.WAV", "MUSIC/1M30.WAV"}, {"--music-only"}, kMusicMissing + kUseHelp},
+      {"lower-case names", {"speech/speech1.clu", "MUSIC/1m2.wav"}, {}, kSpeechMissing + kMusicMissing + kUseHelp},
+      {"track 20 is enough", {"MUSIC/1M22.WAV"}, {"--music-only"}, ""},
+      {"either cluster is enough", {kCluster2, "MUSIC/1M2.WAV"}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.makeDir("SPEECH");
+    box.makeDir("MUSIC");
+    for (const std::string& file : c.present) {
+      box.write(file, file.find("SPEECH") == 0 ? cluster({}) : wave(1));
+    }
+    const RunResult r = box.run("duetpack", c.args);
+    EXPECT_EQ(r.err, "") << c.name;
+    if (c.out.empty()) {
+      EXPECT_EQ(r.status, 0) << c.name << r.out;
+    } else {
+      EXPECT_EQ(r.out, c.out) << c.name;
+      EXPECT_EQ(r.status, 2) << c.name;
+      EXPECT_EQ(box.fileNames().size(), c.present.size()) << c.name;
+      EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
+    }
+  }
+}
+
+TEST(Duetpack, ConvertsClusterAndRebuildsItsIndex) {
+  Sandbox box;
+  // The first sample has offset 0 and a size: it is converted, not skipped.
+  const std::string first = packed(6, {-2, 0x1234, 1, 0x8001});
+  const std::string third = packed(4, {2, 5, 6});
+  const std::string input = cluster({first, "", third, ""});
+  box.write(kCluster1, input);
+  const RunResult r = box.run("duetpack", {"--speech-only"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Converting CD 1...\n"
+            "converting 4 samples\n"
+            "sample     0: " + kLameSpeechLine +
+            "sample     1: skipped\n"
+            "sample     2: " + kLameSpeechLine +
+            "sample     3: skipped\n"
+            "Unable to open \"SPEECH2.CLU\".\n"
+            "Please copy the \"SPEECH.CLU\" from CD 2\nand rename it to \"SPEECH2.CLU\".\n");
+
+  const std::string raw0 = pcm({0x1234, 0x1234, 0x8001});
+  const std::string raw2 = pcm({5, 6});
+  const auto calls = box.encoderCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].args, kLameRaw);
+  EXPECT_EQ(calls[0].input, raw0);
+  EXPECT_EQ(calls[1].args, kLameRaw);
+  EXPECT_EQ(calls[1].input, raw2);
+
+  const std::string expected = convertedCluster(
+      48, kRooms, {harness::fakeEncoded("lame", raw0), "", harness::fakeEncoded("lame", raw2), ""});
+  // The temporary raw and encoder output files are gone.
+  EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, input}, {"SPEECH/SPEECH1.CL3", expected}}));
+}
+
+TEST(Duetpack, HeaderShapes) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> rooms;
+    uint32_t padWords;
+  };
+  // With H / 4 - R odd the index is followed by a spare word that the output
+  // does not keep: its samples start 4 bytes before H, and H is copied.
+  const Case cases[] = {
+      {"no rooms", {}, 0},
+      {"five rooms", {20, 1, 2, 3, 4}, 0},
+      {"odd word count", kRooms, 1},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    const std::string input = cluster({packed(2, {1, 3}), ""}, c.rooms, c.padWords);
+    box.write(kCluster2, input);
+    const RunResult r = box.run("duetpack", {"--speech-only", "--vorbis"});
+    EXPECT_EQ(r.status, 0) << c.name << r.err;
+    const uint32_t headerSize = static_cast<uint32_t>(8 + 4 * c.rooms.size() + 16 + 4 * c.padWords);
+    EXPECT_EQ(box.read("SPEECH/SPEECH2.CLV"),
+              convertedCluster(headerSize, c.rooms, {harness::fakeEncoded("oggenc", pcm({3})), ""}))
+        << c.name;
+  }
+}
+
+TEST(Duetpack, WhichCdsAreConverted) {
+  const std::string input = cluster({packed(2, {1, 7})});
+  const std::string encoded = convertedCluster(24, kRooms, {harness::fakeEncoded("oggenc", pcm({7}))});
+  const std::string oggLine = fakeLine("oggenc", "tempfile.raw", "tempfile.ogg");
+  const std::string converted = "Converting CD 2...\nconverting 1 samples\nsample     0: " + oggLine;
+  struct Case {
+    const char* name;
+    std::function<void(Sandbox&)> prepare;
+    std::string out;
+    std::map<std::string, std::string> files;
+  };
+  const Case cases[] = {
+      {"CD 1 missing",
+       [&](Sandbox& b) { b.write(kCluster2, input); },
+       "Unable to open \"SPEECH1.CLU\".\nPlease copy the \"SPEECH.CLU\" from CD 1\nand rename it to \"SPEECH1.CLU\".\n" +
+           converted,
+       {{kCluster2, input}, {"SPEECH/SPEECH2.CLV", encoded}}},
+      {"CD 1 output cannot be created",
+       [&](Sandbox& b) {
+         b.write(kCluster1, input);
+         b.write(kCluster2, input);
+         b.makeDir("SPEECH/SPEECH1.CLV");
+       },
+       "Unable to create file \"SPEECH/SPEECH1.CLV\".\n"
+       "Please make sure you've got write permission in this directory.\n" +
+           converted,
+       {{kCluster1, input}, {kCluster2, input}, {"SPEECH/SPEECH2.CLV", encoded}}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    c.prepare(box);
+    const RunResult r = box.run("duetpack", {"--vorbis", "--speech-only"});
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(box.files(), c.files) << c.name;
+    ASSERT_EQ(box.encoderCalls().size(), 1u) << c.name;
+    EXPECT_EQ(box.encoderCalls()[0].args, kOggencRaw) << c.name;
+  }
+}
+
+TEST(Duetpack, RunCodeDecoding) {
+  struct Case {
+    const char* name;
+    std::string sample;
+    std::vector<uint16_t> expected;
+  };
+  std::vector<uint16_t> longest(32768, 0x0101);
+  longest.push_back(2);
+  const Case cases[] = {
+      {"literal run", packed(6, {3, 10, -20, 30}), {10, 0xFFEC, 30}},
+      {"repeat, then literal", packed(8, {-3, 7, 1, 9}), {7, 7, 7, 9}},
+      {"empty runs", packed(4, {0, 0, 2, 5, 6, 0}), {5, 6}},
+      {"longest repeat", packed(2 * 32769, {-32768, 0x0101, 1, 2}), longest},
+      {"code longer than the length", packed(4, {3, 1, 2, 3}), {1, 2}},
+      {"repeat cut at the length", packed(4, {-5, 3}), {3, 3}},
+      {"code shorter than the length", packed(10, {1, 5}), {5, 0, 0, 0, 0}},
+      {"odd length", packed(5, {3, 1, 2, 3}), {1, 2}},
+      {"literal run past the code", packed(8, {4, 1, 2}), {1, 2, 0, 0}},
+      {"repeat without its sample word", packed(4, {1, 9, -2}), {9, 0}},
+      {"odd last byte is no word", packed(4, {1, 9, 1}, 36, "\x05"), {9, 0}},
+      {"tag at 0", packed(2, {1, 4}, 0), {4}},
+      {"tag at 99", packed(2, {1, 4}, 99), {4}},
+      {"first tag wins", packed(2, {1, 4}, 36, "data\x02\x00\x00\x00\x01\x00\x08\x00"), {4}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(kCluster1, cluster({c.sample}));
+    const RunResult r = box.run("duetpack", {"--speech-only"});
+    EXPECT_EQ(r.status, 0) << c.name << r.err;
+    const auto calls = box.encoderCalls();
+    ASSERT_EQ(calls.size(), 1u) << c.name;
+    EXPECT_EQ(calls[0].input, pcm(c.expected)) << c.name;
+  }
+}
+
+TEST(Duetpack, RefusesBrokenHeaders) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string err;
+  };
+  const auto words = [](const std::vector<uint32_t>& ws) {
+    ByteWriter w;
+    for (const uint32_t v : ws) w.u32le(v);
+    return w.str();
+  };
+  const Case cases[] = {
+      {"empty file", "", "the cluster of 0 bytes holds its 4-byte header size"},
+      {"header size not a multiple of 4", words({42, 8, 1, 0}) + std::string(26, '\0'),
+       "header size 42 is a multiple of 4"},
+      {"header of one word", words({4, 0}), "header size 4 is at least 8"},
+      {"header of no words", words({0, 0}), "header size 0 is at least 8"},
+      {"header larger than the file", words({400, 8, 1, 0}), "the header of 400 bytes lies inside the cluster of 16 bytes"},
+      {"room table size not a multiple of 4", words({16, 6, 1, 0}), "room table size 6 is a multiple of 4"},
+      {"room table without its end word", words({16, 12, 1, 2}),
+       "the room table of 3 words and the word after it fit the header of 16 bytes"},
+      {"room table far too large", words({16, 0xFFFFFFFC, 1, 2}),
+       "the room table of 1073741823 words and the word after it fit the header of 16 bytes"},
+      {"no 0 after the room table", words({24, 8, 1, 5, 0, 0}), "the word after the room table (5) is 0"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(kCluster1, c.input);
+    const RunResult r = box.run("duetpack", {"--speech-only"});
+    EXPECT_EQ(r.err, "ERROR: failed check: " + c.err + "!\n") << c.name;
+    EXPECT_EQ(r.out, "Converting CD 1...\n") << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    // Nothing is written into the output before the header has passed.
+    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, c.input}, {"SPEECH/SPEECH1.CL3", ""}}))
+        << c.name;
+    EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
+  }
+}
+
+TEST(Duetpack, RefusesBrokenSamples) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string err;
+  };
+  const std::string good = packed(2, {1, 7});
+  std::string beyondEnd = cluster({good});
+  beyondEnd.replace(20, 4, le32(static_cast<uint32_t>(good.size() + 1)));  // the size of sample 0
+  std::string wrapsAround = cluster({good});
+  wrapsAround.replace(16, 4, le32(0xFFFFFFF0));  // H + offset passes 2^32
+  const Case cases[] = {
+      {"sample past the end", beyondEnd,
+       "ERROR: failed check: the speech sample of 49 bytes at 24 lies inside the cluster of 72 bytes!\n"},
+      {"offset past 32 bits", wrapsAround,
+       "ERROR: failed check: the speech sample of 48 bytes at 4294967304 lies inside the cluster of 72 bytes!\n"},
+      {"tag at 100", cluster({packed(2, {1, 4}, 100)}),
+       "ERROR: Sound::uncompressSpeech(): DATA tag not found in wave header!\n"},
+      {"no tag at all", cluster({std::string(120, 'x')}),
+       "ERROR: Sound::uncompressSpeech(): DATA tag not found in wave header!\n"},
+      {"tag without its length", cluster({std::string("RIFFdata\x02\x00", 10)}),
+       "ERROR: failed check: the data tag at 4 is followed by its 4-byte length inside the sample of 10 bytes!\n"},
+      {"length of 1 byte", cluster({packed(1, {1, 7})}), "ERROR: unable to handle speech sample 0!\n"},
+      {"length of 0", cluster({packed(0, {})}), "ERROR: unable to handle speech sample 0!\n"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(kCluster1, c.input);
+    const RunResult r = box.run("duetpack", {"--speech-only"});
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.out, "Converting CD 1...\nconverting 1 samples\nsample     0: ") << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, c.input},
+                                                                {"SPEECH/SPEECH1.CL3", placeholderHeader(24, kRooms, 1)}}))
+        << c.name;
+    EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
+  }
+}
+
+TEST(Duetpack, StopsOnShortWrites) {
+  // 1000 bytes of raw PCM fit a file size limit of 1024 bytes; its encoded
+  // form after the 24-byte header does not.
+  const std::string input = cluster({packed(1000, {-500, 7})});
+  const std::string header = placeholderHeader(24, kRooms, 1);
+  struct Case {
+    const char* name;
+    const char* fullFile;  // made a link to /dev/full, or none
+    bool limitFileSize;
+    std::string err;
+    size_t encoderCalls;
+  };
+  const Case cases[] = {
+      {"output header", "SPEECH/SPEECH1.CL3", false, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0},
+      {"raw sample", "tempfile.raw", false, "writing speech sample 0 to tempfile.raw fell short", 0},
+      {"encoded sample", nullptr, true, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(kCluster1, input);
+    if (c.fullFile) std::filesystem::create_symlink("/dev/full", box.path(c.fullFile));
+    const RunResult r =
+        c.limitFileSize
+            ? box.runProgramAt("/bin/sh",
+                               {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" --speech-only", harness::toolPath("duetpack")},
+                               "", true)
+            : box.run("duetpack", {"--speech-only"});
+    EXPECT_EQ(r.err, "ERROR: " + c.err + "!\n") << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(box.encoderCalls().size(), c.encoderCalls) << c.name;
+    if (c.limitFileSize) {
+      // The header, and of the encoded sample only what fitted under the limit.
+      const std::string written = box.read("SPEECH/SPEECH1.CL3");
+      EXPECT_EQ(written.substr(0, header.size()), header) << c.name;
+      EXPECT_EQ(written.size(), 1024u) << c.name;
+    }
+  }
+}
+
+TEST(Duetpack, EncoderFailures) {
+  struct Case {
+    const char* name;
+    const char* variable;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+    std::vector<std::string> files;
+  };
+  const std::string speechStart = "Converting CD 1...\nconverting 1 samples\nsample     0: ";
+  const Case cases[] = {
+      {"speech encoder fails", "FAKE_ENCODER_FAIL", {"--speech-only"},
+       speechStart + "Got error from encoder. (check your parameters)\n"
+                     "Encoder Commandline: lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --vbr-new -b 24 -q 2 -V 4 "
+                     "-B 64 tempfile.raw tempfile.mp3 \n",
+       "fake lame: failing as asked\n", 255,
+       {"MUSIC/1M2.WAV", "SPEECH/SPEECH1.CL3", kCluster1, "tempfile.raw"}},
+      {"speech encoder writes nothing", "FAKE_ENCODER_NO_OUTPUT", {"--speech-only"},
+       speechStart + kLameSpeechLine, "ERROR: cannot open the encoder output tempfile.mp3!\n", 1,
+       {"MUSIC/1M2.WAV", "SPEECH/SPEECH1.CL3", kCluster1, "tempfile.raw"}},
+      {"music encoder fails", "FAKE_ENCODER_FAIL", {"--music-only", "--vorbis"},
+       "encoding file (  1/269) 1M2 -> 1M2.OGG\n"
+       "Got error from encoder. (check your parameters)\n"
+       "Encoder Commandline: oggenc --quality=3 --output=MUSIC/1M2.OGG MUSIC/1M2.WAV \n",
+       "fake oggenc: failing as asked\n", 255, {"MUSIC/1M2.WAV", kCluster1}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(kCluster1, cluster({packed(2, {1, 7})}));
+    box.write("MUSIC/1M2.WAV", wave(1));
+    box.setEnv(c.variable, "1");
+    const RunResult r = box.run("duetpack", c.args);
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(box.fileNames(), c.files) << c.name;
+  }
+}
+
+TEST(Duetpack, MusicPass) {
+  Sandbox box;
+  // 1M28 stands three times in the table, 11M9 is allowed to be missing but
+  // is there, RM3D is the last track.
+  const std::vector<std::string> present = {"1M2", "1M28", "11M9", "RM3D"};
+  for (size_t k = 0; k < present.size(); ++k) box.write("MUSIC/" + present[k] + ".WAV", wave(static_cast<uint16_t>(k)));
+  const RunResult r = box.run("duetpack", {"--music-only"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+
+  // Each encoding line is followed by the encoder's own line.
+  std::vector<std::string> encoded;
+  std::vector<std::string> missing;
+  const std::vector<std::string> out = lines(r.out);
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (out[k].rfind("encoding file ", 0) == 0 && k + 1 < out.size()) {
+      encoded.push_back(out[k] + "\n" + out[k + 1] + "\n");
+      ++k;
+    } else {
+      missing.push_back(out[k]);
+    }
+  }
+  const auto encoding = [](const char* number, const std::string& name) {
+    return std::string("encoding file (") + number + "/269) " + name + " -> " + name + ".MP3\n" +
+           fakeLine("lame", "MUSIC/" + name + ".WAV", "MUSIC/" + name + ".MP3");
+  };
+  EXPECT_EQ(encoded, (std::vector<std::string>{encoding("  1", "1M2"), encoding(" 26", "1M28"),
+                                               encoding(" 66", "1M28"), encoding(" 77", "1M28"),
+                                               encoding("240", "11M9"), encoding("269", "RM3D")}));
+  // Every other track is reported, except the five other flagged ones.
+  EXPECT_EQ(missing.size(), 269u - 6u - 5u);
+  EXPECT_EQ(missing.front(), "unable to open file \"MUSIC/1M3.WAV\"");
+  EXPECT_EQ(missing.back(), "unable to open file \"MUSIC/RM3C.WAV\"");
+  for (const char* flagged : {"3M9", "5M2", "5M22", "6M12", "8M37"}) {
+    EXPECT_EQ(r.out.find(std::string("\"MUSIC/") + flagged + ".WAV\""), std::string::npos) << flagged;
+  }
+  EXPECT_NE(r.out.find("unable to open file \"MUSIC/2M6.WAV\"\n"), std::string::npos);
+
+  const auto calls = box.encoderCalls();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[0].args, lameWave("1M2"));
+  EXPECT_EQ(calls[3].args, lameWave("1M28"));
+  EXPECT_EQ(calls[3].input, wave(1));
+  std::map<std::string, std::string> files;
+  for (size_t k = 0; k < present.size(); ++k) {
+    files["MUSIC/" + present[k] + ".WAV"] = wave(static_cast<uint16_t>(k));
+    files["MUSIC/" + present[k] + ".MP3"] = harness::fakeEncoded("lame", wave(static_cast<uint16_t>(k)));
+  }
+  EXPECT_EQ(box.files(), files);
+}
+
+TEST(Duetpack, SpeechBeforeMusic) {
+  Sandbox box;
+  box.write(kCluster2, cluster({packed(2, {1, 7})}));
+  box.write("MUSIC/1M2.WAV", wave(3));
+  const RunResult r = box.run("duetpack", {});
+  EXPECT_EQ(r.status, 0);
+  const std::string speech = "Converting CD 2...\nconverting 1 samples\nsample     0: " + kLameSpeechLine;
+  const std::string music = "encoding file (  1/269) 1M2 -> 1M2.MP3\n" +
+                            fakeLine("lame", "MUSIC/1M2.WAV", "MUSIC/1M2.MP3") +
+                            "unable to open file \"MUSIC/1M3.WAV\"\n";
+  const size_t speechAt = r.out.find(speech);
+  ASSERT_NE(speechAt, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(music, speechAt + speech.size()), std::string::npos) << r.out;
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"MUSIC/1M2.MP3", "MUSIC/1M2.WAV", "SPEECH/SPEECH2.CL3",
+                                                        kCluster2}));
+}
+
+}  // namespace

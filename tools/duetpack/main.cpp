@@ -1,0 +1,66 @@
+// duetpack: converts the speech clusters and the music tracks of the
+// two-CD sword game, in its main directory, into MP3 or Ogg Vorbis through
+// the external encoders.
+#include <cstring>
+#include <vector>
+
+#include "extract-common/encoder.h"
+#include "gamefiles.h"
+#include "music.h"
+#include "speech.h"
+#include "support/diagnostics.h"
+
+namespace {
+
+struct RunChoice {
+  EncoderKind kind = Mp3;
+  bool convertSpeech = true;
+  bool convertMusic = true;
+  int firstOption = 1;  // the first argument after the mode words
+};
+
+// Mode words come first, in any number and order; the last encoder word wins.
+RunChoice readModeWords(int argc, char** argv) {
+  RunChoice choice;
+  for (int& i = choice.firstOption; i < argc; ++i) {
+    const char* word = argv[i];
+    if (std::strcmp(word, "--mp3") == 0) {
+      choice.kind = Mp3;
+    } else if (std::strcmp(word, "--vorbis") == 0) {
+      choice.kind = Vorbis;
+    } else if (std::strcmp(word, "--speech-only") == 0) {
+      choice.convertMusic = false;
+    } else if (std::strcmp(word, "--music-only") == 0) {
+      choice.convertSpeech = false;
+    } else {
+      break;
+    }
+  }
+  return choice;
+}
+
+// The option parsers expect an input as the last argument and this tool
+// takes none, so they see the arguments with "dummy" appended.
+void parseEncoderOptions(int argc, char** argv, const RunChoice& choice) {
+  char dummy[] = "dummy";
+  std::vector<char*> args(argv, argv + argc);
+  args.push_back(dummy);
+  const int count = argc + 1;
+  if (choice.kind == Vorbis) {
+    parseVorbisArgs(count, args.data(), choice.firstOption);
+  } else {
+    parseMp3Args(count, args.data(), choice.firstOption);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const RunChoice choice = readModeWords(argc, argv);
+  const char* speechEncoderOutput = choice.kind == Vorbis ? "tempfile.ogg" : "tempfile.mp3";
+  parseEncoderOptions(argc, argv, choice);
+  checkGameFiles(choice.convertSpeech, choice.convertMusic);
+  if (choice.convertSpeech) convertSpeech(choice.kind, speechEncoderOutput);
+  if (choice.convertMusic) convertMusic(choice.kind);
+  exitProgram(0);
+}

@@ -1,0 +1,22 @@
+// The music pass: every track of the built-in table, encoded from its WAVE file.
+#include "music.h"
+
+#include <cstdio>
+
+#include "gamefiles.h"
+#include "music_table.h"
+
+void convertMusic(EncoderKind kind) {
+  const char* extension = kind == Vorbis ? "OGG" : "MP3";
+  for (int n = 1; n <= kMusicTrackCount; ++n) {
+    const MusicTrack& track = kMusicTracks[n - 1];
+    const std::string input = musicTrackPath(track.name, "WAV");
+    if (canOpen(input)) {
+      const std::string output = musicTrackPath(track.name, extension);
+      std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
+      runEncoder(input.c_str(), 0, 0, output.c_str(), kind);
+    } else if (!track.mayBeMissing) {
+      std::printf("unable to open file \"%s\"\n", input.c_str());
+    }
+  }
+}

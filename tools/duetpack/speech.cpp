@@ -1,0 +1,179 @@
+// Speech clusters: a header holding a room table and a sample index, then
+// the packed samples. The output keeps the header's layout with a new index
+// of absolute positions, followed by the encoded samples back to back.
+#include "speech.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gamefiles.h"
+#include "support/byteio.h"
+#include "support/byteview.h"
+#include "support/diagnostics.h"
+#include "support/filecopy.h"
+#include "support/files.h"
+#include "unpack.h"
+
+namespace {
+
+const char* const kRawFile = "tempfile.raw";
+constexpr int kSpeechRate = 11025;
+// Fills the index area, written big-endian, until the final index is known.
+constexpr uint32_t kPlaceholder = 0xDEADBEEF;
+
+// All header words are little-endian. H counts its own word; the words after
+// it are the room table (R words, the first of them 4·R), a 0, and the
+// sample index of S pairs (offset from the end of the header, size).
+struct ClusterHeader {
+  uint32_t size = 0;            // H
+  std::vector<uint32_t> words;  // the H / 4 - 1 words after H
+  uint32_t rooms = 0;           // R
+  uint32_t samples = 0;         // S = (H / 4 - R) / 2 - 1
+
+  uint32_t sampleOffset(uint32_t j) const { return words[size_t{rooms} + 1 + 2 * size_t{j}]; }
+  uint32_t sampleSize(uint32_t j) const { return words[size_t{rooms} + 2 + 2 * size_t{j}]; }
+  // Where the index starts, in the input and in the output alike.
+  uint64_t indexStart() const { return 8 + 4 * uint64_t{rooms}; }
+  // The output header: H, the room table, the 0 and the index. It is 4 bytes
+  // shorter than H when H / 4 - R is odd.
+  uint64_t outputHeaderSize() const { return indexStart() + 8 * uint64_t{samples}; }
+};
+
+ClusterHeader readClusterHeader(FILE* input) {
+  const uint64_t fileSize = streamLength(input);
+  if (fileSize < 4) {
+    fatalError("failed check: the cluster of %llu bytes holds its 4-byte header size",
+               static_cast<unsigned long long>(fileSize));
+  }
+  ClusterHeader h;
+  h.size = readU32LE(input);
+  if (h.size % 4 != 0) fatalError("failed check: header size %u is a multiple of 4", h.size);
+  if (h.size < 8) fatalError("failed check: header size %u is at least 8", h.size);
+  if (h.size > fileSize) {
+    fatalError("failed check: the header of %u bytes lies inside the cluster of %llu bytes", h.size,
+               static_cast<unsigned long long>(fileSize));
+  }
+  std::vector<uint8_t> bytes(h.size - 4);
+  if (std::fread(bytes.data(), 1, bytes.size(), input) != bytes.size()) {
+    fatalError("reading the header of %u bytes fell short", h.size);
+  }
+  const ByteView view(bytes);
+  h.words.resize(bytes.size() / 4);
+  for (size_t k = 0; k < h.words.size(); ++k) h.words[k] = view.u32le(4 * k);
+
+  if (h.words[0] % 4 != 0) fatalError("failed check: room table size %u is a multiple of 4", h.words[0]);
+  h.rooms = h.words[0] / 4;
+  // H / 4 - R >= 2: room for the word after the table, and no negative count.
+  if (h.rooms > h.size / 4 - 2) {
+    fatalError("failed check: the room table of %u words and the word after it fit the header of %u bytes",
+               h.rooms, h.size);
+  }
+  if (h.words[h.rooms] != 0) fatalError("failed check: the word after the room table (%u) is 0", h.words[h.rooms]);
+  h.samples = (h.size / 4 - h.rooms) / 2 - 1;
+  return h;
+}
+
+void checkWritten(FILE* stream, const char* what, const std::string& name) {
+  if (std::fflush(stream) != 0 || std::ferror(stream)) fatalError("writing %s to %s fell short", what, name.c_str());
+}
+
+void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std::string& name) {
+  writeU32LE(output, h.size);
+  for (uint32_t k = 0; k <= h.rooms; ++k) writeU32LE(output, h.words[k]);  // the table and its 0
+  for (uint64_t k = 0; k < 2 * uint64_t{h.samples}; ++k) writeU32BE(output, kPlaceholder);
+  checkWritten(output, "the header", name);
+}
+
+// The unpacked sample as raw little-endian PCM: the runs, then silence.
+void writeRawFile(const UnpackedSpeech& speech, int j) {
+  File raw(std::fopen(kRawFile, "wb"));
+  if (!raw) fatalError("cannot create %s", kRawFile);
+  uint64_t written = 0;
+  for (const SampleRun& run : speech.runs) {
+    for (uint32_t k = 0; k < run.count; ++k) writeU16LE(raw.get(), run.value);
+    written += 2 * uint64_t{run.count};
+  }
+  static const char silence[kCopyPiece] = {};
+  for (uint64_t rest = speech.length - written; rest > 0 && !std::ferror(raw.get());) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(rest, sizeof silence));
+    std::fwrite(silence, 1, piece, raw.get());
+    rest -= piece;
+  }
+  if (!closeWritten(raw.release())) fatalError("writing speech sample %d to %s fell short", j, kRawFile);
+}
+
+// Appends the encoder's whole output file at `position`, the current end of
+// the output cluster, and returns its length.
+uint32_t appendEncoded(FILE* output, const char* encoded, uint64_t position, int j, const std::string& name) {
+  File in(std::fopen(encoded, "rb"));
+  if (!in) fatalError("cannot open the encoder output %s", encoded);
+  const uint64_t length = streamLength(in.get());
+  if (position + length > UINT32_MAX) {
+    fatalError("failed check: encoded sample %d ends within the 4 GiB that the index of %s can address", j,
+               name.c_str());
+  }
+  if (copyBytes(in.get(), output, length) != length) fatalError("reading the encoder output %s fell short", encoded);
+  checkWritten(output, ("encoded sample " + std::to_string(j)).c_str(), name);
+  return static_cast<uint32_t>(length);
+}
+
+void convertCluster(FILE* input, File output, const std::string& name, EncoderKind kind, const char* encoderOutput) {
+  const ClusterHeader h = readClusterHeader(input);
+  writeHeaderWithPlaceholders(output.get(), h, name);
+
+  std::vector<uint32_t> index(2 * size_t{h.samples}, 0);  // (position, length) pairs
+  std::printf("converting %d samples\n", static_cast<int>(h.samples));
+  uint64_t end = h.outputHeaderSize();
+  for (uint32_t j = 0; j < h.samples; ++j) {
+    const int number = static_cast<int>(j);
+    const uint32_t offset = h.sampleOffset(j);
+    const uint32_t size = h.sampleSize(j);
+    if (offset == 0 && size == 0) {
+      std::printf("sample %5d: skipped\n", number);
+      continue;
+    }
+    std::printf("sample %5d: ", number);  // the encoder's own output follows on this line
+    const UnpackedSpeech speech = uncompressSpeech(input, uint64_t{h.size} + offset, size);
+    if (speech.length == 0) fatalError("unable to handle speech sample %d", number);
+    writeRawFile(speech, number);
+    runEncoder(kRawFile, 1, kSpeechRate, encoderOutput, kind);
+    const uint32_t length = appendEncoded(output.get(), encoderOutput, end, number, name);
+    index[2 * size_t{j}] = static_cast<uint32_t>(end);
+    index[2 * size_t{j} + 1] = length;
+    end += length;
+  }
+
+  if (fseeko(output.get(), static_cast<off_t>(h.indexStart()), SEEK_SET) != 0) {
+    fatalError("cannot seek to the index of %s", name.c_str());
+  }
+  for (const uint32_t word : index) writeU32LE(output.get(), word);
+  if (!closeWritten(output.release())) fatalError("writing the index to %s fell short", name.c_str());
+}
+
+}  // namespace
+
+void convertSpeech(EncoderKind kind, const char* encoderOutput) {
+  setRawFormat(1, 0, 16);
+  const char* extension = kind == Vorbis ? "CLV" : "CL3";
+  for (int cd = 1; cd <= 2; ++cd) {
+    const File input(std::fopen(speechClusterPath(cd, "CLU").c_str(), "rb"));
+    if (!input) {
+      std::printf("Unable to open \"SPEECH%d.CLU\".\n", cd);
+      std::printf("Please copy the \"SPEECH.CLU\" from CD %d\nand rename it to \"SPEECH%d.CLU\".\n", cd, cd);
+      continue;
+    }
+    const std::string name = speechClusterPath(cd, extension);
+    File output(std::fopen(name.c_str(), "wb"));
+    if (!output) {
+      std::printf("Unable to create file \"%s\".\n", name.c_str());
+      std::printf("Please make sure you've got write permission in this directory.\n");
+      continue;
+    }
+    std::printf("Converting CD %d...\n", cd);
+    convertCluster(input.get(), std::move(output), name, kind, encoderOutput);
+  }
+  std::remove(kRawFile);
+  std::remove(encoderOutput);
+}

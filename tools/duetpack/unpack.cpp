@@ -1,0 +1,77 @@
+// Packed speech samples: a WAVE-style header up to a "data" tag, the
+// unpacked length, then a run-length code of signed 16-bit words.
+#include "unpack.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/byteio.h"
+#include "support/byteview.h"
+#include "support/diagnostics.h"
+
+namespace {
+
+// The tag is looked for at the first 100 start positions of the sample only.
+constexpr uint64_t kTagSearchPositions = 100;
+
+uint64_t findDataTag(ByteView sample) {
+  for (uint64_t p = 0; p < kTagSearchPositions && sample.contains(p, 4); ++p) {
+    if (std::memcmp(sample.data() + p, "data", 4) == 0) return p;
+  }
+  fatalError("Sound::uncompressSpeech(): DATA tag not found in wave header");
+}
+
+int32_t signedWord(uint16_t word) { return word < 0x8000 ? word : static_cast<int32_t>(word) - 0x10000; }
+
+UnpackedSpeech unpackSpeech(ByteView sample) {
+  const uint64_t tag = findDataTag(sample);
+  if (!sample.contains(tag + 4, 4)) {
+    fatalError("failed check: the data tag at %llu is followed by its 4-byte length inside the sample of %zu bytes",
+               static_cast<unsigned long long>(tag), sample.size());
+  }
+  const uint32_t declared = sample.u32le(tag + 4);
+  UnpackedSpeech result;
+  result.length = declared & ~1u;  // whole 16-bit samples only
+  const uint64_t limit = declared / 2;
+
+  // The code is read as whole words; an odd last byte is not part of it.
+  const ByteView code = sample.sub(tag + 8, sample.size() - (tag + 8));
+  const uint64_t words = code.size() / 2;
+  uint64_t produced = 0;
+  const auto produce = [&](uint16_t value, uint64_t count) {
+    result.runs.push_back({value, static_cast<uint32_t>(count)});
+    produced += count;
+  };
+  uint64_t i = 0;
+  while (i < words && produced < limit) {
+    const int32_t run = signedWord(code.u16le(2 * i++));
+    if (run >= 0) {
+      // A literal run: the next `run` words are samples. A run that reaches
+      // past the code or past the length gives the samples that are there.
+      for (int32_t k = 0; k < run && i < words && produced < limit; ++k) produce(code.u16le(2 * i++), 1);
+    } else {
+      // A repeat: the next word, -run times (1 to 32768).
+      if (i >= words) break;
+      const uint16_t value = code.u16le(2 * i++);
+      produce(value, std::min<uint64_t>(static_cast<uint64_t>(-run), limit - produced));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+UnpackedSpeech uncompressSpeech(FILE* stream, uint64_t position, uint32_t size) {
+  const uint64_t fileSize = streamLength(stream);
+  if (position > fileSize || size > fileSize - position) {
+    fatalError("failed check: the speech sample of %u bytes at %llu lies inside the cluster of %llu bytes", size,
+               static_cast<unsigned long long>(position), static_cast<unsigned long long>(fileSize));
+  }
+  std::vector<uint8_t> bytes(size);
+  if (fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0 ||
+      std::fread(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+    fatalError("reading the speech sample of %u bytes at %llu fell short", size,
+               static_cast<unsigned long long>(position));
+  }
+  return unpackSpeech(ByteView(bytes));
+}
