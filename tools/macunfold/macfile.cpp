@@ -1,0 +1,69 @@
+// Macintosh data files: reading records and saving members.
+#include "macfile.h"
+
+#include <new>
+
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/files.h"
+
+namespace {
+
+void seekOrFail(FILE* data, uint64_t position) {
+  if (position > INT64_MAX || fseeko(data, static_cast<off_t>(position), SEEK_SET) != 0) {
+    fatalError("Seek error.");
+  }
+}
+
+}  // namespace
+
+bool MacRecord::nameTerminated() const {
+  for (size_t i = 0; i < kNameSize; ++i) {
+    if (name[i] == '\0') return true;
+  }
+  return false;
+}
+
+MacRecord readRecord(FILE* data, uint64_t position) {
+  seekOrFail(data, position);
+  MacRecord record;
+  record.offset = readU32BE(data);
+  record.size = readU32BE(data);
+  if (std::fread(record.name, 1, kNameSize, data) != kNameSize) {
+    fatalError("failed check: the record at offset %llu could not be read whole",
+               static_cast<unsigned long long>(position));
+  }
+  return record;
+}
+
+std::string savedName(const MacRecord& record) {
+  std::string name(record.name);  // up to the first NUL, at most 32 bytes
+  if (name.size() == kNameSize) {
+    name.pop_back();
+  }
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+void saveMember(FILE* data, const char* dataPath, const MacRecord& record, const std::string& name) {
+  seekOrFail(data, record.offset);
+  // The file is created before the buffer is asked for, so a member too large
+  // for memory leaves an empty file behind.
+  FilePtr out(std::fopen(name.c_str(), "wb"));
+  if (!out) {
+    fatalError("Could not create '%s'.", name.c_str());
+  }
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[record.size]);
+  if (!buffer) {
+    fatalError("Could not allocate %ld bytes of memory.", static_cast<long>(record.size));
+  }
+  if (std::fread(buffer.get(), 1, record.size, data) != record.size) {
+    fatalError("Could not read '%s'.", dataPath);
+  }
+  std::fwrite(buffer.get(), 1, record.size, out.get());
+  if (!closeWritten(out.release())) {
+    fatalError("Could not write '%s'.", name.c_str());
+  }
+}
