@@ -2,6 +2,7 @@
 // and extraction into the current directory.
 #include "pakfile.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,16 +14,21 @@
 #include "support/byteio.h"
 #include "support/byteview.h"
 #include "support/diagnostics.h"
-#include "support/files.h"
-#include "support/membername.h"
+#include "support/memberfile.h"
+
+namespace {
+
+// The whole archive is read in any case, so it is mapped in one go.
+#ifdef MAP_POPULATE
+constexpr int kMapFlags = MAP_PRIVATE | MAP_POPULATE;
+#else
+constexpr int kMapFlags = MAP_PRIVATE;
+#endif
+
+}  // namespace
 
 void PakFile::loadPak(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  struct stat info {};
-  if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
-    std::fclose(file);  // a directory opens for reading, but holds no bytes
-    file = nullptr;
-  }
+  FILE* file = openContainer(path, _identity);
   if (!file) {
     fatalError("couldn't open file '%s'", path);
   }
@@ -32,20 +38,32 @@ void PakFile::loadPak(const char* path) {
     fatalError("failed check: the archive '%s' is larger than its 32-bit offsets can address", path);
   }
   const uint32_t size = static_cast<uint32_t>(length);
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
-  if (!buffer) {
+  void* mapped = size > 0 ? mmap(nullptr, size, PROT_READ, kMapFlags, fileno(file), 0) : MAP_FAILED;
+  if (mapped != MAP_FAILED) {
+    _buffer = std::unique_ptr<uint8_t[], BufferRelease>(static_cast<uint8_t*>(mapped), BufferRelease{size});
     std::fclose(file);
-    fatalError("couldn't allocate %" PRIu32 " bytes for file '%s'", size, path);
+  } else {
+    _buffer.reset(new (std::nothrow) uint8_t[size]);
+    if (!_buffer) {
+      std::fclose(file);
+      fatalError("couldn't allocate %" PRIu32 " bytes for file '%s'", size, path);
+    }
+    const size_t got = std::fread(_buffer.get(), 1, size, file);
+    std::fclose(file);
+    if (got != size) {
+      fatalError("couldn't read file '%s'", path);
+    }
   }
-  const size_t got = std::fread(buffer.get(), 1, size, file);
-  std::fclose(file);
-  if (got != size) {
-    fatalError("couldn't read file '%s'", path);
-  }
-  _buffer = std::move(buffer);
   _size = size;
-  _path = path;
   _open = true;
+}
+
+void BufferRelease::operator()(uint8_t* bytes) const {
+  if (mappedSize > 0) {
+    munmap(bytes, mappedSize);
+  } else {
+    delete[] bytes;
+  }
 }
 
 template <class Action>
@@ -124,18 +142,22 @@ bool PakFile::writeEntry(const Entry& entry) const {
     printWarning("refusing to write '%s': a member is written only under a plain file name", entry.name);
     return false;
   }
-  // The archive is in memory, but writing over it would lose it.
-  if (sameFile(entry.name, _path)) {
-    printWarning("refusing to write '%s': it is the archive itself", entry.name);
-    return false;
+  // The archive's bytes are mapped: writing over it would also cut them short.
+  MemberFile out(entry.name, _identity);
+  switch (out.status()) {
+    case MemberFile::IsContainer:
+      printWarning("refusing to write '%s': it is the archive itself", entry.name);
+      return false;
+    case MemberFile::NotRegular:
+      std::fprintf(stderr, "ERROR: couldn't create file '%s': not a regular file!\n", entry.name);
+      return false;
+    case MemberFile::CannotCreate:
+      std::fprintf(stderr, "ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(errno));
+      return false;
+    case MemberFile::Open:
+      break;
   }
-  FILE* out = std::fopen(entry.name, "w+b");
-  if (!out) {
-    std::fprintf(stderr, "ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(errno));
-    return false;
-  }
-  std::fwrite(_buffer.get() + entry.start, 1, entry.end - entry.start, out);
-  if (!closeWritten(out)) {
+  if (!out.writeAndClose(_buffer.get() + entry.start, entry.end - entry.start)) {
     std::fprintf(stderr, "ERROR: couldn't write file '%s'!\n", entry.name);
     return false;
   }

@@ -7,9 +7,18 @@
 // end of 0, or one beyond the archive, means the end of the archive.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
+
+// Releases the archive's bytes: mapped read-only where the system allows it,
+// so that extraction copies each byte once, otherwise read into the heap.
+struct BufferRelease {
+  size_t mappedSize = 0;
+  void operator()(uint8_t* bytes) const;
+};
 
 class PakFile {
  public:
@@ -44,7 +53,8 @@ class PakFile {
   bool writeEntry(const Entry& entry) const;
 
   bool _open = false;
-  std::unique_ptr<uint8_t[]> _buffer;
+  std::unique_ptr<uint8_t[], BufferRelease> _buffer;
   uint32_t _size = 0;
-  std::string _path;
+  // The archive's identity, so that no entry is written over it.
+  struct stat _identity {};
 };

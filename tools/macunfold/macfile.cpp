@@ -5,7 +5,7 @@
 
 #include "support/byteio.h"
 #include "support/diagnostics.h"
-#include "support/files.h"
+#include "support/memberfile.h"
 
 namespace {
 
@@ -47,23 +47,40 @@ std::string savedName(const MacRecord& record) {
   return name;
 }
 
-void saveMember(FILE* data, const char* dataPath, const MacRecord& record, const std::string& name) {
+uint8_t* MemberBuffer::reserve(size_t size) {
+  if (size > capacity_ || !bytes_) {
+    bytes_.reset();  // the old buffer goes before the larger one is asked for
+    capacity_ = 0;
+    bytes_.reset(new (std::nothrow) uint8_t[size]);
+    if (!bytes_) return nullptr;
+    capacity_ = size;
+  }
+  return bytes_.get();
+}
+
+bool saveMember(FILE* data, const char* dataPath, const struct stat& dataIdentity, const MacRecord& record,
+                const std::string& name, MemberBuffer& buffer) {
   seekOrFail(data, record.offset);
   // The file is created before the buffer is asked for, so a member too large
   // for memory leaves an empty file behind.
-  FilePtr out(std::fopen(name.c_str(), "wb"));
-  if (!out) {
+  MemberFile out(name, dataIdentity);
+  if (out.status() == MemberFile::IsContainer) {
+    // Emptying it would lose the members that are still to be read.
+    printWarning("'%s' not saved: it is the data file itself", name.c_str());
+    return false;
+  }
+  if (out.status() != MemberFile::Open) {
     fatalError("Could not create '%s'.", name.c_str());
   }
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[record.size]);
-  if (!buffer) {
+  uint8_t* bytes = buffer.reserve(record.size);
+  if (!bytes) {
     fatalError("Could not allocate %ld bytes of memory.", static_cast<long>(record.size));
   }
-  if (std::fread(buffer.get(), 1, record.size, data) != record.size) {
+  if (std::fread(bytes, 1, record.size, data) != record.size) {
     fatalError("Could not read '%s'.", dataPath);
   }
-  std::fwrite(buffer.get(), 1, record.size, out.get());
-  if (!closeWritten(out.release())) {
+  if (!out.writeAndClose(bytes, record.size)) {
     fatalError("Could not write '%s'.", name.c_str());
   }
+  return true;
 }

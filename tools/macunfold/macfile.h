@@ -7,16 +7,12 @@
 // may fill all 32 bytes without one).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-
-// A stream closed when it goes out of scope, also when the run ends early.
-struct FileCloser {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 constexpr uint32_t kRecordSize = 40;
 constexpr size_t kNameSize = 32;
@@ -36,6 +32,20 @@ MacRecord readRecord(FILE* data, uint64_t position);
 // other byte kept, and a name without NUL cut to its first 31 bytes.
 std::string savedName(const MacRecord& record);
 
-// Writes the member's bytes to a new file `name`; ends the run when the
-// member cannot be read or the file cannot be written.
-void saveMember(FILE* data, const char* dataPath, const MacRecord& record, const std::string& name);
+// Memory for one member at a time, kept from member to member so that it is
+// only asked for again when a larger member comes.
+class MemberBuffer {
+ public:
+  // Room for `size` bytes, or nullptr when it cannot be had.
+  uint8_t* reserve(size_t size);
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t capacity_ = 0;
+};
+
+// Writes the member's bytes to a file `name` in the current directory. False
+// (with a warning) when that file is the data file itself; ends the run when
+// the member cannot be read or the file cannot be written.
+bool saveMember(FILE* data, const char* dataPath, const struct stat& dataIdentity, const MacRecord& record,
+                const std::string& name, MemberBuffer& buffer);

@@ -3,15 +3,19 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "macfile.h"
 #include "support/byteio.h"
 #include "support/diagnostics.h"
-#include "support/files.h"
-#include "support/membername.h"
+#include "support/memberfile.h"
 
 namespace {
+
+struct FileCloser {
+  void operator()(FILE* stream) const { std::fclose(stream); }
+};
 
 [[noreturn]] void printUsage() {
   std::fputs("error: you must specify the mac data file on the command line.\n", stderr);
@@ -21,33 +25,6 @@ namespace {
   exitProgram(1);
 }
 
-// A directory opens for reading, but is no data file.
-FILE* openDataFile(const char* path) {
-  FILE* data = std::fopen(path, "rb");
-  struct stat info {};
-  if (data && (fstat(fileno(data), &info) != 0 || !S_ISREG(info.st_mode))) {
-    std::fclose(data);
-    data = nullptr;
-  }
-  if (!data) {
-    fatalError("Could not open '%s'.", path);
-  }
-  return data;
-}
-
-// Only plain names are written, and never over the data file being read.
-bool mayWrite(const std::string& name, const char* dataPath) {
-  if (!isPlainFileName(name)) {
-    printWarning("'%s' not saved: a member is saved only under a plain file name", name.c_str());
-    return false;
-  }
-  if (sameFile(name, dataPath)) {
-    printWarning("'%s' not saved: it is the data file itself", name.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,11 +32,16 @@ int main(int argc, char** argv) {
     printUsage();
   }
   const char* path = argv[1];
-  const FilePtr data(openDataFile(path));
+  struct stat identity {};
+  const std::unique_ptr<FILE, FileCloser> file(openContainer(path, identity));
+  FILE* data = file.get();
+  if (!data) {
+    fatalError("Could not open '%s'.", path);
+  }
 
-  const uint64_t fileSize = streamLength(data.get());
-  const uint32_t recordsAt = readU32BE(data.get());
-  const uint32_t recordsLength = readU32BE(data.get());
+  const uint64_t fileSize = streamLength(data);
+  const uint32_t recordsAt = readU32BE(data);
+  const uint32_t recordsLength = readU32BE(data);
   if (uint64_t{recordsAt} + recordsLength > fileSize) {
     fatalError("'%s'. file records out of bounds.", path);
   }
@@ -68,8 +50,9 @@ int main(int argc, char** argv) {
   }
 
   bool allSaved = true;
+  MemberBuffer buffer;
   for (uint64_t p = 0; p < recordsLength; p += kRecordSize) {
-    const MacRecord record = readRecord(data.get(), recordsAt + p);
+    const MacRecord record = readRecord(data, recordsAt + p);
     if (record.name[0] == '\0') {
       fatalError("'%s'. file has no name.", path);
     }
@@ -84,11 +67,12 @@ int main(int argc, char** argv) {
     if (uint64_t{record.offset} + record.size > fileSize) {
       fatalError("'%s'. file out of bounds.", path);
     }
-    if (mayWrite(name, path)) {
-      saveMember(data.get(), path, record, name);
-    } else {
+    if (!isPlainFileName(name)) {
+      printWarning("'%s' not saved: a member is saved only under a plain file name", name.c_str());
       allSaved = false;
+      continue;
     }
+    allSaved = saveMember(data, path, identity, record, name, buffer) && allSaved;
   }
   exitProgram(allSaved ? 0 : 1);
 }
