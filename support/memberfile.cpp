@@ -23,7 +23,8 @@ FILE* openContainer(const char* path, struct stat& identity) {
 }
 
 MemberFile::MemberFile(const std::string& name, const struct stat& container) {
-  fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  // Without O_NONBLOCK the open of a pipe would wait for a reader.
+  fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     return;
   }

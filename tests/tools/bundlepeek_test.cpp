@@ -1,8 +1,10 @@
 // bundlepeek, run as a black box: listing, extraction, option recognition,
 // malformed entry tables and member names that must not be written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -308,26 +310,36 @@ TEST(Bundlepeek, NeverWritesOverTheArchive) {
   EXPECT_EQ(box.files(), (Files{{"A.PAK", pak}, {"B", "b"}}));
 }
 
+// Something other than a regular file stands under a member's name.
 TEST(Bundlepeek, ReportsFilesThatCannotBeCreated) {
   const std::string pak = archive(kThree, Ending::EmptyName);
-  const std::string err = "ERROR: couldn't create file 'B.VOC': Is a directory!\n";
   struct Case {
-    std::vector<std::string> args;
-    Files written;
+    const char* name;
+    std::function<void(const Sandbox&)> block;  // puts something under the name B.VOC
+    std::string err;
   };
   const Case cases[] = {
-      {{"A.PAK", "-x"}, {{"A.PAK", pak}, {"ALGAE.CPS", "abc"}, {"C", "x"}}},
-      {{"A.PAK", "-o", "B.VOC"}, {{"A.PAK", pak}}},
+      {"directory", [](const Sandbox& b) { b.makeDir("B.VOC"); },
+       "ERROR: couldn't create file 'B.VOC': Is a directory!\n"},
+      {"pipe without a reader, which must not hang the run",
+       [](const Sandbox& b) { ASSERT_EQ(mkfifo(b.path("B.VOC").c_str(), 0644), 0); },
+       "ERROR: couldn't create file 'B.VOC': No such device or address!\n"},
+      {"link to a device", [](const Sandbox& b) { std::filesystem::create_symlink("/dev/null", b.path("B.VOC")); },
+       "ERROR: couldn't create file 'B.VOC': not a regular file!\n"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("A.PAK", pak);
-    box.makeDir("B.VOC");
-    const RunResult r = box.run("bundlepeek", c.args);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, err);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(box.files(), c.written);
+    for (const bool all : {true, false}) {
+      Sandbox box;
+      box.write("A.PAK", pak);
+      c.block(box);
+      const RunResult r = box.run("bundlepeek", all ? std::vector<std::string>{"A.PAK", "-x"}
+                                                    : std::vector<std::string>{"A.PAK", "-o", "B.VOC"});
+      EXPECT_EQ(r.out, "") << c.name;
+      EXPECT_EQ(r.err, c.err) << c.name;
+      EXPECT_EQ(r.status, 1) << c.name;
+      const Files written = all ? Files{{"A.PAK", pak}, {"ALGAE.CPS", "abc"}, {"C", "x"}} : Files{{"A.PAK", pak}};
+      EXPECT_EQ(box.files(), written) << c.name;
+    }
   }
 }
 
