@@ -270,6 +270,17 @@ TEST(Bundlepeek, MalformedTablesEndWithTheFailedCheck) {
   }
 }
 
+// Offsets are 32-bit; a sparse file stands in for an archive of 4 GiB.
+TEST(Bundlepeek, RefusesArchivesBeyondWhatItsOffsetsAddress) {
+  Sandbox box;
+  box.write("BIG.PAK", archive(kThree, Ending::EmptyName));
+  std::filesystem::resize_file(box.path("BIG.PAK"), uint64_t{1} << 32);
+  const RunResult r = box.run("bundlepeek", {"BIG.PAK"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR: failed check: the archive 'BIG.PAK' is larger than its 32-bit offsets can address!\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(Bundlepeek, RefusesNamesThatLeadOutOfTheCurrentDirectory) {
   Sandbox box;
   const std::vector<std::string> unsafe = {box.path("absolute"), "../up", "..", ".", "sub/file",
