@@ -43,7 +43,7 @@ void PakFile::loadPak(const char* path) {
     _buffer = std::unique_ptr<uint8_t[], BufferRelease>(static_cast<uint8_t*>(mapped), BufferRelease{size});
     std::fclose(file);
   } else {
-    _buffer.reset(new (std::nothrow) uint8_t[size]);
+    _buffer = std::unique_ptr<uint8_t[], BufferRelease>(new (std::nothrow) uint8_t[size], BufferRelease{0});
     if (!_buffer) {
       std::fclose(file);
       fatalError("couldn't allocate %" PRIu32 " bytes for file '%s'", size, path);
