@@ -1,0 +1,357 @@
+// bundlepeek, run as a black box: listing, extraction, option recognition,
+// malformed entry tables and member names that must not be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "sandbox.h"
+
+using harness::RunResult;
+using harness::Sandbox;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kUsage =
+    "Use:\nbundlepeek filename [OPTIONS]\n"
+    "Here are the options, default is listing files to stdout\n"
+    "-o xxx   Extract only file 'xxx'\n"
+    "-x       Extract all files\n";
+
+struct Member {
+  std::string name;
+  std::string data;
+};
+
+// What follows the last name of the table: its real end offset and an empty
+// name, or a stored end offset of the archive's size, of 0, or past the end.
+enum class Ending { EmptyName, Size, Zero, Beyond };
+
+// Position of the end offset stored after the name of member i.
+size_t endOffsetAt(const std::vector<Member>& members, size_t i) {
+  size_t at = 4;
+  for (size_t j = 0; j <= i; ++j) at += members[j].name.size() + 1 + (j < i ? 4 : 0);
+  return at;
+}
+
+// The entry table for `members`, their data in order, then `tail`.
+std::string archive(const std::vector<Member>& members, Ending ending, const std::string& tail = "") {
+  size_t tableSize = 4 + (ending == Ending::EmptyName ? 1 : 0);
+  for (const Member& m : members) tableSize += m.name.size() + 1 + 4;
+  std::string data;
+  for (const Member& m : members) data += m.data;
+  const uint32_t total = static_cast<uint32_t>(tableSize + data.size() + tail.size());
+
+  ByteWriter w;
+  uint32_t offset = static_cast<uint32_t>(tableSize);
+  w.u32le(offset);
+  for (size_t i = 0; i < members.size(); ++i) {
+    offset += static_cast<uint32_t>(members[i].data.size());
+    uint32_t end = offset;
+    if (i + 1 == members.size()) {
+      end = ending == Ending::Size ? total : ending == Ending::Zero ? 0 : ending == Ending::Beyond ? total + 1 : end;
+    }
+    w.raw(members[i].name).u8(0).u32le(end);
+  }
+  if (ending == Ending::EmptyName) w.u8(0);
+  return w.raw(data).raw(tail);
+}
+
+const std::vector<Member> kThree = {{"ALGAE.CPS", "abc"}, {"B.VOC", "defgh"}, {"C", "x"}};
+
+std::string listing(const std::vector<std::pair<std::string, uint32_t>>& entries) {
+  std::string out;
+  for (const auto& [name, size] : entries) out += "Filename: " + name + " size: " + std::to_string(size) + "\n";
+  return out;
+}
+
+TEST(Bundlepeek, ListsEveryEndingOfTheTable) {
+  struct Case {
+    const char* name;
+    Ending ending;
+    std::string tail;
+    uint32_t lastSize;
+  };
+  const Case cases[] = {
+      {"empty name: the last entry ends at its stored offset", Ending::EmptyName, "TAIL", 1},
+      {"end offset equal to the size: no further name is read", Ending::Size, "", 1},
+      {"end offset equal to the size, with bytes after the data", Ending::Size, "TAIL", 5},
+      {"end offset 0 runs to the end of the archive", Ending::Zero, "TAIL", 5},
+      {"end offset beyond the archive runs to its end", Ending::Beyond, "TAIL", 5},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    const std::string pak = archive(kThree, c.ending, c.tail);
+    box.write("A_E.PAK", pak);
+    const RunResult r = box.run("bundlepeek", {"A_E.PAK"});
+    EXPECT_EQ(r.out, listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", c.lastSize}})) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(box.files(), (Files{{"A_E.PAK", pak}})) << c.name;
+  }
+}
+
+TEST(Bundlepeek, AnEndOfTheArchiveInsideTheTableStopsTheWalk) {
+  for (const uint32_t stored : {0u, 0xFFFFFFFFu}) {
+    Sandbox box;
+    ByteWriter patched;
+    patched.raw(archive(kThree, Ending::EmptyName));
+    patched.patch32le(endOffsetAt(kThree, 1), stored);
+    box.write("A.PAK", patched);
+    const RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
+    EXPECT_EQ(r.status, 0) << stored;
+    EXPECT_EQ(box.files(), (Files{{"A.PAK", patched}, {"ALGAE.CPS", "abc"}, {"B.VOC", "defghx"}})) << stored;
+  }
+}
+
+TEST(Bundlepeek, ExtractsEveryEntry) {
+  Sandbox box;
+  const std::vector<Member> members = {{"ALGAE.CPS", "abc"}, {"EMPTY.DAT", ""}, {"B.VOC", std::string("\0\1\2", 3)}};
+  const std::string pak = archive(members, Ending::EmptyName);
+  box.write("A.PAK", pak);
+  box.write("B.VOC", "an older file that is replaced");
+  const RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.files(), (Files{{"A.PAK", pak}, {"ALGAE.CPS", "abc"}, {"EMPTY.DAT", ""}, {"B.VOC", members[2].data}}));
+}
+
+TEST(Bundlepeek, AnArchiveWithoutEntries) {
+  const std::string pak = ByteWriter().u32le(5).u8(0);
+  for (const char* option : {"-l", "-x"}) {
+    Sandbox box;
+    box.write("A.PAK", pak);
+    const RunResult r = box.run("bundlepeek", {"A.PAK", option});
+    EXPECT_EQ(r.out, "") << option;
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"A.PAK"}) << option;
+  }
+}
+
+TEST(Bundlepeek, RecognisesOptionsByTheirFirstTwoCharacters) {
+  const std::string all = listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", 1}});
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> written;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-h"}, {}, all, 0},
+      {{"x", "o", "-"}, {}, all, 0},
+      {{"-xtract"}, {"ALGAE.CPS", "B.VOC", "C"}, "", 0},
+      {{"-o", "ALGAE.CPS", "-x"}, {"ALGAE.CPS", "B.VOC", "C"}, "", 0},
+      {{"-x", "-o", "B.VOC"}, {"ALGAE.CPS", "B.VOC", "C"}, "", 0},
+      {{"-oops", "B.VOC"}, {"B.VOC"}, "", 0},
+      {{"-o", "-x"}, {}, "File '-x' not found in this pakfile", 1},  // the name after -o is consumed
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("A.PAK", archive(kThree, Ending::EmptyName));
+    std::vector<std::string> args = {"A.PAK"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = box.run("bundlepeek", args);
+    const std::string label = ::testing::PrintToString(c.options);
+    EXPECT_EQ(r.out, c.out) << label;
+    EXPECT_EQ(r.status, c.status) << label;
+    std::vector<std::string> expected = c.written;
+    expected.insert(expected.begin(), "A.PAK");
+    EXPECT_EQ(box.fileNames(), expected) << label;
+  }
+}
+
+TEST(Bundlepeek, ExtractsOnlyTheFirstEntryOfTheExactName) {
+  Sandbox box;
+  const std::vector<Member> members = {{"ONE", "1"}, {"TWICE", "first"}, {"TWICE", "second"}};
+  const std::string pak = archive(members, Ending::EmptyName);
+  box.write("A.PAK", pak);
+  RunResult r = box.run("bundlepeek", {"A.PAK", "-o", "TWICE"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.files(), (Files{{"A.PAK", pak}, {"TWICE", "first"}}));
+
+  r = box.run("bundlepeek", {"A.PAK", "-o", "twice"});
+  EXPECT_EQ(r.out, "File 'twice' not found in this pakfile");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (Files{{"A.PAK", pak}, {"TWICE", "first"}}));
+}
+
+TEST(Bundlepeek, UsageAndMissingName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const std::string noName = "you have to add a filename to option -o\nlike: bundlepeek A_E.PAK -o ALGAE.CPS\n";
+  const Case cases[] = {
+      {{}, kUsage, 0},
+      {{"A.PAK", "-o"}, noName, 2},
+      {{"missing.pak", "-x", "-o"}, noName, 2},  // the options are read before the archive
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("A.PAK", archive(kThree, Ending::EmptyName));
+    const RunResult r = box.run("bundlepeek", c.args);
+    const std::string label = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.out, c.out) << label;
+    EXPECT_EQ(r.err, "") << label;
+    EXPECT_EQ(r.status, c.status) << label;
+    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"A.PAK"}) << label;
+  }
+}
+
+TEST(Bundlepeek, ArchivesThatDoNotOpen) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"missing.pak"}, "ERROR: couldn't open file 'missing.pak'!\n"},
+      {{"-x", "A.PAK"}, "ERROR: couldn't open file '-x'!\n"},  // the archive comes first
+      {{"dir", "-x"}, "ERROR: couldn't open file 'dir'!\n"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("A.PAK", archive(kThree, Ending::EmptyName));
+    box.makeDir("dir");
+    const RunResult r = box.run("bundlepeek", c.args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"A.PAK"});
+  }
+}
+
+TEST(Bundlepeek, MalformedTablesEndWithTheFailedCheck) {
+  const std::string one = ByteWriter().u32le(0).raw("A").u8(0).u32le(8).str();  // entry A: [0, 8)
+  struct Case {
+    const char* name;
+    std::string pak;
+    std::string listed;  // the lines before the fault
+    std::string check;
+  };
+  const Case cases[] = {
+      {"empty archive", "", "", "the archive is shorter than the four bytes of its first offset"},
+      {"three bytes", "\x05\x00\x00", "", "the archive is shorter than the four bytes of its first offset"},
+      {"no name after the first offset", le32(4), "", "the name of entry 0 has no terminating 0 byte inside the archive"},
+      {"unterminated name", le32(9) + "ABCDE", "", "the name of entry 0 has no terminating 0 byte inside the archive"},
+      {"end offset cut short", le32(6) + std::string("AB\0\x07\x00", 5), "",
+       "the end offset of entry 0 runs past the end of the archive"},
+      {"entry ending before its start", ByteWriter().u32le(12).raw("A").u8(0).u32le(10).zeros(6), "",
+       "entry 0 ends at 10, before its start at 12"},
+      {"first offset beyond the archive", ByteWriter().u32le(0xFFFFFFF0).raw("A").u8(0).u32le(0x20).zeros(2), "",
+       "entry 0 ends at 12, before its start at 4294967280"},
+      {"second name unterminated", one + "BC", "Filename: A size: 8\n",
+       "the name of entry 1 has no terminating 0 byte inside the archive"},
+      {"table ends with the archive", one, "Filename: A size: 8\n",
+       "the name of entry 1 has no terminating 0 byte inside the archive"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"-l", "-x"}) {
+      Sandbox box;
+      box.write("A.PAK", c.pak);
+      const RunResult r = box.run("bundlepeek", {"A.PAK", mode});
+      const std::string label = std::string(c.name) + " " + mode;
+      EXPECT_EQ(r.out, mode[1] == 'l' ? c.listed : "") << label;
+      EXPECT_EQ(r.err, "ERROR: failed check: " + c.check + "!\n") << label;
+      EXPECT_EQ(r.status, 1) << label;
+      // An entry checked before the fault has been written.
+      EXPECT_EQ(box.files().size(), mode[1] == 'x' && !c.listed.empty() ? 2u : 1u) << label;
+    }
+  }
+}
+
+// Offsets are 32-bit; a sparse file stands in for an archive of 4 GiB.
+TEST(Bundlepeek, RefusesArchivesBeyondWhatItsOffsetsAddress) {
+  Sandbox box;
+  box.write("BIG.PAK", archive(kThree, Ending::EmptyName));
+  std::filesystem::resize_file(box.path("BIG.PAK"), uint64_t{1} << 32);
+  const RunResult r = box.run("bundlepeek", {"BIG.PAK"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR: failed check: the archive 'BIG.PAK' is larger than its 32-bit offsets can address!\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(Bundlepeek, RefusesNamesThatLeadOutOfTheCurrentDirectory) {
+  Sandbox box;
+  const std::vector<std::string> unsafe = {box.path("absolute"), "../up", "..", ".", "sub/file",
+                                           "dir\\file", "C:drive"};
+  std::vector<Member> members;
+  std::string warnings;
+  for (const std::string& name : unsafe) {
+    members.push_back({name, "bad"});
+    warnings += "WARNING: refusing to write '" + name + "': a member is written only under a plain file name!\n";
+  }
+  members.push_back({"GOOD", "good"});
+  const std::string pak = archive(members, Ending::EmptyName);
+  box.write("A.PAK", pak);
+  box.makeDir("sub");
+
+  RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, warnings);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (Files{{"A.PAK", pak}, {"GOOD", "good"}}));
+  EXPECT_FALSE(std::filesystem::exists(box.path("../up")));
+
+  r = box.run("bundlepeek", {"A.PAK", "-o", "../up"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "WARNING: refusing to write '../up': a member is written only under a plain file name!\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (Files{{"A.PAK", pak}, {"GOOD", "good"}}));
+  EXPECT_FALSE(std::filesystem::exists(box.path("../up")));
+}
+
+TEST(Bundlepeek, NeverWritesOverTheArchive) {
+  Sandbox box;
+  const std::string pak = archive({{"A.PAK", "member"}, {"B", "b"}}, Ending::EmptyName);
+  box.write("A.PAK", pak);
+  const RunResult r = box.run("bundlepeek", {"./A.PAK", "-x"});
+  EXPECT_EQ(r.err, "WARNING: refusing to write 'A.PAK': it is the archive itself!\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (Files{{"A.PAK", pak}, {"B", "b"}}));
+}
+
+// Something other than a regular file stands under a member's name.
+TEST(Bundlepeek, ReportsFilesThatCannotBeCreated) {
+  const std::string pak = archive(kThree, Ending::EmptyName);
+  struct Case {
+    const char* name;
+    std::function<void(const Sandbox&)> block;  // puts something under the name B.VOC
+    std::string err;
+  };
+  const Case cases[] = {
+      {"directory", [](const Sandbox& b) { b.makeDir("B.VOC"); },
+       "ERROR: couldn't create file 'B.VOC': Is a directory!\n"},
+      {"pipe without a reader, which must not hang the run",
+       [](const Sandbox& b) { ASSERT_EQ(mkfifo(b.path("B.VOC").c_str(), 0644), 0); },
+       "ERROR: couldn't create file 'B.VOC': No such device or address!\n"},
+      {"link to a device", [](const Sandbox& b) { std::filesystem::create_symlink("/dev/null", b.path("B.VOC")); },
+       "ERROR: couldn't create file 'B.VOC': not a regular file!\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool all : {true, false}) {
+      Sandbox box;
+      box.write("A.PAK", pak);
+      c.block(box);
+      const RunResult r = box.run("bundlepeek", all ? std::vector<std::string>{"A.PAK", "-x"}
+                                                    : std::vector<std::string>{"A.PAK", "-o", "B.VOC"});
+      EXPECT_EQ(r.out, "") << c.name;
+      EXPECT_EQ(r.err, c.err) << c.name;
+      EXPECT_EQ(r.status, 1) << c.name;
+      const Files written = all ? Files{{"A.PAK", pak}, {"ALGAE.CPS", "abc"}, {"C", "x"}} : Files{{"A.PAK", pak}};
+      EXPECT_EQ(box.files(), written) << c.name;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// bundlepeek: lists the entries of a game archive, or extracts one or all of
+// them into the current directory.
+#include <cstdio>
+#include <string>
+
+#include "pakfile.h"
+#include "support/diagnostics.h"
+
+namespace {
+
+struct Options {
+  bool extractAll = false;
+  bool extractOne = false;
+  std::string wanted;
+};
+
+[[noreturn]] void printUsage(const char* self) {
+  std::printf(
+      "Use:\n%s filename [OPTIONS]\n"
+      "Here are the options, default is listing files to stdout\n"
+      "-o xxx   Extract only file 'xxx'\n"
+      "-x       Extract all files\n",
+      self);
+  exitProgram(0);
+}
+
+// Options follow the archive and are told apart by their first two
+// characters, so "-xyz" is -x; anything else is ignored.
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 2; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] != '-') {
+      continue;
+    }
+    if (arg[1] == 'o') {
+      if (i + 1 >= argc) {
+        std::printf("you have to add a filename to option -o\nlike: bundlepeek A_E.PAK -o ALGAE.CPS\n");
+        exitProgram(2);
+      }
+      options.extractOne = true;
+      options.wanted = argv[++i];
+    } else if (arg[1] == 'x') {
+      options.extractAll = true;
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    printUsage(argc > 0 ? argv[0] : "bundlepeek");
+  }
+  const Options options = parseOptions(argc, argv);
+
+  PakFile pak;
+  pak.loadPak(argv[1]);
+  bool succeeded = true;
+  if (options.extractAll) {
+    succeeded = pak.extractAllFiles();
+  } else if (options.extractOne) {
+    succeeded = pak.extractFile(options.wanted);
+  } else {
+    pak.listFiles();
+  }
+  exitProgram(succeeded ? 0 : 1);
+}

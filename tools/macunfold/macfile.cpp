@@ -1,0 +1,86 @@
+// Macintosh data files: reading records and saving members.
+#include "macfile.h"
+
+#include <new>
+
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/memberfile.h"
+
+namespace {
+
+void seekOrFail(FILE* data, uint64_t position) {
+  if (position > INT64_MAX || fseeko(data, static_cast<off_t>(position), SEEK_SET) != 0) {
+    fatalError("Seek error.");
+  }
+}
+
+}  // namespace
+
+bool MacRecord::nameTerminated() const {
+  for (size_t i = 0; i < kNameSize; ++i) {
+    if (name[i] == '\0') return true;
+  }
+  return false;
+}
+
+MacRecord readRecord(FILE* data, uint64_t position) {
+  seekOrFail(data, position);
+  MacRecord record;
+  record.offset = readU32BE(data);
+  record.size = readU32BE(data);
+  if (std::fread(record.name, 1, kNameSize, data) != kNameSize) {
+    fatalError("failed check: the record at offset %llu could not be read whole",
+               static_cast<unsigned long long>(position));
+  }
+  return record;
+}
+
+std::string savedName(const MacRecord& record) {
+  std::string name(record.name);  // up to the first NUL, at most 32 bytes
+  if (name.size() == kNameSize) {
+    name.pop_back();
+  }
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+uint8_t* MemberBuffer::reserve(size_t size) {
+  if (size > capacity_ || !bytes_) {
+    bytes_.reset();  // the old buffer goes before the larger one is asked for
+    capacity_ = 0;
+    bytes_.reset(new (std::nothrow) uint8_t[size]);
+    if (!bytes_) return nullptr;
+    capacity_ = size;
+  }
+  return bytes_.get();
+}
+
+bool saveMember(FILE* data, const char* dataPath, const struct stat& dataIdentity, const MacRecord& record,
+                const std::string& name, MemberBuffer& buffer) {
+  seekOrFail(data, record.offset);
+  // The file is created before the buffer is asked for, so a member too large
+  // for memory leaves an empty file behind.
+  MemberFile out(name, dataIdentity);
+  if (out.status() == MemberFile::IsContainer) {
+    // Emptying it would lose the members that are still to be read.
+    printWarning("'%s' not saved: it is the data file itself", name.c_str());
+    return false;
+  }
+  if (out.status() != MemberFile::Open) {
+    fatalError("Could not create '%s'.", name.c_str());
+  }
+  uint8_t* bytes = buffer.reserve(record.size);
+  if (!bytes) {
+    fatalError("Could not allocate %ld bytes of memory.", static_cast<long>(record.size));
+  }
+  if (std::fread(bytes, 1, record.size, data) != record.size) {
+    fatalError("Could not read '%s'.", dataPath);
+  }
+  if (!out.writeAndClose(bytes, record.size)) {
+    fatalError("Could not write '%s'.", name.c_str());
+  }
+  return true;
+}
