@@ -1,0 +1,50 @@
+// The output files of the resource extractors.
+#include "support/resource_files.h"
+
+#include "support/diagnostics.h"
+#include "support/files.h"
+#include "support/resource_io.h"
+
+FILE* create_output(const char* name, const char* failFormat) {
+  FILE* stream = std::fopen(name, "wb");
+  if (!stream) {
+    fail(failFormat, name);  // the format may leave the name out
+  }
+  return stream;
+}
+
+void close_output(FILE* stream, const char* name) {
+  if (!closeWritten(stream)) {
+    fail("Error: unable to write %s!", name);
+  }
+}
+
+void refuse_input_as_output(const char* input, const char* output) {
+  if (sameFile(input, output)) {
+    fail("Error: %s is the input file and would be overwritten!", output);
+  }
+}
+
+std::string lfl_name(int32_t number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%02i.LFL", static_cast<int>(number));
+  return name;
+}
+
+void write_index_file(FILE* image, void (*write)(FILE* image, FILE* out)) {
+  FILE* out = create_output("00.LFL", "Error: unable to create index file!");
+  log_line("Creating 00.LFL...");
+  write(image, out);
+  close_output(out, "00.LFL");
+}
+
+void finish_extraction(int missing) {
+  if (missing > 0) {
+    std::fprintf(stderr,
+                 "warning: %d resources of this release are missing from the built-in table; the output is "
+                 "incomplete\n",
+                 missing);
+    exitProgram(1);
+  }
+  exitProgram(0);
+}
