@@ -7,6 +7,7 @@
 
 #include "bytes.h"
 #include "console.h"
+#include "disc_image.h"
 #include "extract.h"
 #include "lfl.h"
 #include "placed.h"
@@ -18,27 +19,6 @@ using harness::Stream;
 using harness::streamOf;
 
 namespace {
-
-// A resource with its 5-byte header: length (header included), a byte, the
-// tag, a byte.
-std::string resource(uint8_t tag, const std::string& body, int length = -1) {
-  const uint32_t l = length < 0 ? static_cast<uint32_t>(body.size() + 5) : static_cast<uint32_t>(length);
-  return ByteWriter().u16le(l).u8(0xAA).u8(tag).u8(0xBB).raw(body);
-}
-
-// A room chunk: its size (3-byte header included), its type, its data.
-std::string chunk(uint8_t type, const std::string& data) {
-  return ByteWriter().u16le(static_cast<uint32_t>(data.size() + 3)).u8(type).raw(data);
-}
-
-const std::string kEndMark = "\xFF\xFF";
-
-std::string roomOf(const std::string& chunks) { return resource(0x01, chunks + kEndMark); }
-
-// An output block: size (6-byte header included), two tag letters, body.
-std::string block(const char* tag, const std::string& body) {
-  return ByteWriter().u32le(static_cast<uint32_t>(body.size() + 6)).raw(tag).raw(body);
-}
 
 struct Extracted {
   harness::Console console;
@@ -72,65 +52,65 @@ TEST(DiscripExtract, HeaderedResourcesBecomeBlocksOfTheirBody) {
     std::string body(c.bodySize, '\0');
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
     const ResourceRecord record = {{0x20}, {static_cast<uint16_t>(c.bodySize + 5)}, c.type};
-    const Extracted r = extract(placed({{0, "junk"}, {0x20, resource(c.imageTag, body)}, {0x20 + 5 + c.bodySize, "next"}}),
+    const Extracted r = extract(placed({{0, "junk"}, {0x20, discResource(c.imageTag, body)}, {0x20 + 5 + c.bodySize, "next"}}),
                                 &record);
     EXPECT_EQ(r.console.err, "") << c.outputTag;
     EXPECT_EQ(r.console.out, "");
     EXPECT_EQ(r.console.status, -1);
-    EXPECT_EQ(r.out, block(c.outputTag, body)) << c.outputTag << " " << c.bodySize;
+    EXPECT_EQ(r.out, lflBlock(c.outputTag, body)) << c.outputTag << " " << c.bodySize;
   }
 }
 
 TEST(DiscripExtract, HeaderDisagreementsAreReportedAndTheImageGoverns) {
   const ResourceRecord script = {{0}, {8}, kScript};
-  const Extracted longer = extract(resource(0x02, "abcde"), &script);  // L = 10
+  const Extracted longer = extract(discResource(0x02, "abcde"), &script);  // L = 10
   EXPECT_EQ(longer.console.err,
             "extract_resource(script) - length mismatch while extracting resource (was 000A, expected 0008)\n");
   EXPECT_EQ(longer.console.status, -1);
-  EXPECT_EQ(longer.out, block("SC", "abcde"));
+  EXPECT_EQ(longer.out, lflBlock("SC", "abcde"));
 
   const ResourceRecord costume = {{0}, {6}, kCostume};
-  const Extracted wrongTag = extract(resource(0x02, "z"), &costume);
+  const Extracted wrongTag = extract(discResource(0x02, "z"), &costume);
   EXPECT_EQ(wrongTag.console.err, "extract_resource(costume) - resource tag is incorrect!\n");
-  EXPECT_EQ(wrongTag.out, block("CO", "z"));
+  EXPECT_EQ(wrongTag.out, lflBlock("CO", "z"));
 
   // A header whose length does not even cover itself copies no body.
   const ResourceRecord room = {{0}, {9}, kRoom};
-  const Extracted both = extract(resource(0x11, "", 3) + kEndMark, &room);
+  const Extracted both = extract(discResource(0x11, "", 3) + kRoomEndMark, &room);
   EXPECT_EQ(both.console.err,
             "extract_resource(room) - length mismatch while extracting resource (was 0003, expected 0009)\n"
             "extract_resource(room) - resource tag is incorrect!\n");
-  EXPECT_EQ(both.out, block("RO", ""));
+  EXPECT_EQ(both.out, lflBlock("RO", ""));
 
   const ResourceRecord global = {{0}, {4}, kGlobdata};
-  const Extracted tiny = extract(resource(0x11, "", 2), &global);
-  EXPECT_EQ(tiny.out, block("0O", ""));
+  const Extracted tiny = extract(discResource(0x11, "", 2), &global);
+  EXPECT_EQ(tiny.out, lflBlock("0O", ""));
 }
 
 TEST(DiscripExtract, RoomChunksOfEveryType) {
   const std::string chunks = ByteWriter()
-                                 .u16le(5 + 3).u8(9).raw("zz").raw("box")  // two more header bytes, dropped
-                                 .raw(chunk(10, "skip"))
-                                 .raw(chunk(11, "en"))
-                                 .raw(chunk(12, "ex"))
-                                 .raw(chunk(13, "object image"))
-                                 .raw(chunk(14, "oc"))
-                                 .raw(chunk(15, "lc"))
-                                 .raw(chunk(16, "ls"))
-                                 .raw(chunk(0x20, "?"))
-                                 .raw(chunk(11, ""))
+                                 .raw(boxChunk("box"))  // two more header bytes, dropped
+                                 .raw(roomChunk(10, "skip"))
+                                 .raw(roomChunk(11, "en"))
+                                 .raw(roomChunk(12, "ex"))
+                                 .raw(roomChunk(13, "object image"))
+                                 .raw(roomChunk(14, "oc"))
+                                 .raw(roomChunk(15, "lc"))
+                                 .raw(roomChunk(16, "ls"))
+                                 .raw(roomChunk(0x20, "?"))
+                                 .raw(roomChunk(11, ""))
                                  .str();
-  const std::string room = roomOf(chunks);
+  const std::string room = roomResource(chunks);
   const ResourceRecord record = {{3}, {static_cast<uint16_t>(room.size())}, kRoom};
   const Extracted r = extract("abc" + room + "after", &record);
   EXPECT_EQ(r.console.err, "");
   EXPECT_EQ(r.console.out,
             "extract_resource(room) - unknown resource tag encountered: len 0004 type 0A\n"
             "extract_resource(room) - unknown resource tag encountered: len 0001 type 20\n");
-  const std::string blocks = block("BX", "box") + block("EN", "en") + block("EX", "ex") +
-                             block("OI", "object image") + block("OC", "oc") + block("LC", "lc") +
-                             block("LS", "ls") + block("EN", "");
-  EXPECT_EQ(r.out, block("RO", blocks));
+  const std::string blocks = lflBlock("BX", "box") + lflBlock("EN", "en") + lflBlock("EX", "ex") +
+                             lflBlock("OI", "object image") + lflBlock("OC", "oc") + lflBlock("LC", "lc") +
+                             lflBlock("LS", "ls") + lflBlock("EN", "");
+  EXPECT_EQ(r.out, lflBlock("RO", blocks));
 }
 
 TEST(DiscripExtract, LargeRoomsKeepTheirTrueBlockSize) {
@@ -138,14 +118,14 @@ TEST(DiscripExtract, LargeRoomsKeepTheirTrueBlockSize) {
   // 64 KiB in the image can give a block of 64 KiB or more.
   for (uint32_t count : {6000u, 11000u}) {
     std::string chunks;
-    for (uint32_t i = 0; i < count; ++i) chunks += chunk(12, "");
-    const std::string room = roomOf(chunks);
+    for (uint32_t i = 0; i < count; ++i) chunks += roomChunk(12, "");
+    const std::string room = roomResource(chunks);
     const ResourceRecord record = {{0}, {static_cast<uint16_t>(room.size())}, kRoom};
     const Extracted r = extract(room, &record);
     const uint32_t size = 6 + 6 * count;
     ASSERT_EQ(r.out.size(), size);
     EXPECT_EQ(r.out.substr(0, 6), le32(size) + "RO") << count;
-    EXPECT_EQ(r.out.substr(size - 6), block("EX", ""));
+    EXPECT_EQ(r.out.substr(size - 6), lflBlock("EX", ""));
     EXPECT_EQ(r.console.err, "");
   }
 }
@@ -173,7 +153,7 @@ TEST(DiscripExtract, RecordsThatWriteNothing) {
       {"unknown type", {{1}, {4}, 6}, false, "extract_resource - unknown resource type 6 specified!\n", ""},
   };
   for (const Case& c : cases) {
-    const Extracted r = extract(resource(0x01, "data"), c.null ? nullptr : &c.record);
+    const Extracted r = extract(discResource(0x01, "data"), c.null ? nullptr : &c.record);
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_EQ(r.console.out, c.out) << c.name;
     EXPECT_EQ(r.console.err, c.err) << c.name;
@@ -189,19 +169,19 @@ TEST(DiscripExtract, AnImageThatEndsInsideAResourceEndsTheRun) {
     std::string err;
     std::string out;  // what was written before the end
   };
-  const std::string roomStart = resource(0x01, "", 0x40).substr(0, 5);
+  const std::string roomStart = discResource(0x01, "", 0x40).substr(0, 5);
   const Case cases[] = {
       {"header beyond the end", "abc", {{0x100}, {10}, kScript}, "read_cword - unexpected EOF\n", ""},
       {"header cut", std::string("\x0A\x00\x00", 3), {{0}, {10}, kScript}, "read_cbyte - unexpected EOF\n", ""},
-      {"body cut", resource(0x03, "abcdef").substr(0, 8), {{0}, {11}, kCostume}, "read_byte - unexpected EOF\n",
-       block("CO", "abcdef").substr(0, 9)},
+      {"body cut", discResource(0x03, "abcdef").substr(0, 8), {{0}, {11}, kCostume}, "read_byte - unexpected EOF\n",
+       lflBlock("CO", "abcdef").substr(0, 9)},
       {"charset cut", "xyz", {{1}, {5}, kCharset}, "read_byte - unexpected EOF\n",
        ByteWriter().u16le(9).u16le(0).raw("yz").str()},
-      {"room without its end mark", roomStart + chunk(11, "a"), {{0}, {0x40}, kRoom},
-       "read_cword - unexpected EOF\n", ByteWriter().u32le(0).raw("RO").raw(block("EN", "a")).str()},
-      {"room chunk cut", roomStart + chunk(11, "abc").substr(0, 4), {{0}, {0x40}, kRoom},
+      {"room without its end mark", roomStart + roomChunk(11, "a"), {{0}, {0x40}, kRoom},
+       "read_cword - unexpected EOF\n", ByteWriter().u32le(0).raw("RO").raw(lflBlock("EN", "a")).str()},
+      {"room chunk cut", roomStart + roomChunk(11, "abc").substr(0, 4), {{0}, {0x40}, kRoom},
        "read_cbyte - unexpected EOF\n", ByteWriter().u32le(0).raw("RO").u32le(9).raw("EN").raw("a").str()},
-      {"skipped chunk past the end", roomStart + chunk(10, "abc").substr(0, 4), {{0}, {0x40}, kRoom},
+      {"skipped chunk past the end", roomStart + roomChunk(10, "abc").substr(0, 4), {{0}, {0x40}, kRoom},
        "read_cword - unexpected EOF\n", ByteWriter().u32le(0).raw("RO").str()},
   };
   for (const Case& c : cases) {
@@ -223,12 +203,12 @@ std::pair<uint8_t, uint32_t> indexEntry(const std::string& index, size_t part, s
 TEST(DiscripLflFiles, TheIndexNotesEveryListedResourceAtFullWidth) {
   // Room 5 of the table (0x827F bytes) made of empty chunks, so that its
   // block is larger than 64 KiB, and the global data for "00.LFL".
-  std::string chunks = chunk(11, "x");
-  for (int i = 0; i < 11132; ++i) chunks += chunk(11, "");
-  const std::string room = roomOf(chunks);
+  std::string chunks = roomChunk(11, "x");
+  for (int i = 0; i < 11132; ++i) chunks += roomChunk(11, "");
+  const std::string room = roomResource(chunks);
   ASSERT_EQ(room.size(), res_length(rooms[5]));
   const std::string global(4002, 'g');
-  Stream in = streamOf(placed({{res_offset(rooms[5]), room}, {res_offset(globdata), resource(0x11, global)}}));
+  Stream in = streamOf(placed({{res_offset(rooms[5]), room}, {res_offset(globdata), discResource(0x11, global)}}));
 
   const ResourceRecord* const list[] = {&rooms[5], &scripts[7], &costumes[20], &globdata, &sounds[3], nullptr};
   const LflFile file = {5, list};
@@ -246,14 +226,14 @@ TEST(DiscripLflFiles, TheIndexNotesEveryListedResourceAtFullWidth) {
   const std::string written = contentsOf(roomFile.get());
   ASSERT_EQ(written.size(), roomBlock + 4008);
   EXPECT_EQ(written.substr(0, 6), le32(roomBlock) + "RO");
-  EXPECT_EQ(written.substr(roomBlock), block("0O", global));
+  EXPECT_EQ(written.substr(roomBlock), lflBlock("0O", global));
 
   const std::string index = contentsOf(indexFile.get());
   ASSERT_EQ(index.size(), 6532u);
   EXPECT_EQ(index.substr(0, 8), le32(508) + "0R" + le16(100));
   EXPECT_EQ(index.substr(508, 8), le32(1008) + "0S" + le16(200));
   EXPECT_EQ(index.substr(1516, 8), le32(1008) + "0C" + le16(200));
-  EXPECT_EQ(index.substr(2524), block("0O", global));
+  EXPECT_EQ(index.substr(2524), lflBlock("0O", global));
   using Entry = std::pair<uint8_t, uint32_t>;
   EXPECT_EQ(indexEntry(index, 0, 5), Entry(5, 0));
   EXPECT_EQ(indexEntry(index, 0, 0), Entry(0xFF, 0xFFFFFFFF));

@@ -136,6 +136,12 @@ void convertChunk(FILE* image, FILE* out, uint16_t w, uint8_t t, uint16_t& writt
   copyCountedOrEnd(image, out, body, written);
 }
 
+// A seek of an output file fails only after a failed write, which closing
+// the file reports; any other failure is a fault of its own.
+void seekOutput(FILE* out, off_t position, int whence) {
+  if (fseeko(out, position, whence) != 0 && !std::ferror(out)) failedCheck("the output file can seek");
+}
+
 // A room: its chunks, up to the end mark 0xFFFF, become one "RO" block.
 void extractRoom(FILE* image, FILE* out, const ResourceRecord& record) {
   readHeader(image, *blockType(kRoom), record);
@@ -150,15 +156,17 @@ void extractRoom(FILE* image, FILE* out, const ResourceRecord& record) {
     convertChunk(image, out, w, t, written);
   }
   // The running count is 16 bits wide, so it wraps for a block of 64 KiB or
-  // more; the output positions give the size at full width.
+  // more; the output positions give the size at full width. (After a failed
+  // write the positions say nothing; closing the file reports the failure.)
   const off_t end = ftello(out);
   const uint64_t size = static_cast<uint64_t>(end - start);
-  if (start < 0 || end < start || size > UINT32_MAX || static_cast<uint16_t>(size) != written) {
+  const bool sizeFits = start >= 0 && end >= start && size <= UINT32_MAX;
+  if (!std::ferror(out) && (!sizeFits || static_cast<uint16_t>(size) != written)) {
     failedCheck("the room block size matches the bytes written");
   }
-  if (fseeko(out, start, SEEK_SET) != 0) failedCheck("the room file can seek back to the block size");
+  seekOutput(out, start, SEEK_SET);
   write_dword(out, static_cast<uint32_t>(size));
-  if (fseeko(out, 0, SEEK_END) != 0) failedCheck("the room file can seek to its end");
+  seekOutput(out, 0, SEEK_END);
 }
 
 // The character set has no header in the image: the table's length is the
