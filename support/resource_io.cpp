@@ -13,7 +13,10 @@ namespace {
 
 ResourceIoForm form = ResourceIoForm::Plain;
 
+// Standard output is flushed before a message on standard error, so that
+// the two keep their order when both go to one place.
 void printLine(FILE* stream, const char* format, va_list args) {
+  if (stream == stderr) std::fflush(stdout);
   std::vfprintf(stream, format, args);
   std::fputc('\n', stream);
 }
