@@ -5,17 +5,21 @@
 #include "support/files.h"
 #include "support/resource_io.h"
 
-FILE* create_output(const char* name, const char* failFormat) {
-  FILE* stream = std::fopen(name, "wb");
-  if (!stream) {
+OutputFile::OutputFile(const char* name, const char* failFormat) : name_(name), stream_(std::fopen(name, "wb")) {
+  if (!stream_) {
     fail(failFormat, name);  // the format may leave the name out
   }
-  return stream;
 }
 
-void close_output(FILE* stream, const char* name) {
+OutputFile::~OutputFile() {
+  if (stream_) std::fclose(stream_);
+}
+
+void OutputFile::close() {
+  FILE* stream = stream_;
+  stream_ = nullptr;
   if (!closeWritten(stream)) {
-    fail("Error: unable to write %s!", name);
+    fail("Error: unable to write %s!", name_.c_str());
   }
 }
 
@@ -32,10 +36,10 @@ std::string lfl_name(int32_t number) {
 }
 
 void write_index_file(FILE* image, void (*write)(FILE* image, FILE* out)) {
-  FILE* out = create_output("00.LFL", "Error: unable to create index file!");
+  OutputFile out("00.LFL", "Error: unable to create index file!");
   log_line("Creating 00.LFL...");
-  write(image, out);
-  close_output(out, "00.LFL");
+  write(image, out.stream());
+  out.close();
 }
 
 void finish_extraction(int missing) {

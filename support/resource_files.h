@@ -4,16 +4,36 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "support/resource_io.h"
 #include "support/resource_tables.h"
 
-// Opens the file for writing, or ends the run with fail(failFormat, name).
-FILE* create_output(const char* name, const char* failFormat);
+// An output file: created (or the run ends with fail(failFormat, name)),
+// written through stream(), and closed by close(), which ends the run when a
+// write or the close failed. A file still open when the run ends early is
+// closed as the object goes.
+class OutputFile {
+ public:
+  OutputFile(const char* name, const char* failFormat);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
-// Closes a written file, ending the run when a write or the close failed.
-void close_output(FILE* stream, const char* name);
+  FILE* stream() const { return stream_; }
+  void close();
+
+ private:
+  std::string name_;
+  FILE* stream_ = nullptr;
+};
+
+// The input image, closed as the object goes.
+struct InputCloser {
+  void operator()(FILE* stream) const { std::fclose(stream); }
+};
+using InputFile = std::unique_ptr<FILE, InputCloser>;
 
 // Ends the run before anything is written when an output name is the input.
 void refuse_input_as_output(const char* input, const char* output);
@@ -37,10 +57,10 @@ void write_room_files(FILE* image, const BasicLflFile<Record>* files,
                       void (*writeList)(FILE* image, FILE* out, const BasicLflFile<Record>& file)) {
   for (const BasicLflFile<Record>* file = files; file->number != -1; ++file) {
     const std::string name = lfl_name(file->number);
-    FILE* out = create_output(name.c_str(), "Error: unable to create %s!");
+    OutputFile out(name.c_str(), "Error: unable to create %s!");
     log_line("Creating %s...", name.c_str());
-    writeList(image, out, *file);
-    close_output(out, name.c_str());
+    writeList(image, out.stream(), *file);
+    out.close();
   }
 }
 

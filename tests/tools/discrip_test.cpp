@@ -96,11 +96,7 @@ std::string progress(size_t created) {
 const char kIncomplete[] =
     "warning: 344 resources of this release are missing from the built-in table; the output is incomplete\n";
 
-// An entry of "00.LFL": the part starts at 0 (rooms), 508 (scripts) and
-// 1516 (costumes); each entry is a file number byte and an offset dword.
-std::string indexEntry(const std::string& index, size_t part, size_t slot) {
-  return index.substr(part + 8 + 5 * slot, 5);
-}
+// An entry of "00.LFL": a file number byte and an offset dword.
 std::string entry(uint8_t file, uint32_t offset) { return ByteWriter().u8(file).u32le(offset).str(); }
 const std::string kNoEntry = entry(0xFF, 0xFFFFFFFF);
 
@@ -143,34 +139,27 @@ TEST(Discrip, WritesTheRoomIndexAndCharsetFiles) {
   const std::string charset = ByteWriter().u16le(0x0488).u16le(0).raw(track.charset);
   for (const char* name : {"97.LFL", "98.LFL", "99.LFL"}) EXPECT_EQ(files[name], charset) << name;
 
-  const std::string& index = files["00.LFL"];
-  ASSERT_EQ(index.size(), 6532u);
-  EXPECT_EQ(index.substr(0, 8), le32(508) + "0R" + le16(100));
-  EXPECT_EQ(index.substr(508, 8), le32(1008) + "0S" + le16(200));
-  EXPECT_EQ(index.substr(1516, 8), le32(1008) + "0C" + le16(200));
-  EXPECT_EQ(index.substr(2524), lflBlock("0O", track.global));
+  // Each room is first in its file. File 1 holds scripts 1-3 and 5-43 and
+  // costumes 1, 2, 3 and 164 after room 1, file 3 costumes 10, 9 and 11 after
+  // room 3 (not in the table yet, so at 0). Everything else is in no file.
+  std::vector<std::string> rooms(100, kNoEntry), scripts(200, kNoEntry), costumes(200, kNoEntry);
+  for (int n : numbers) rooms[n] = entry(static_cast<uint8_t>(n), 0);
   const uint32_t afterRoom1 = static_cast<uint32_t>(track.room1().size());
-  struct Entry {
-    const char* what;
-    size_t part;
-    size_t slot;
-    std::string expected;
+  for (int n = 1; n <= 43; ++n) {
+    if (n != 4) scripts[n] = entry(1, afterRoom1);
+  }
+  for (int n : {1, 2, 3, 164}) costumes[n] = entry(1, afterRoom1);
+  for (int n : {9, 10, 11}) costumes[n] = entry(3, 0);
+  auto part = [](const char* tag, const std::vector<std::string>& entries) {
+    std::string bytes = le32(8 + 5 * static_cast<uint32_t>(entries.size())) + tag +
+                        le16(static_cast<uint32_t>(entries.size()));
+    for (const std::string& e : entries) bytes += e;
+    return bytes;
   };
-  const Entry entries[] = {
-      {"room 0", 0, 0, kNoEntry},
-      {"room 1", 0, 1, entry(1, 0)},
-      {"room 3, not in the table yet", 0, 3, entry(3, 0)},
-      {"room 21, in no file", 0, 21, kNoEntry},
-      {"room 87", 0, 87, entry(87, 0)},
-      {"script 1, after room 1", 508, 1, entry(1, afterRoom1)},
-      {"script 4, in no file yet", 508, 4, kNoEntry},
-      {"script 43", 508, 43, entry(1, afterRoom1)},
-      {"costume 164 of file 1", 1516, 164, entry(1, afterRoom1)},
-      {"costume 9 of file 3", 1516, 9, entry(3, 0)},
-      {"costume 136, in no file", 1516, 136, kNoEntry},
-      {"costume 130, in no file yet", 1516, 130, kNoEntry},
-  };
-  for (const Entry& e : entries) EXPECT_EQ(indexEntry(index, e.part, e.slot), e.expected) << e.what;
+  const std::string index =
+      part("0R", rooms) + part("0S", scripts) + part("0C", costumes) + lflBlock("0O", track.global);
+  EXPECT_EQ(index.size(), 6532u);
+  EXPECT_EQ(files["00.LFL"], index);
 }
 
 TEST(Discrip, RefusesInputsBeforeWritingAnything) {

@@ -217,15 +217,16 @@ TEST_F(ResourceIo, OutputFilesThatCannotBeWrittenEndTheRun) {
   harness::Sandbox box;
   box.makeDir("dir");
   box.write("in.bin", "x");
-  const auto created = console([&] { create_output(box.path("dir").c_str(), "Error: unable to create index file!"); });
+  const auto created = console([&] { OutputFile out(box.path("dir").c_str(), "Error: unable to create index file!"); });
   EXPECT_EQ(created.err, "Error: unable to create index file!\n");
   EXPECT_EQ(created.status, 1);
 
-  FILE* full = std::fopen("/dev/full", "wb");
-  ASSERT_NE(full, nullptr);
-  std::fputs("data", full);
-  const auto closed = console([&] { close_output(full, "01.LFL"); });
-  EXPECT_EQ(closed.err, "Error: unable to write 01.LFL!\n");
+  const auto closed = console([&] {
+    OutputFile full("/dev/full", "Error: unable to create %s!");
+    std::fputs("data", full.stream());
+    full.close();
+  });
+  EXPECT_EQ(closed.err, "Error: unable to write /dev/full!\n");
   EXPECT_EQ(closed.status, 1);
 
   const auto same = console([&] { refuse_input_as_output(box.path("in.bin").c_str(), box.path("./in.bin").c_str()); });

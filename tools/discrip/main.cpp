@@ -36,10 +36,10 @@ void verifyImage(FILE* image) {
 
 void writeCharsetFiles(FILE* image) {
   for (const char* name : kCharsetFiles) {
-    FILE* out = create_output(name, "Error: unable to create charset file!");
+    OutputFile out(name, "Error: unable to create charset file!");
     log_line("Creating %s...", name);
-    extract_resource(image, out, &charset);
-    close_output(out, name);
+    extract_resource(image, out.stream(), &charset);
+    out.close();
   }
 }
 
@@ -50,8 +50,10 @@ int main(int argc, char** argv) {
     std::printf("Syntax: %s <code_##.ISO>\n", argc > 0 ? argv[0] : "discrip");
     exitProgram(1);
   }
-  FILE* image = std::fopen(argv[1], "rb");
-  if (!image) fail("Error: unable to open file %s for input!", argv[1]);
+  set_resource_io_form(ResourceIoForm::Plain);
+  const InputFile file(std::fopen(argv[1], "rb"));
+  if (!file) fail("Error: unable to open file %s for input!", argv[1]);
+  FILE* image = file.get();
   verifyImage(image);
   refuse_input_as_lfl(argv[1], lflFiles);
   for (const char* name : kCharsetFiles) refuse_input_as_output(argv[1], name);

@@ -60,8 +60,9 @@ void detectRelease(FILE* image) {
 int main(int argc, char** argv) {
   if (argc < 2) printUsage(argc > 0 ? argv[0] : "romrip");
   set_resource_io_form(ResourceIoForm::Complemented);
-  FILE* image = std::fopen(argv[1], "rb");
-  if (!image) fail("Error: unable to open file %s for input!", argv[1]);
+  const InputFile file(std::fopen(argv[1], "rb"));
+  if (!file) fail("Error: unable to open file %s for input!", argv[1]);
+  FILE* image = file.get();
   detectRelease(image);
   refuse_input_as_lfl(argv[1], lflFiles);
 
