@@ -13,8 +13,7 @@ void makeRom(const std::string& dir) {
   for (uint32_t i = 2; i < 0x0D0C; ++i) room += static_cast<char>(i);
   const std::string global(775, '\x42');
   writeSample(dir, "mm.nes",
-              nesRom(16, placed({{0x4001, graphicsOfLength(0x03C9)}, {0x14001, room}, {0x2CA11, global}}),
-                     0x0D9F5BD1));
+              nesRom(16, placed({{0x4001, graphicsOfLength(0x03C9)}, {0x14001, room}, {0x2CA11, global}}), 0x0D9F5BD1));
 }
 
 const SampleRegistrar registrar("romrip", makeRom);

@@ -31,8 +31,8 @@ void check(bool condition, const char* format, ...) __attribute__((format(printf
 uint8_t read_byte(FILE* stream);
 uint16_t read_word(FILE* stream);
 
-void write_byte(FILE* stream, uint32_t value);   // the low 8 bits
-void write_word(FILE* stream, uint32_t value);   // the low 16 bits
+void write_byte(FILE* stream, uint32_t value);  // the low 8 bits
+void write_word(FILE* stream, uint32_t value);  // the low 16 bits
 void write_dword(FILE* stream, uint32_t value);
 
 // Counted forms: they add the bytes read or written to a running 16-bit

@@ -18,6 +18,7 @@ constexpr std::array<ResourceRecord, kRoomSlots> roomTable() {
   return table;
 }
 
+// Costume 130 is known, but not yet the room file that lists it.
 constexpr std::array<ResourceRecord, kCostumeSlots> costumeTable() {
   auto table = empty_table<ResourceRecord, kCostumeSlots>(kCostume);
   table[130] = {{0x223000}, {0xBA55}, kCostume};
@@ -38,15 +39,13 @@ namespace {
 // Each list begins with the room of the file's number, then that room's
 // scripts, sounds and costumes.
 const ResourceRecord* const kFile1[] = {
-    &rooms[1], &scripts[1], &scripts[2], &scripts[3], &scripts[5], &scripts[6], &scripts[7],
-    &scripts[8], &scripts[9], &scripts[10], &scripts[11], &scripts[12], &scripts[13], &scripts[14],
-    &scripts[15], &scripts[16], &scripts[17], &scripts[18], &scripts[19], &scripts[20],
-    &scripts[21], &scripts[22], &scripts[23], &scripts[24], &scripts[25], &scripts[26],
-    &scripts[27], &scripts[28], &scripts[29], &scripts[30], &scripts[31], &scripts[32],
-    &scripts[33], &scripts[34], &scripts[35], &scripts[36], &scripts[37], &scripts[38],
-    &scripts[39], &scripts[40], &scripts[41], &scripts[42], &scripts[43], &sounds[1], &sounds[2],
-    &sounds[3], &sounds[4], &sounds[5], &sounds[6], &sounds[7], &sounds[8], &costumes[1],
-    &costumes[2], &costumes[3], &costumes[164], nullptr,
+    &rooms[1],    &scripts[1],  &scripts[2],  &scripts[3],  &scripts[5],  &scripts[6],  &scripts[7],    &scripts[8],
+    &scripts[9],  &scripts[10], &scripts[11], &scripts[12], &scripts[13], &scripts[14], &scripts[15],   &scripts[16],
+    &scripts[17], &scripts[18], &scripts[19], &scripts[20], &scripts[21], &scripts[22], &scripts[23],   &scripts[24],
+    &scripts[25], &scripts[26], &scripts[27], &scripts[28], &scripts[29], &scripts[30], &scripts[31],   &scripts[32],
+    &scripts[33], &scripts[34], &scripts[35], &scripts[36], &scripts[37], &scripts[38], &scripts[39],   &scripts[40],
+    &scripts[41], &scripts[42], &scripts[43], &sounds[1],   &sounds[2],   &sounds[3],   &sounds[4],     &sounds[5],
+    &sounds[6],   &sounds[7],   &sounds[8],   &costumes[1], &costumes[2], &costumes[3], &costumes[164], nullptr,
 };
 
 const ResourceRecord* const kFile3[] = {&rooms[3], &costumes[10], &costumes[9], &costumes[11], nullptr};
@@ -63,14 +62,16 @@ constexpr int kUnfiledCostume = 136;
 
 template <size_t Slots>
 int withData(const std::array<ResourceRecord, Slots>& table) {
-  return static_cast<int>(std::count_if(table.begin(), table.end(), [](const ResourceRecord& r) { return !res_empty(r); }));
+  return static_cast<int>(
+      std::count_if(table.begin(), table.end(), [](const ResourceRecord& r) { return !res_empty(r); }));
 }
 
 template <size_t Slots>
 int unlistedWithData(const std::array<ResourceRecord, Slots>& table, int exempt = -1) {
   int count = 0;
   for (size_t slot = 0; slot < Slots; ++slot) {
-    if (static_cast<int>(slot) != exempt && !res_empty(table[slot]) && !is_listed(lflFiles, &table[slot])) ++count;
+    const bool placed = res_empty(table[slot]) || is_listed(lflFiles, &table[slot]);
+    if (static_cast<int>(slot) != exempt && !placed) ++count;
   }
   return count;
 }
@@ -78,24 +79,21 @@ int unlistedWithData(const std::array<ResourceRecord, Slots>& table, int exempt 
 }  // namespace
 
 const LflFile lflFiles[] = {
-    {1, kFile1}, {2, listOfRoom<2>}, {3, kFile3}, {4, listOfRoom<4>}, {5, listOfRoom<5>},
-    {6, listOfRoom<6>}, {7, listOfRoom<7>}, {8, listOfRoom<8>}, {9, listOfRoom<9>},
-    {10, listOfRoom<10>}, {11, listOfRoom<11>}, {12, listOfRoom<12>}, {13, listOfRoom<13>},
-    {14, listOfRoom<14>}, {15, listOfRoom<15>}, {16, listOfRoom<16>}, {17, listOfRoom<17>},
-    {18, listOfRoom<18>}, {19, listOfRoom<19>}, {20, listOfRoom<20>}, {22, listOfRoom<22>},
-    {23, listOfRoom<23>}, {24, listOfRoom<24>}, {25, listOfRoom<25>}, {26, listOfRoom<26>},
-    {27, listOfRoom<27>}, {28, listOfRoom<28>}, {29, listOfRoom<29>}, {30, listOfRoom<30>},
-    {31, listOfRoom<31>}, {32, listOfRoom<32>}, {33, listOfRoom<33>}, {34, listOfRoom<34>},
-    {35, listOfRoom<35>}, {36, listOfRoom<36>}, {37, listOfRoom<37>}, {38, listOfRoom<38>},
-    {39, listOfRoom<39>}, {40, listOfRoom<40>}, {41, listOfRoom<41>}, {42, listOfRoom<42>},
-    {43, listOfRoom<43>}, {44, listOfRoom<44>}, {45, listOfRoom<45>}, {46, listOfRoom<46>},
-    {47, listOfRoom<47>}, {49, listOfRoom<49>}, {50, listOfRoom<50>}, {51, listOfRoom<51>},
-    {52, listOfRoom<52>}, {53, listOfRoom<53>}, {54, listOfRoom<54>}, {55, listOfRoom<55>},
-    {56, listOfRoom<56>}, {57, listOfRoom<57>}, {58, listOfRoom<58>}, {59, listOfRoom<59>},
-    {60, listOfRoom<60>}, {61, listOfRoom<61>}, {62, listOfRoom<62>}, {63, listOfRoom<63>},
-    {64, listOfRoom<64>}, {65, listOfRoom<65>}, {66, listOfRoom<66>}, {67, listOfRoom<67>},
-    {68, listOfRoom<68>}, {69, listOfRoom<69>}, {70, listOfRoom<70>}, {79, listOfRoom<79>},
-    {81, listOfRoom<81>}, {86, listOfRoom<86>}, {87, listOfRoom<87>}, {-1, nullptr},
+    {1, kFile1},          {2, listOfRoom<2>},   {3, kFile3},          {4, listOfRoom<4>},   {5, listOfRoom<5>},
+    {6, listOfRoom<6>},   {7, listOfRoom<7>},   {8, listOfRoom<8>},   {9, listOfRoom<9>},   {10, listOfRoom<10>},
+    {11, listOfRoom<11>}, {12, listOfRoom<12>}, {13, listOfRoom<13>}, {14, listOfRoom<14>}, {15, listOfRoom<15>},
+    {16, listOfRoom<16>}, {17, listOfRoom<17>}, {18, listOfRoom<18>}, {19, listOfRoom<19>}, {20, listOfRoom<20>},
+    {22, listOfRoom<22>}, {23, listOfRoom<23>}, {24, listOfRoom<24>}, {25, listOfRoom<25>}, {26, listOfRoom<26>},
+    {27, listOfRoom<27>}, {28, listOfRoom<28>}, {29, listOfRoom<29>}, {30, listOfRoom<30>}, {31, listOfRoom<31>},
+    {32, listOfRoom<32>}, {33, listOfRoom<33>}, {34, listOfRoom<34>}, {35, listOfRoom<35>}, {36, listOfRoom<36>},
+    {37, listOfRoom<37>}, {38, listOfRoom<38>}, {39, listOfRoom<39>}, {40, listOfRoom<40>}, {41, listOfRoom<41>},
+    {42, listOfRoom<42>}, {43, listOfRoom<43>}, {44, listOfRoom<44>}, {45, listOfRoom<45>}, {46, listOfRoom<46>},
+    {47, listOfRoom<47>}, {49, listOfRoom<49>}, {50, listOfRoom<50>}, {51, listOfRoom<51>}, {52, listOfRoom<52>},
+    {53, listOfRoom<53>}, {54, listOfRoom<54>}, {55, listOfRoom<55>}, {56, listOfRoom<56>}, {57, listOfRoom<57>},
+    {58, listOfRoom<58>}, {59, listOfRoom<59>}, {60, listOfRoom<60>}, {61, listOfRoom<61>}, {62, listOfRoom<62>},
+    {63, listOfRoom<63>}, {64, listOfRoom<64>}, {65, listOfRoom<65>}, {66, listOfRoom<66>}, {67, listOfRoom<67>},
+    {68, listOfRoom<68>}, {69, listOfRoom<69>}, {70, listOfRoom<70>}, {79, listOfRoom<79>}, {81, listOfRoom<81>},
+    {86, listOfRoom<86>}, {87, listOfRoom<87>}, {-1, nullptr},
 };
 
 int slotOf(const ResourceRecord* record) {

@@ -35,8 +35,8 @@ void checkConsumed(FILE* image, const ResourceRecord& record, const char* kind) 
 void extractRoomOrScript(FILE* image, FILE* out, const ResourceRecord& record) {
   const uint16_t length = read_word(image);
   check(length == res_length(record),
-        "extract_resource - length mismatch while extracting room/script resource (was %04X, should be %04X)",
-        length, res_length(record));
+        "extract_resource - length mismatch while extracting room/script resource (was %04X, should be %04X)", length,
+        res_length(record));
   if (fseeko(image, -2, SEEK_CUR) != 0) failedCheck("the image can seek back to the length word");
   copy_bytes(image, out, length);
 }

@@ -22,7 +22,8 @@ constexpr std::array<ResourceRecord, kRoomSlots> roomTable() {
 
 constexpr std::array<std::array<ResourceRecord, 2>, kPairTypes> pairTables() {
   std::array<std::array<ResourceRecord, 2>, kPairTypes> tables{};
-  for (size_t i = 0; i < kPairTypes; ++i) tables[i] = empty_table<ResourceRecord, 2>(kFirstPairType + static_cast<uint32_t>(i));
+  for (size_t i = 0; i < kPairTypes; ++i)
+    tables[i] = empty_table<ResourceRecord, 2>(kFirstPairType + static_cast<uint32_t>(i));
   return tables;
 }
 
@@ -47,9 +48,8 @@ const ResourceRecord* const kFile1[] = {&rooms[1], &graphics1[1], &scripts[155],
 const ResourceRecord* const kFile8[] = {&rooms[8], &graphics1[8], &scripts[155], nullptr};
 const ResourceRecord* const kFile40[] = {&rooms[40], &graphics1[0], &scripts[112], &type5[17], nullptr};
 const ResourceRecord* const kFile54[] = {
-    &rooms[54], &graphics2[0], &graphics2[1], &pairs[0][0], &pairs[0][1], &pairs[1][0],
-    &pairs[1][1], &pairs[2][0], &pairs[2][1], &pairs[3][0], &pairs[3][1], &pairs[4][0],
-    &pairs[4][1], nullptr,
+    &rooms[54],   &graphics2[0], &graphics2[1], &pairs[0][0], &pairs[0][1], &pairs[1][0], &pairs[1][1],
+    &pairs[2][0], &pairs[2][1],  &pairs[3][0],  &pairs[3][1], &pairs[4][0], &pairs[4][1], nullptr,
 };
 
 // Lists of which the leading entries are known (file 2 holds nothing else).
@@ -75,28 +75,61 @@ int missingIn(const std::array<ResourceRecord, Slots>& table, bool (*emptyByDesi
 }  // namespace
 
 const LflFile lflFiles[] = {
-    {1, kFile1}, {2, listOfRoomAndGraphics<2>}, {3, listOfRoomAndGraphics<3>},
-    {4, listOfRoomAndGraphics<4>}, {5, listOfRoomAndGraphics<5>}, {6, listOfRoomAndGraphics<6>},
-    {7, listOfRoomAndGraphics<7>}, {8, kFile8}, {9, listOfRoomAndGraphics<9>},
-    {10, listOfRoomAndGraphics<10>}, {11, listOfRoomAndGraphics<11>},
-    {12, listOfRoomAndGraphics<12>}, {13, listOfRoomAndGraphics<13>},
-    {14, listOfRoomAndGraphics<14>}, {15, listOfRoomAndGraphics<15>},
-    {16, listOfRoomAndGraphics<16>}, {17, listOfRoomAndGraphics<17>},
-    {18, listOfRoomAndGraphics<18>}, {19, listOfRoomAndGraphics<19>},
-    {20, listOfRoomAndGraphics<20>}, {21, listOfRoomAndGraphics<21>},
-    {22, listOfRoomAndGraphics<22>}, {23, listOfRoomAndGraphics<23>},
-    {24, listOfRoomAndGraphics<24>}, {25, listOfRoomAndGraphics<25>},
-    {26, listOfRoomAndGraphics<26>}, {27, listOfRoomAndGraphics<27>},
-    {28, listOfRoomAndGraphics<28>}, {29, listOfRoomAndGraphics<29>},
-    {30, listOfRoomAndGraphics<30>}, {31, listOfRoomAndGraphics<31>},
-    {32, listOfRoomAndGraphics<32>}, {33, listOfRoomAndGraphics<33>},
-    {34, listOfRoomAndGraphics<34>}, {35, listOfRoomAndGraphics<35>},
-    {36, listOfRoomAndGraphics<36>}, {37, listOfRoomAndGraphics<37>},
-    {38, listOfRoomAndGraphics<38>}, {39, listOfRoomAndGraphics<39>}, {40, kFile40},
-    {41, listOfRoom<41>}, {42, listOfRoom<42>}, {43, listOfRoom<43>}, {44, listOfRoom<44>},
-    {45, listOfRoom<45>}, {46, listOfRoom<46>}, {47, listOfRoom<47>}, {48, listOfRoom<48>},
-    {49, listOfRoom<49>}, {50, listOfRoom<50>}, {51, listOfRoom<51>}, {52, listOfRoom<52>},
-    {53, listOfRoom<53>}, {54, kFile54}, {-1, nullptr},
+    {1, kFile1},
+    {2, listOfRoomAndGraphics<2>},
+    {3, listOfRoomAndGraphics<3>},
+    {4, listOfRoomAndGraphics<4>},
+    {5, listOfRoomAndGraphics<5>},
+    {6, listOfRoomAndGraphics<6>},
+    {7, listOfRoomAndGraphics<7>},
+    {8, kFile8},
+    {9, listOfRoomAndGraphics<9>},
+    {10, listOfRoomAndGraphics<10>},
+    {11, listOfRoomAndGraphics<11>},
+    {12, listOfRoomAndGraphics<12>},
+    {13, listOfRoomAndGraphics<13>},
+    {14, listOfRoomAndGraphics<14>},
+    {15, listOfRoomAndGraphics<15>},
+    {16, listOfRoomAndGraphics<16>},
+    {17, listOfRoomAndGraphics<17>},
+    {18, listOfRoomAndGraphics<18>},
+    {19, listOfRoomAndGraphics<19>},
+    {20, listOfRoomAndGraphics<20>},
+    {21, listOfRoomAndGraphics<21>},
+    {22, listOfRoomAndGraphics<22>},
+    {23, listOfRoomAndGraphics<23>},
+    {24, listOfRoomAndGraphics<24>},
+    {25, listOfRoomAndGraphics<25>},
+    {26, listOfRoomAndGraphics<26>},
+    {27, listOfRoomAndGraphics<27>},
+    {28, listOfRoomAndGraphics<28>},
+    {29, listOfRoomAndGraphics<29>},
+    {30, listOfRoomAndGraphics<30>},
+    {31, listOfRoomAndGraphics<31>},
+    {32, listOfRoomAndGraphics<32>},
+    {33, listOfRoomAndGraphics<33>},
+    {34, listOfRoomAndGraphics<34>},
+    {35, listOfRoomAndGraphics<35>},
+    {36, listOfRoomAndGraphics<36>},
+    {37, listOfRoomAndGraphics<37>},
+    {38, listOfRoomAndGraphics<38>},
+    {39, listOfRoomAndGraphics<39>},
+    {40, kFile40},
+    {41, listOfRoom<41>},
+    {42, listOfRoom<42>},
+    {43, listOfRoom<43>},
+    {44, listOfRoom<44>},
+    {45, listOfRoom<45>},
+    {46, listOfRoom<46>},
+    {47, listOfRoom<47>},
+    {48, listOfRoom<48>},
+    {49, listOfRoom<49>},
+    {50, listOfRoom<50>},
+    {51, listOfRoom<51>},
+    {52, listOfRoom<52>},
+    {53, listOfRoom<53>},
+    {54, kFile54},
+    {-1, nullptr},
 };
 
 int slotOf(const ResourceRecord* record) {
