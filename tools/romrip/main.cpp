@@ -1,0 +1,75 @@
+// romrip: cuts the resources of an NES Maniac Mansion ROM image (iNES file)
+// into the room files "01.LFL" to "54.LFL" and the index "00.LFL" in the
+// current directory, every byte stored complemented.
+#include <cstdio>
+#include <cstring>
+
+#include "lfl.h"
+#include "support/crc32.h"
+#include "support/diagnostics.h"
+#include "support/resource_files.h"
+#include "support/resource_io.h"
+#include "tables.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = 16;
+constexpr uint64_t kPrgBankSize = 16384;
+
+// The releases by the CRC-32 of their PRG data, in version_index order.
+struct Release {
+  uint32_t crc;
+  const char* name;
+};
+const Release kReleases[] = {
+    {0x0D9F5BD1, "USA"},
+    {0xF59CFC3D, "Europe"},
+    {0x3F2BDA65, "Sweden"},
+    {0xF4B70BFE, "France"},
+};
+constexpr uint32_t kJapaneseCrc = 0x3DA2085E;
+
+[[noreturn]] void printUsage(const char* name) {
+  std::printf("Syntax: %s <infile.NES>\n", name);
+  std::printf("\tSupported versions: USA, Europe, Sweden, France\n");
+  std::printf("\tJapanese version is NOT supported!\n");
+  exitProgram(1);
+}
+
+// The iNES header gives the number of 16 KiB PRG banks in byte 4; the PRG
+// data follows the header and is what tells the releases apart.
+void detectRelease(FILE* image) {
+  uint8_t header[kHeaderSize];
+  for (uint8_t& byte : header) byte = read_byte(image);
+  if (std::memcmp(header, "NES\x1A", 4) != 0) fail("Selected file is not a valid NES ROM image!");
+  Crc32 crc;
+  add_stream_bytes(crc, image, header[4] * kPrgBankSize);
+  for (size_t i = 0; i < sizeof kReleases / sizeof kReleases[0]; ++i) {
+    if (crc.value() == kReleases[i].crc) {
+      version_index = static_cast<int32_t>(i);
+      log_line("ROM contents verified as Maniac Mansion (%s)", kReleases[i].name);
+      return;
+    }
+  }
+  if (crc.value() == kJapaneseCrc) fail("Maniac Mansion (Japan) is not supported!");
+  fail("ROM contents not recognized! (%08X)", crc.value());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) printUsage(argc > 0 ? argv[0] : "romrip");
+  set_resource_io_form(ResourceIoForm::Complemented);
+  const InputFile file(std::fopen(argv[1], "rb"));
+  if (!file) fail("Error: unable to open file %s for input!", argv[1]);
+  FILE* image = file.get();
+  detectRelease(image);
+  refuse_input_as_lfl(argv[1], lflFiles);
+
+  clearLflIndex();
+  write_room_files(image, lflFiles, writeLflFile);
+  write_index_file(image, writeIndexFile);
+  log_line("All done!");
+
+  finish_extraction(missingResources());
+}
