@@ -15,8 +15,8 @@ namespace {
 
 constexpr uint64_t kFluFrameTable = 804;
 
-uint64_t outputPosition(FILE* out) {
-  const off_t position = ftello(out);
+uint64_t positionOf(FILE* stream) {
+  const off_t position = ftello(stream);
   return position < 0 ? 0 : static_cast<uint64_t>(position);
 }
 
@@ -126,11 +126,12 @@ void walkFrame(Animation& anim, int32_t frame) {
   if (readU32BE(in) != kFrme) failedCheck("tag == 'FRME'");
   writeU32BE(out, kFrme);
   info.frameSize = readU32BE(in);
-  info.sizeFieldPos = outputPosition(out);
+  info.sizeFieldPos = positionOf(out);
   writeU32BE(out, info.frameSize);
 
   bool firstObjectDone = false;
   for (;;) {
+    const uint64_t chunkStart = positionOf(in);
     const uint32_t tag = readU32BE(in);
     if (std::feof(in)) return;
     if (tag == kFrme) {
@@ -138,7 +139,7 @@ void walkFrame(Animation& anim, int32_t frame) {
       return;
     }
     const uint32_t size = readU32BE(in);
-    checkChunkFits(in, anim.inputLength, tag, size);
+    checkChunkFits(chunkStart, anim.inputLength, tag, size);
     const bool withoutIndex = !anim.indexInput;
     if (tag == kFobj && !firstObjectDone) {
       firstObjectDone = true;

@@ -33,12 +33,11 @@ std::string formatText(const char* format, ...) {
   return std::string(buffer.data());
 }
 
-void checkChunkFits(FILE* in, uint64_t fileLength, uint32_t tag, uint32_t size) {
-  const off_t position = ftello(in);
-  const uint64_t at = position < 0 ? fileLength : static_cast<uint64_t>(position);
-  if (at > fileLength || size > fileLength - at) {
+void checkChunkFits(uint64_t chunkStart, uint64_t fileLength, uint32_t tag, uint32_t size) {
+  const uint64_t body = chunkStart + 8;
+  if (body > fileLength || size > fileLength - body) {
     fatalError("failed check: the %s chunk of %u bytes at offset %llu runs past the end of the file",
-               tagText(tag).c_str(), size, static_cast<unsigned long long>(at < 8 ? 0 : at - 8));
+               tagText(tag).c_str(), size, static_cast<unsigned long long>(chunkStart));
   }
 }
 

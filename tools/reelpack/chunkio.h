@@ -33,10 +33,10 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // printf into a std::string.
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Ends the run when a chunk body of `size` bytes, starting at the current
-// position of `in`, reaches past `fileLength`. The pad byte after an odd
-// body is not counted: a file may end without it.
-void checkChunkFits(FILE* in, uint64_t fileLength, uint32_t tag, uint32_t size);
+// Ends the run when the chunk at `chunkStart`, its header and a body of
+// `size` bytes, reaches past `fileLength`. The pad byte after an odd body is
+// not counted: a file may end without it.
+void checkChunkFits(uint64_t chunkStart, uint64_t fileLength, uint32_t tag, uint32_t size);
 
 // Reads the rest of one chunk body through the byte readers of the support
 // library. A read or skip that would reach past the body ends the run,
