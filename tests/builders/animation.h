@@ -3,6 +3,7 @@
 // direct-stream and track chunks, "PSAD" chunks) with their headers.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,6 +99,26 @@ inline std::string psad(uint16_t track, uint16_t index, uint16_t count, uint8_t 
 inline std::string saud(const std::string& strkBody = "strk!") {
   return ByteWriter().tag("SAUD").u32be(0).tag("STRK").u32be(static_cast<uint32_t>(strkBody.size()))
       .raw(strkBody).tag("SDAT").u32be(0);
+}
+
+// `count` 8-bit unsigned samples of a sine tone of `hz` at 22050 Hz, from sample `first` on.
+inline std::string tone(double hz, size_t first, size_t count) {
+  std::string bytes;
+  for (size_t k = first; k < first + count; ++k) {
+    bytes += static_cast<char>(128 + static_cast<int>(90 * std::sin(2 * M_PI * hz * static_cast<double>(k) / 22050)));
+  }
+  return bytes;
+}
+
+// `frameCount` frames at 10 frames a second, each with a frame object and
+// one chunk of a "PSAD" track holding a tone of a tenth of a second.
+inline std::vector<std::string> toneFrames(uint16_t frameCount, const std::string& object) {
+  std::vector<std::string> frames;
+  for (uint16_t f = 0; f < frameCount; ++f) {
+    const std::string samples = tone(440, 2205 * size_t{f}, 2205);
+    frames.push_back(frame({chunk("FOBJ", object), psad(1, f, frameCount, 200, 0, f == 0 ? saud() + samples : samples)}));
+  }
+  return frames;
 }
 
 }  // namespace anim
