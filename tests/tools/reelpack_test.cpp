@@ -464,6 +464,19 @@ TEST(Reelpack, MixesVolumesPerChunkAndClamps) {
                                                         "out/a_0000_003.tmp"}));
 }
 
+TEST(Reelpack, ATrackNumberMayStartAgainInALaterFrame) {
+  Sandbox box;
+  const RunResult r = runOn(box, file(2, {frame({psad(6, 0, 1, 255, 0, saud() + "\x90")}),
+                                          frame({psad(6, 0, 1, 255, 0, saud() + "\x70")})}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(box.read("out/a_0000_006.tmp"), samples({0x1000, 0x1000}));
+  EXPECT_EQ(box.read("out/a_0001_006.tmp"), samples({-0x1000, -0x1000}));
+  ExpectedMix mix(2 * kBytesPerFrame10);
+  mix.add(0, {0x1000, 0x1000}, 255);
+  mix.add(kBytesPerFrame10, {-0x1000, -0x1000}, 255);
+  EXPECT_EQ(box.read("out/a.wav"), mix.wav());
+}
+
 TEST(Reelpack, StopsMixingATrackAtAnEmptyChunk) {
   const std::vector<std::string> frames = {frame({psad(4, 0, 3, 255, 0, saud() + "\x90")}),
                                            frame({psad(4, 1, 3, 255, 0, "")}),
@@ -571,6 +584,9 @@ TEST(Reelpack, RefusesWhatTheTracksHaveNoRoomFor) {
       {"index past the count", psadFile({iactTrack(1, 2, 0, 2, imus(8, 22050, 1)), iactTrack(1, 2, 2, 2, "ab")}), "",
        failed("chunk index 2 of track 102 is not below its chunk count 2"), 1},
       {"150 slots", psadFile(many), "", failed("audioTrack"), 1},
+      {"a track number restarting in its frame",
+       psadFile({psad(6, 0, 1, 255, 0, first), psad(6, 0, 1, 255, 0, first)}), "",
+       failed("track 6 starts a second time in frame 0, where its temporary file is taken"), 1},
       {"direct stream, then a track", psadFile({iactStream(""), psad(1, 0, 1, 255, 0, first)}), "",
        failed("the animation holds both direct-stream and track audio"), 1},
       {"a track, then the direct stream", psadFile({iactTrack(1, 1, 0, 1, imus(8, 22050, 1)), iactStream("")}), "",

@@ -89,6 +89,17 @@ AudioTrack* allocTrackSlot(int32_t trackId, int32_t frame) {
   return nullptr;
 }
 
+// The temporary file is named by start frame and track number: a second
+// track under the same pair would overwrite the first one's file.
+void checkNewTrackName(int32_t trackId, int32_t frame) {
+  for (const AudioTrack& track : _audioTracks) {
+    if (track.used && track.startFrame == frame && track.trackId == trackId) {
+      fatalError("failed check: track %d starts a second time in frame %d, where its temporary file is taken",
+                 trackId, frame);
+    }
+  }
+}
+
 AudioTrack* findOpenTrack(int32_t trackId) {
   for (AudioTrack& track : _audioTracks) {
     if (track.used && track.trackId == trackId && track.file) return &track;
@@ -112,6 +123,7 @@ void appendTrackChunk(int32_t chunkIndex, int32_t trackId, int32_t frame, int32_
   AudioTrack* track = nullptr;
   if (chunkIndex == 0) {
     checkChunkIndex(chunkIndex, trackId, chunkCount);
+    checkNewTrackName(trackId, frame);
     track = allocTrackSlot(trackId, frame);
     if (!track) failedCheck("audioTrack");
     track->startFrame = frame;
