@@ -47,29 +47,17 @@ void BodyReader::need(uint64_t count) const {
   }
 }
 
-uint8_t BodyReader::u8() {
-  need(1);
-  left_ -= 1;
-  return readU8(in_);
+template <typename Value>
+Value BodyReader::take(uint64_t width, Value (*reader)(FILE*)) {
+  need(width);
+  left_ -= width;
+  return reader(in_);
 }
 
-uint16_t BodyReader::u16le() {
-  need(2);
-  left_ -= 2;
-  return readU16LE(in_);
-}
-
-uint32_t BodyReader::u32le() {
-  need(4);
-  left_ -= 4;
-  return readU32LE(in_);
-}
-
-uint32_t BodyReader::u32be() {
-  need(4);
-  left_ -= 4;
-  return readU32BE(in_);
-}
+uint8_t BodyReader::u8() { return take(1, readU8); }
+uint16_t BodyReader::u16le() { return take(2, readU16LE); }
+uint32_t BodyReader::u32le() { return take(4, readU32LE); }
+uint32_t BodyReader::u32be() { return take(4, readU32BE); }
 
 void BodyReader::skip(uint64_t count) {
   need(count);

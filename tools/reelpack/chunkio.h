@@ -58,6 +58,8 @@ class BodyReader {
 
  private:
   void need(uint64_t count) const;
+  template <typename Value>
+  Value take(uint64_t width, Value (*reader)(FILE*));
 
   FILE* in_;
   uint64_t left_;
