@@ -45,6 +45,9 @@ void copyChunk(Animation& anim, uint32_t tag, uint32_t size) {
 // its pad byte, so the size field counts the chunk's own padding.
 void compressFrameObject(Animation& anim, FrameInfo& info, uint32_t size) {
   const uint64_t objSize = paddedSize(size);
+  if (objSize > UINT32_MAX) {
+    fatalError("failed check: the frame object of %u bytes and its pad byte do not fit in a chunk", size);
+  }
   anim.object.resize(objSize);
   const size_t got = std::fread(anim.object.data(), 1, size, anim.input.get());
   if (got != size) failedCheck("the frame object could not be read whole");
@@ -60,7 +63,7 @@ void compressFrameObject(Animation& anim, FrameInfo& info, uint32_t size) {
   }
   const uint64_t packedSize = packedLength + (packedLength & 1);
   if (packedSize != packedLength) anim.packed[packedLength] = 0;
-  if (packedSize > UINT32_MAX - 4 || objSize > UINT32_MAX) {
+  if (packedSize > UINT32_MAX - 4) {
     fatalError("failed check: the compressed frame object of %llu bytes does not fit in a chunk",
                static_cast<unsigned long long>(packedSize));
   }
