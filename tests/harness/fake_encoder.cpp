@@ -2,7 +2,9 @@
 //
 // It records its argument vector and a copy of its input in the directory
 // named by FAKE_ENCODER_LOG_DIR, prints one line, and writes the output file
-// "<name>(" + input bytes + ")" under the name the command line gives.
+// "<name>(" + input bytes + ")" under the name the command line gives (oggenc
+// without one, like the real one, writes the input's name with its extension
+// replaced by .ogg).
 // FAKE_ENCODER_FAIL=1 makes every call fail, FAKE_ENCODER_FAIL_AT=n the n-th
 // (counted from 1); FAKE_ENCODER_NO_OUTPUT=1 succeeds without writing its
 // output; FAKE_ENCODER_SLEEP_MAX_MS sleeps a random time first;
@@ -64,6 +66,13 @@ std::string inputOf(const std::vector<std::string>& args, const std::string& out
   return "";
 }
 
+std::string oggencDefaultOutput(const std::string& input) {
+  const size_t slash = input.rfind('/');
+  const size_t dot = input.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? input.substr(0, dot) : input) + ".ogg";
+}
+
 // Appends one call record under a lock and returns its number, from 1.
 int record(const std::string& dir, const std::vector<std::string>& all, const std::string& input) {
   const std::string log = dir + "/calls.log";
@@ -91,8 +100,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> all(argv, argv + argc);
   all[0] = name;
   const std::vector<std::string> args(all.begin() + 1, all.end());
-  const std::string output = outputOf(name, args);
+  std::string output = outputOf(name, args);
   const std::string input = inputOf(args, output);
+  if (name == "oggenc" && output.empty() && !input.empty()) output = oggencDefaultOutput(input);
 
   int number = 0;
   if (const char* dir = std::getenv("FAKE_ENCODER_LOG_DIR")) number = record(dir, all, input);

@@ -1,0 +1,77 @@
+// Chunk tags, owned streams and the bounded reader for chunk bodies.
+#include "chunkio.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <vector>
+
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/filecopy.h"
+
+namespace reel {
+
+std::string tagText(uint32_t tag) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const char c = static_cast<char>((tag >> shift) & 0xFF);
+    text += c >= 0x20 && c < 0x7F ? c : '?';
+  }
+  return text;
+}
+
+std::string formatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::vector<char> buffer(static_cast<size_t>(std::max(length, 0)) + 1);
+  std::vsnprintf(buffer.data(), buffer.size(), format, again);
+  va_end(again);
+  return std::string(buffer.data());
+}
+
+void checkChunkFits(uint64_t chunkStart, uint64_t fileLength, uint32_t tag, uint32_t size) {
+  const uint64_t body = chunkStart + 8;
+  if (body > fileLength || size > fileLength - body) {
+    fatalError("failed check: the %s chunk of %u bytes at offset %llu runs past the end of the file",
+               tagText(tag).c_str(), size, static_cast<unsigned long long>(chunkStart));
+  }
+}
+
+void BodyReader::need(uint64_t count) const {
+  if (count > left_) {
+    fatalError("failed check: the %s runs past the end of its chunk", what_);
+  }
+}
+
+template <typename Value>
+Value BodyReader::take(uint64_t width, Value (*reader)(FILE*)) {
+  need(width);
+  left_ -= width;
+  return reader(in_);
+}
+
+uint8_t BodyReader::u8() { return take(1, readU8); }
+uint16_t BodyReader::u16le() { return take(2, readU16LE); }
+uint32_t BodyReader::u32le() { return take(4, readU32LE); }
+uint32_t BodyReader::u32be() { return take(4, readU32BE); }
+
+void BodyReader::skip(uint64_t count) {
+  need(count);
+  left_ -= count;
+  fseeko(in_, static_cast<off_t>(count), SEEK_CUR);
+}
+
+size_t BodyReader::read(uint8_t* buffer, size_t max) {
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(max, left_));
+  const size_t got = std::fread(buffer, 1, want, in_);
+  left_ -= got;
+  return got;
+}
+
+void BodyReader::copyRest(FILE* to) { left_ -= copyBytes(in_, to, left_); }
+
+}  // namespace reel

@@ -1,0 +1,107 @@
+// reelpack: rewrites an animation with the first frame object of every
+// frame deflated; for an animation without an index file it also takes the
+// audio out into a WAV file and has it encoded to Ogg Vorbis.
+#include <cstdio>
+#include <string>
+
+#include "animation.h"
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/files.h"
+#include "tracks.h"
+#include "wav.h"
+
+using namespace reel;
+
+namespace {
+
+struct RunPaths {
+  std::string inputDir;
+  std::string outputDir;
+  std::string name;  // the input file name up to its last '.'
+  std::string inputAnim() const { return inputDir + "/" + name + ".san"; }
+  std::string outputAnim() const { return outputDir + "/" + name + ".san"; }
+  std::string inputIndex() const { return inputDir + "/" + name + ".flu"; }
+  std::string outputIndex() const { return outputDir + "/" + name + ".flu"; }
+};
+
+RunPaths composePaths(const std::string& inputFile, const std::string& inputDir, const std::string& outputDir) {
+  const size_t dot = inputFile.rfind('.');
+  return RunPaths{inputDir, outputDir, dot == std::string::npos ? inputFile : inputFile.substr(0, dot)};
+}
+
+// The output animation is created before the input is read: writing into
+// the input directory would destroy the input.
+void refuseSameDirectory(const RunPaths& paths) {
+  if (sameFile(paths.inputDir, paths.outputDir)) {
+    std::printf("The output directory %s is the input directory %s\n", paths.outputDir.c_str(),
+                paths.inputDir.c_str());
+    exitProgram(1);
+  }
+  if (sameFile(paths.inputAnim(), paths.outputAnim()) || sameFile(paths.inputIndex(), paths.outputIndex())) {
+    std::printf("The output files in %s would overwrite the input files\n", paths.outputDir.c_str());
+    exitProgram(1);
+  }
+}
+
+FilePtr openOrFail(const std::string& path, const char* mode) {
+  FilePtr stream(std::fopen(path.c_str(), mode));
+  if (!stream) {
+    std::printf("Cannot open file: %s\n", path.c_str());
+    exitProgram(-1);
+  }
+  return stream;
+}
+
+void closeOrFail(FilePtr& stream, const std::string& path) {
+  if (!closeWritten(stream.release())) {
+    std::printf("Cannot write file: %s\n", path.c_str());
+    exitProgram(-1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", argv[0]);
+    exitProgram(2);
+  }
+  const RunPaths paths = composePaths(argv[1], argv[2], argv[3]);
+  refuseSameDirectory(paths);
+
+  Animation anim;
+  anim.outDir = paths.outputDir;
+  anim.name = paths.name;
+  anim.input = openOrFail(paths.inputAnim(), "rb");
+  anim.inputLength = streamLength(anim.input.get());
+  anim.output = openOrFail(paths.outputAnim(), "wb");
+  anim.indexInput.reset(std::fopen(paths.inputIndex().c_str(), "rb"));
+  if (anim.indexInput) anim.indexOutput = openOrFail(paths.outputIndex(), "wb");
+
+  copyHeader(anim);
+  resetAudioTracks();
+  resetWavOutput();
+  walkFrames(anim);
+
+  if (anim.hasAudio) {
+    decodeTrackFiles(paths.outputDir, paths.name);
+    mixTracks(paths.outputDir, paths.name, anim.frameCount, anim.fps);
+  }
+  if (wavOutputOpen()) {
+    writeWavHeader(wavDataSize);
+    encodeWav(wavPath(paths.outputDir, paths.name));
+  }
+
+  anim.input.reset();
+  const int64_t total = fixFrameSizes(anim);
+  fixAnimSize(anim, total);
+  if (anim.indexInput) {
+    fixFluOffsets(anim);
+    anim.indexInput.reset();
+    closeOrFail(anim.indexOutput, paths.outputIndex());
+  }
+  closeOrFail(anim.output, paths.outputAnim());
+  std::printf("compression done.\n");
+  exitProgram(0);
+}

@@ -1,0 +1,351 @@
+// WAV rendering: the direct-stream block decoder, the track decoders, the
+// mixer, the WAV header and the encoder run.
+#include "wav.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "chunkio.h"
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "tracks.h"
+
+namespace reel {
+
+int64_t wavDataSize = 0;
+
+namespace {
+
+constexpr size_t kWavHeaderSize = 44;
+constexpr size_t kBlockBuffer = 4096;
+constexpr int kPairsPerBlock = 1024;
+constexpr size_t kDecodedBlock = 4 * kPairsPerBlock;
+// Pieces in which the track files are decoded and mixed; a multiple of 2
+// and 3, so that 8-bit pairs and 12-bit groups never straddle two pieces.
+constexpr size_t kPiece = 6 * 1024;
+
+FilePtr wavFile;
+
+// Direct-stream block assembler; blocks run on across chunk borders.
+std::array<uint8_t, kBlockBuffer> block;
+size_t blockFill = 0;
+
+[[noreturn]] void wavWriteFailed() {
+  std::printf("error write temp wave file");
+  exitProgram(1);
+}
+
+void writeOrFail(const void* bytes, size_t count, FILE* to) {
+  if (std::fwrite(bytes, 1, count, to) != count) wavWriteFailed();
+}
+
+// A 16-bit sample, little-endian.
+void putSample(std::vector<uint8_t>& out, int32_t sample) {
+  const uint16_t bits = static_cast<uint16_t>(sample);
+  out.push_back(static_cast<uint8_t>(bits & 0xFF));
+  out.push_back(static_cast<uint8_t>(bits >> 8));
+}
+
+// Appends one decoded block (1024 little-endian stereo pairs), creating the
+// WAV with a placeholder header on first use.
+void writeWavBlock(const std::string& path, const std::vector<uint8_t>& decoded) {
+  if (!wavFile) {
+    wavFile.reset(std::fopen(path.c_str(), "wb"));
+    if (!wavFile) wavWriteFailed();
+    const std::array<uint8_t, kWavHeaderSize> placeholder{};
+    writeOrFail(placeholder.data(), placeholder.size(), wavFile.get());
+    wavDataSize = 0;
+  }
+  writeOrFail(decoded.data(), decoded.size(), wavFile.get());
+  wavDataSize += static_cast<int64_t>(decoded.size());
+}
+
+// Block: BE length L, shift byte (high nibble: left sample, low nibble:
+// right), then one code per sample; the code 0x80 is an escape followed by
+// the sample itself, high byte first. Other codes are signed bytes shifted
+// left, keeping the low 16 bits.
+void decodeBlock(const std::string& path) {
+  const size_t end = 2 + (size_t{block[0]} << 8 | block[1]);
+  size_t at = 2;
+  const auto next = [&]() -> uint8_t {
+    if (at >= end) {
+      fatalError("failed check: a direct-stream block of %zu bytes ends before the codes of its %d sample pairs", end - 2,
+                 kPairsPerBlock);
+    }
+    return block[at++];
+  };
+  const uint8_t shifts = next();
+  const int shift[2] = {shifts >> 4, shifts & 0x0F};
+  std::vector<uint8_t> decoded;
+  decoded.reserve(kDecodedBlock);
+  for (int pair = 0; pair < kPairsPerBlock; ++pair) {
+    for (int channel = 0; channel < 2; ++channel) {
+      const uint8_t code = next();
+      uint32_t sample = 0;
+      if (code == 0x80) {
+        const uint32_t high = next();
+        sample = high << 8 | next();
+      } else {
+        sample = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(code))) << shift[channel];
+      }
+      putSample(decoded, static_cast<int32_t>(sample & 0xFFFF));
+    }
+  }
+  writeWavBlock(path, decoded);
+}
+
+void feedBlocks(const uint8_t* run, size_t length, const std::string& path) {
+  while (length > 0) {
+    if (blockFill < 2) {
+      block[blockFill++] = *run++;
+      --length;
+      continue;
+    }
+    const size_t total = 2 + (size_t{block[0]} << 8 | block[1]);
+    if (total > block.size()) {
+      fatalError("failed check: a direct-stream block of %zu bytes is longer than the %zu bytes a block can hold", total - 2,
+                 block.size() - 2);
+    }
+    const size_t wanted = total - blockFill;
+    const size_t taken = std::min(wanted, length);
+    std::copy(run, run + taken, block.begin() + static_cast<std::ptrdiff_t>(blockFill));
+    blockFill += taken;
+    run += taken;
+    length -= taken;
+    if (taken == wanted) {
+      decodeBlock(path);
+      blockFill = 0;
+    }
+  }
+}
+
+// One decoded stereo frame, repeated when the track is at 11025 Hz.
+void putFrame(const AudioTrack& track, std::vector<uint8_t>& out, int32_t left, int32_t right) {
+  for (int copies = track.sampleRate == 11025 ? 2 : 1; copies > 0; --copies) {
+    putSample(out, left);
+    putSample(out, right);
+  }
+}
+
+// Decodes a piece of raw track data. Samples are emitted in time order:
+// mono samples fill both channels, and at 11025 Hz every whole frame is
+// repeated. An unpaired last byte of 8-bit stereo data is emitted alone.
+void decodeTrackPiece(const AudioTrack& track, const uint8_t* raw, size_t count, std::vector<uint8_t>& out) {
+  if (track.bitsPerSample == 8) {
+    const auto sample = [](uint8_t b) { return (static_cast<int32_t>(b) - 128) * 256; };
+    if (!track.stereo) {
+      for (size_t i = 0; i < count; ++i) putFrame(track, out, sample(raw[i]), sample(raw[i]));
+      return;
+    }
+    size_t i = 0;
+    for (; i + 1 < count; i += 2) putFrame(track, out, sample(raw[i]), sample(raw[i + 1]));
+    if (i < count) {
+      for (int copies = track.sampleRate == 11025 ? 2 : 1; copies > 0; --copies) putSample(out, sample(raw[i]));
+    }
+    return;
+  }
+  // 12 bits: two samples in three bytes; bytes after the last whole group are ignored.
+  for (size_t i = 0; i + 2 < count; i += 3) {
+    const int32_t b0 = raw[i];
+    const int32_t b1 = raw[i + 1];
+    const int32_t b2 = raw[i + 2];
+    const int32_t s1 = ((((b1 & 0x0F) << 8) | b0) << 4) - 32768;
+    const int32_t s2 = ((((b1 & 0xF0) << 4) | b2) << 4) - 32768;
+    if (track.stereo) {
+      putFrame(track, out, s1, s2);
+    } else {
+      putFrame(track, out, s1, s1);
+      putFrame(track, out, s2, s2);
+    }
+  }
+}
+
+void decodeTrackFile(AudioTrack& track, const std::string& path) {
+  // A track whose last chunk never came is closed first, so that all of it is read.
+  track.file.reset();
+  FilePtr raw(std::fopen(path.c_str(), "rb"));
+  if (!raw) failedCheck("_audioTracks[l].file");
+  const int64_t rawBytes = static_cast<int64_t>(streamLength(raw.get()));
+  // The decoded data replaces the raw data under the same name; the raw
+  // bytes stay readable through the open stream.
+  if (std::remove(path.c_str()) != 0) failedCheck("_audioTracks->file");
+  FilePtr decoded(std::fopen(path.c_str(), "wb"));
+  if (!decoded) failedCheck("_audioTracks->file");
+
+  std::vector<uint8_t> in(kPiece);
+  std::vector<uint8_t> out;
+  if (track.bitsPerSample == 8 || track.bitsPerSample == 12) {
+    size_t got = 0;
+    while ((got = std::fread(in.data(), 1, in.size(), raw.get())) > 0) {
+      out.clear();
+      decodeTrackPiece(track, in.data(), got, out);
+      std::fwrite(out.data(), 1, out.size(), decoded.get());
+    }
+  } else {
+    // No decoding is known for other sample widths: the track stands as
+    // silence of the size its chunks announced.
+    const std::vector<uint8_t> silence(kPiece);
+    for (int64_t left = decodedSize(track, rawBytes); left > 0;) {
+      const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(silence.size())));
+      std::fwrite(silence.data(), 1, n, decoded.get());
+      left -= static_cast<int64_t>(n);
+    }
+  }
+  if (!closeWritten(decoded.release())) {
+    std::printf("error write temp file");
+    exitProgram(1);
+  }
+}
+
+int16_t sampleAt(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+}
+
+// Adds the track bytes [from, to) with volume v (0..255) into the WAV data
+// at `base` + the same offsets, both channels alike, clamping each sum.
+void mixRange(FILE* track, FILE* wav, int64_t base, int64_t from, int64_t to, int32_t volume) {
+  from += from & 1;  // samples are 16-bit and start at even offsets
+  std::vector<uint8_t> mine(kPiece);
+  std::vector<uint8_t> theirs(kPiece);
+  while (to - from >= 2) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>((to - from) & ~int64_t{1}, kPiece));
+    fseeko(track, from, SEEK_SET);
+    fseeko(wav, static_cast<off_t>(kWavHeaderSize) + base + from, SEEK_SET);
+    if (std::fread(theirs.data(), 1, n, track) != n || std::fread(mine.data(), 1, n, wav) != n) {
+      failedCheck("_audioTracks[l].file");
+    }
+    for (size_t k = 0; k < n; k += 2) {
+      const int32_t sum = sampleAt(mine, k) + sampleAt(theirs, k) * volume / 255;
+      const int32_t clamped = std::clamp(sum, -32768, 32767);
+      const uint16_t bits = static_cast<uint16_t>(clamped);
+      mine[k] = static_cast<uint8_t>(bits & 0xFF);
+      mine[k + 1] = static_cast<uint8_t>(bits >> 8);
+    }
+    fseeko(wav, static_cast<off_t>(kWavHeaderSize) + base + from, SEEK_SET);
+    writeOrFail(mine.data(), n, wav);
+    from += static_cast<int64_t>(n);
+  }
+}
+
+void mixTrack(const AudioTrack& track, const std::string& path, FILE* wav, int64_t bytesPerFrame,
+              int64_t dataSize) {
+  FilePtr decoded(std::fopen(path.c_str(), "rb"));
+  if (!decoded) failedCheck("_audioTracks[l].file");
+  const int64_t size = static_cast<int64_t>(streamLength(decoded.get()));
+  const int64_t base = bytesPerFrame * track.startFrame;
+  // Track data past the end of the silent WAV is left out.
+  const int64_t limit = std::min(size, dataSize - base);
+  int64_t pos = 0;
+  for (int32_t j = 0; j < track.chunkCount; ++j) {
+    int64_t n = track.chunkSize(j);
+    if (n == 0) {
+      std::printf("warning: 0 length sound frame!\n");
+      return;
+    }
+    if (pos + n > size) n = size - pos;
+    mixRange(decoded.get(), wav, base, pos, std::min(pos + n, limit), track.chunks.at(j).volume);
+    pos += n;
+  }
+}
+
+}  // namespace
+
+void resetWavOutput() {
+  wavFile.reset();
+  wavDataSize = 0;
+  blockFill = 0;
+}
+
+std::string wavPath(const std::string& outDir, const std::string& name) {
+  return formatText("%s/%s.wav", outDir.c_str(), name.c_str());
+}
+
+void decodeIactStream(FILE* in, uint32_t size, const std::string& outDir, const std::string& name) {
+  BodyReader body(in, size - 8u, "IACT audio chunk");
+  body.skip(10);
+  const std::string path = wavPath(outDir, name);
+  std::array<uint8_t, kBlockBuffer> run;
+  while (size_t got = body.read(run.data(), run.size())) feedBlocks(run.data(), got, path);
+}
+
+void decodeTrackFiles(const std::string& outDir, const std::string& name) {
+  std::printf("Decompresing tracks files...\n");
+  for (AudioTrack& track : _audioTracks) {
+    if (track.used) decodeTrackFile(track, trackFileName(outDir, name, track));
+  }
+}
+
+void mixTracks(const std::string& outDir, const std::string& name, uint32_t frameCount, int fps) {
+  wavFile.reset(std::fopen(wavPath(outDir, name).c_str(), "w+b"));
+  if (!wavFile) failedCheck("wavFile");
+  // Both are whole stereo frames, so every track starts on a left sample.
+  int64_t bytesPerFrame = 0;
+  if (fps == 12) {
+    bytesPerFrame = 7352;
+  } else if (fps == 10) {
+    bytesPerFrame = 8820;
+  } else {
+    fatalError("Unsupported fps value %d", fps);
+  }
+  const int64_t dataSize = bytesPerFrame * frameCount;
+
+  std::printf("Creating silent wav file...\n");
+  const std::vector<uint8_t> silence(kPiece);
+  for (int64_t left = static_cast<int64_t>(kWavHeaderSize) + dataSize; left > 0;) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(silence.size())));
+    writeOrFail(silence.data(), n, wavFile.get());
+    left -= static_cast<int64_t>(n);
+  }
+
+  std::printf("Mixing tracks into wav file...\n");
+  for (const AudioTrack& track : _audioTracks) {
+    if (track.used) mixTrack(track, trackFileName(outDir, name, track), wavFile.get(), bytesPerFrame, dataSize);
+  }
+  wavDataSize = dataSize;
+}
+
+bool wavOutputOpen() { return wavFile != nullptr; }
+
+void writeWavHeader(int64_t dataSize) {
+  const uint32_t size = static_cast<uint32_t>(dataSize);
+  std::vector<uint8_t> header;
+  const auto tag = [&](const char* four) { header.insert(header.end(), four, four + 4); };
+  const auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) header.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  const auto u16 = [&](uint32_t v) {
+    header.push_back(static_cast<uint8_t>(v));
+    header.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  tag("RIFF");
+  u32(size + 36);
+  tag("WAVE");
+  tag("fmt ");
+  u32(16);
+  u16(1);  // PCM
+  u16(2);  // channels
+  u32(22050);
+  u32(88200);  // bytes per second
+  u16(4);      // block align
+  u16(16);     // bits per sample
+  tag("data");
+  u32(size);
+
+  fseeko(wavFile.get(), 0, SEEK_SET);
+  writeOrFail(header.data(), header.size(), wavFile.get());
+  if (!closeWritten(wavFile.release())) wavWriteFailed();
+}
+
+void encodeWav(const std::string& path) {
+  const std::string command = formatText("oggenc -q 0 %s", path.c_str());
+  if (runProgram({"oggenc", "-q", "0", path}) != 0) {
+    std::printf("Got error from encoder. (check your parameters)\n");
+    std::printf("Encoder Commandline: %s\n", command.c_str());
+    exitProgram(-1);
+  }
+}
+
+}  // namespace reel
