@@ -2,10 +2,11 @@
 # Debian machine needs.
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
+FUZZ_BUILD_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo install package clean
+.PHONY: all deps build test fuzz demo install package clean
 
 all: build
 
@@ -23,6 +24,14 @@ test: deps
 	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz harness (or those in FUZZ_HARNESSES) run with libFuzzer for
+# FUZZ_TIME seconds each, FUZZ_JOBS at a time, in a clang build in build-fuzz/.
+FUZZ_TIME ?= 60
+FUZZ_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 6 ] && n=6; echo $$n)
+FUZZ_HARNESSES ?=
+fuzz: deps
+	sh fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_TIME) $(FUZZ_JOBS) $(FUZZ_HARNESSES)
 
 demo: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)

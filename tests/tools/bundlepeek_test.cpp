@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "pak.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -25,44 +26,8 @@ const std::string kUsage =
     "-o xxx   Extract only file 'xxx'\n"
     "-x       Extract all files\n";
 
-struct Member {
-  std::string name;
-  std::string data;
-};
-
-// What follows the last name of the table: its real end offset and an empty
-// name, or a stored end offset of the archive's size, of 0, or past the end.
-enum class Ending { EmptyName, Size, Zero, Beyond };
-
-// Position of the end offset stored after the name of member i.
-size_t endOffsetAt(const std::vector<Member>& members, size_t i) {
-  size_t at = 4;
-  for (size_t j = 0; j <= i; ++j) at += members[j].name.size() + 1 + (j < i ? 4 : 0);
-  return at;
-}
-
-// The entry table for `members`, their data in order, then `tail`.
-std::string archive(const std::vector<Member>& members, Ending ending, const std::string& tail = "") {
-  size_t tableSize = 4 + (ending == Ending::EmptyName ? 1 : 0);
-  for (const Member& m : members) tableSize += m.name.size() + 1 + 4;
-  std::string data;
-  for (const Member& m : members) data += m.data;
-  const uint32_t total = static_cast<uint32_t>(tableSize + data.size() + tail.size());
-
-  ByteWriter w;
-  uint32_t offset = static_cast<uint32_t>(tableSize);
-  w.u32le(offset);
-  for (size_t i = 0; i < members.size(); ++i) {
-    offset += static_cast<uint32_t>(members[i].data.size());
-    uint32_t end = offset;
-    if (i + 1 == members.size()) {
-      end = ending == Ending::Size ? total : ending == Ending::Zero ? 0 : ending == Ending::Beyond ? total + 1 : end;
-    }
-    w.raw(members[i].name).u8(0).u32le(end);
-  }
-  if (ending == Ending::EmptyName) w.u8(0);
-  return w.raw(data).raw(tail);
-}
+using Member = PakMember;
+using Ending = PakEnding;
 
 const std::vector<Member> kThree = {{"ALGAE.CPS", "abc"}, {"B.VOC", "defgh"}, {"C", "x"}};
 
@@ -88,7 +53,7 @@ TEST(Bundlepeek, ListsEveryEndingOfTheTable) {
   };
   for (const Case& c : cases) {
     Sandbox box;
-    const std::string pak = archive(kThree, c.ending, c.tail);
+    const std::string pak = pakArchive(kThree, c.ending, c.tail);
     box.write("A_E.PAK", pak);
     const RunResult r = box.run("bundlepeek", {"A_E.PAK"});
     EXPECT_EQ(r.out, listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", c.lastSize}})) << c.name;
@@ -102,8 +67,8 @@ TEST(Bundlepeek, AnEndOfTheArchiveInsideTheTableStopsTheWalk) {
   for (const uint32_t stored : {0u, 0xFFFFFFFFu}) {
     Sandbox box;
     ByteWriter patched;
-    patched.raw(archive(kThree, Ending::EmptyName));
-    patched.patch32le(endOffsetAt(kThree, 1), stored);
+    patched.raw(pakArchive(kThree, Ending::EmptyName));
+    patched.patch32le(pakEndOffsetAt(kThree, 1), stored);
     box.write("A.PAK", patched);
     const RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
     EXPECT_EQ(r.status, 0) << stored;
@@ -114,7 +79,7 @@ TEST(Bundlepeek, AnEndOfTheArchiveInsideTheTableStopsTheWalk) {
 TEST(Bundlepeek, ExtractsEveryEntry) {
   Sandbox box;
   const std::vector<Member> members = {{"ALGAE.CPS", "abc"}, {"EMPTY.DAT", ""}, {"B.VOC", std::string("\0\1\2", 3)}};
-  const std::string pak = archive(members, Ending::EmptyName);
+  const std::string pak = pakArchive(members, Ending::EmptyName);
   box.write("A.PAK", pak);
   box.write("B.VOC", "an older file that is replaced");
   const RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
@@ -155,7 +120,7 @@ TEST(Bundlepeek, RecognisesOptionsByTheirFirstTwoCharacters) {
   };
   for (const Case& c : cases) {
     Sandbox box;
-    box.write("A.PAK", archive(kThree, Ending::EmptyName));
+    box.write("A.PAK", pakArchive(kThree, Ending::EmptyName));
     std::vector<std::string> args = {"A.PAK"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult r = box.run("bundlepeek", args);
@@ -171,7 +136,7 @@ TEST(Bundlepeek, RecognisesOptionsByTheirFirstTwoCharacters) {
 TEST(Bundlepeek, ExtractsOnlyTheFirstEntryOfTheExactName) {
   Sandbox box;
   const std::vector<Member> members = {{"ONE", "1"}, {"TWICE", "first"}, {"TWICE", "second"}};
-  const std::string pak = archive(members, Ending::EmptyName);
+  const std::string pak = pakArchive(members, Ending::EmptyName);
   box.write("A.PAK", pak);
   RunResult r = box.run("bundlepeek", {"A.PAK", "-o", "TWICE"});
   EXPECT_EQ(r.out, "");
@@ -199,7 +164,7 @@ TEST(Bundlepeek, UsageAndMissingName) {
   };
   for (const Case& c : cases) {
     Sandbox box;
-    box.write("A.PAK", archive(kThree, Ending::EmptyName));
+    box.write("A.PAK", pakArchive(kThree, Ending::EmptyName));
     const RunResult r = box.run("bundlepeek", c.args);
     const std::string label = ::testing::PrintToString(c.args);
     EXPECT_EQ(r.out, c.out) << label;
@@ -221,7 +186,7 @@ TEST(Bundlepeek, ArchivesThatDoNotOpen) {
   };
   for (const Case& c : cases) {
     Sandbox box;
-    box.write("A.PAK", archive(kThree, Ending::EmptyName));
+    box.write("A.PAK", pakArchive(kThree, Ending::EmptyName));
     box.makeDir("dir");
     const RunResult r = box.run("bundlepeek", c.args);
     EXPECT_EQ(r.out, "");
@@ -273,7 +238,7 @@ TEST(Bundlepeek, MalformedTablesEndWithTheFailedCheck) {
 // Offsets are 32-bit; a sparse file stands in for an archive of 4 GiB.
 TEST(Bundlepeek, RefusesArchivesBeyondWhatItsOffsetsAddress) {
   Sandbox box;
-  box.write("BIG.PAK", archive(kThree, Ending::EmptyName));
+  box.write("BIG.PAK", pakArchive(kThree, Ending::EmptyName));
   std::filesystem::resize_file(box.path("BIG.PAK"), uint64_t{1} << 32);
   const RunResult r = box.run("bundlepeek", {"BIG.PAK"});
   EXPECT_EQ(r.out, "");
@@ -292,7 +257,7 @@ TEST(Bundlepeek, RefusesNamesThatLeadOutOfTheCurrentDirectory) {
     warnings += "WARNING: refusing to write '" + name + "': a member is written only under a plain file name!\n";
   }
   members.push_back({"GOOD", "good"});
-  const std::string pak = archive(members, Ending::EmptyName);
+  const std::string pak = pakArchive(members, Ending::EmptyName);
   box.write("A.PAK", pak);
   box.makeDir("sub");
 
@@ -313,7 +278,7 @@ TEST(Bundlepeek, RefusesNamesThatLeadOutOfTheCurrentDirectory) {
 
 TEST(Bundlepeek, NeverWritesOverTheArchive) {
   Sandbox box;
-  const std::string pak = archive({{"A.PAK", "member"}, {"B", "b"}}, Ending::EmptyName);
+  const std::string pak = pakArchive({{"A.PAK", "member"}, {"B", "b"}}, Ending::EmptyName);
   box.write("A.PAK", pak);
   const RunResult r = box.run("bundlepeek", {"./A.PAK", "-x"});
   EXPECT_EQ(r.err, "WARNING: refusing to write 'A.PAK': it is the archive itself!\n");
@@ -323,7 +288,7 @@ TEST(Bundlepeek, NeverWritesOverTheArchive) {
 
 // Something other than a regular file stands under a member's name.
 TEST(Bundlepeek, ReportsFilesThatCannotBeCreated) {
-  const std::string pak = archive(kThree, Ending::EmptyName);
+  const std::string pak = pakArchive(kThree, Ending::EmptyName);
   struct Case {
     const char* name;
     std::function<void(const Sandbox&)> block;  // puts something under the name B.VOC

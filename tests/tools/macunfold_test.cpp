@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "mac_data.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -24,29 +25,7 @@ const std::string kUsage =
     "\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n"
     "They actually contain a seperate data file as an invisible file.\n";
 
-struct Member {
-  std::string name;  // up to 32 bytes, padded with NUL bytes
-  std::string data;
-};
-
-ByteWriter& record(ByteWriter& w, uint32_t offset, uint32_t size, const std::string& name) {
-  return w.u32be(offset).u32be(size).raw(name).zeros(32 - name.size());
-}
-
-// Header, the members' data, then the record area, which ends the file.
-std::string macFile(const std::vector<Member>& members) {
-  ByteWriter data;
-  for (const Member& m : members) data.raw(m.data);
-  const uint32_t recordsAt = 8 + static_cast<uint32_t>(data.size());
-  ByteWriter w;
-  w.u32be(recordsAt).u32be(40 * static_cast<uint32_t>(members.size())).raw(data);
-  uint32_t offset = 8;
-  for (const Member& m : members) {
-    record(w, offset, static_cast<uint32_t>(m.data.size()), m.name);
-    offset += static_cast<uint32_t>(m.data.size());
-  }
-  return w;
-}
+using Member = MacMember;
 
 std::string line(const std::string& name, const std::string& saved) {
   return "extracting '" + name + "', saving as '" + saved + "'\n";
@@ -55,7 +34,7 @@ std::string line(const std::string& name, const std::string& saved) {
 TEST(Macunfold, UsageOnStandardError) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"data", "more"}}) {
     Sandbox box;
-    box.write("data", macFile({{"A", "a"}}));
+    box.write("data", macDataFile({{"A", "a"}}));
     const RunResult r = box.run("macunfold", args);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, kUsage);
@@ -75,7 +54,7 @@ TEST(Macunfold, SavesEveryMemberInSmallLetters) {
       {"TWICE", "second"},  // the later record of one name wins
       {std::string(31, 'N'), "a name that fills 31 bytes and its NUL"},
   };
-  const std::string file = macFile(members);
+  const std::string file = macDataFile(members);
   box.write("Sam & Max Data", file);
   box.write("readme.txt", "an older file that is replaced");
   const RunResult r = box.run("macunfold", {"Sam & Max Data"});
@@ -97,7 +76,7 @@ TEST(Macunfold, CutsANameWithoutNulAfterWarning) {
   Sandbox box;
   const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";  // 32 bytes, no NUL
   const std::string cut = "abcdefghijklmnopqrstuvwxyz01234";
-  const std::string file = macFile({{full, "full"}, {"NEXT", "next"}});
+  const std::string file = macDataFile({{full, "full"}, {"NEXT", "next"}});
   box.write("data", file);
   const RunResult r = box.run("macunfold", {"data"});
   EXPECT_EQ(r.out, line(full, cut) + line("NEXT", "next"));
@@ -117,7 +96,7 @@ TEST(Macunfold, BoundsOfTheRecordArea) {
   const std::string notMultiple = "ERROR: 'data'. file record length not multiple of 40.!\n";
   ByteWriter endsAtTheEnd;
   endsAtTheEnd.u32be(12).u32be(40).zeros(4);
-  record(endsAtTheEnd, 0, 4, "HEAD");  // R + L = F
+  macRecord(endsAtTheEnd, 0, 4, "HEAD");  // R + L = F
   const Case cases[] = {
       {"L = 0 with R = F", ByteWriter().u32be(8).u32be(0), ""},
       {"L = 0 with R = F + 1", ByteWriter().u32be(9).u32be(0), outOfBounds},
@@ -169,8 +148,8 @@ TEST(Macunfold, RecordErrorsKeepTheMembersBefore) {
   for (const Case& c : cases) {
     ByteWriter w;
     w.u32be(17).u32be(80).raw("good").raw("tail!");
-    record(w, 8, 4, "GOOD");
-    record(w, c.offset, c.size, c.memberName);
+    macRecord(w, 8, 4, "GOOD");
+    macRecord(w, c.offset, c.size, c.memberName);
     ASSERT_EQ(w.size(), fileSize);
     Sandbox box;
     box.write("data", w);
@@ -212,7 +191,7 @@ TEST(Macunfold, RefusesNamesThatLeadOutOfTheCurrentDirectory) {
   }
   members.push_back({"GOOD", "good"});
   out += line("GOOD", "good");
-  const std::string file = macFile(members);
+  const std::string file = macDataFile(members);
   box.write("data", file);
   box.makeDir("sub");
   const RunResult r = box.run("macunfold", {"data"});
@@ -227,7 +206,7 @@ TEST(Macunfold, RefusesNamesThatLeadOutOfTheCurrentDirectory) {
 // that the later records are still read from.
 TEST(Macunfold, NeverWritesOverTheDataFile) {
   Sandbox box;
-  const std::string file = macFile({{"DATA", "member"}, {"AFTER", "after"}});
+  const std::string file = macDataFile({{"DATA", "member"}, {"AFTER", "after"}});
   box.write("data", file);
   const RunResult r = box.run("macunfold", {"./data"});
   EXPECT_EQ(r.out, line("DATA", "data") + line("AFTER", "after"));
@@ -238,7 +217,7 @@ TEST(Macunfold, NeverWritesOverTheDataFile) {
 
 TEST(Macunfold, AnOutputThatCannotBeCreatedEndsTheRun) {
   Sandbox box;
-  const std::string file = macFile({{"FIRST", "1"}, {"BLOCKED", "2"}, {"THIRD", "3"}});
+  const std::string file = macDataFile({{"FIRST", "1"}, {"BLOCKED", "2"}, {"THIRD", "3"}});
   box.write("data", file);
   box.makeDir("blocked");
   const RunResult r = box.run("macunfold", {"data"});

@@ -1,0 +1,33 @@
+// Stands in for the one process helper in the harnesses, so that a tool's
+// whole run goes on in-process: instead of starting an encoder, it writes
+// the output file named on the encoder's command line, as an encoder would.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace {
+
+// lame names its output last; oggenc and flac after "--output=" or "-o".
+std::string outputOf(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i].rfind("--output=", 0) == 0) return args[i].substr(9);
+    if (args[i] == "-o" && i + 1 < args.size()) return args[i + 1];
+  }
+  if (!args.empty() && args[0] == "lame" && args.size() >= 3) return args.back();
+  return "";
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) {
+  std::fflush(stdout);
+  const std::string output = outputOf(args);
+  if (output.empty()) return 0;
+  FILE* file = std::fopen(output.c_str(), "wb");
+  if (!file) return 1;
+  const std::string encoded = args[0] + " output";
+  std::fwrite(encoded.data(), 1, encoded.size(), file);
+  return std::fclose(file) == 0 ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+// discrip's resource extraction on a resource of fuzzed bytes. The whole
+// tool accepts one image, known by its CRC-32, so the harness enters where
+// that image's bytes are parsed: extract_resource with a table record of the
+// type and length given by the first three bytes (type, LE length), and the
+// rest as the image, the resource at its start.
+#include <cstdio>
+
+#include "harness.h"
+#include "support/resource_files.h"
+#include "support/resource_io.h"
+#include "tools/discrip/extract.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const ResourceRecord record = {{0}, {static_cast<uint16_t>(data[1] | data[2] << 8)}, data[0] % 8u};
+  fuzzing::run([&] {
+    set_resource_io_form(ResourceIoForm::Plain);
+    version_index = 0;
+    fuzzing::writeFile("track2.iso", data + 3, size - 3);
+    const InputFile image(std::fopen("track2.iso", "rb"));
+    OutputFile out("01.LFL", "Error: unable to create %s!");
+    extract_resource(image.get(), out.stream(), &record);
+    out.close();
+  });
+  return 0;
+}
