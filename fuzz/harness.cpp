@@ -4,8 +4,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,7 @@ void report(const char* text) {
   (void)ignored;
 }
 
+constexpr const char* kScratchPrefix = "tool-fuzz-";
 std::filesystem::path scratch;
 // The directory the process started in, where the fuzzer keeps its corpus
 // under relative paths; every run returns to it.
@@ -42,6 +45,20 @@ void removeScratch() {
   std::filesystem::remove_all(scratch, ignored);
 }
 
+// A run that times out ends its process without clean-up, so each process
+// names its directory after itself and removes those of processes gone.
+void removeAbandoned(const std::string& base) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + std::strlen(kScratchPrefix), nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
+  }
+}
+
 // Made once, under /dev/shm where it exists so that the files of each run
 // stay in memory, and entered for each run.
 void enterScratch() {
@@ -49,16 +66,18 @@ void enterScratch() {
     if (chdir(scratch.c_str()) != 0) harnessFailure("cannot enter the scratch directory");
     return;
   }
-  homeDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (homeDirectory < 0) harnessFailure("cannot keep the starting directory");
   std::string base = "/dev/shm";
   if (access(base.c_str(), W_OK) != 0) {
     const char* tmp = std::getenv("TMPDIR");
     base = tmp && *tmp ? tmp : "/tmp";
   }
-  std::string pattern = base + "/tool-fuzz-XXXXXX";
-  if (!mkdtemp(pattern.data())) harnessFailure("cannot make the scratch directory");
-  scratch = pattern;
+  removeAbandoned(base);
+  scratch = base + "/" + kScratchPrefix + std::to_string(getpid());
+  std::error_code error;
+  std::filesystem::remove_all(scratch, error);
+  if (!std::filesystem::create_directory(scratch, error)) harnessFailure("cannot make the scratch directory");
+  homeDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (homeDirectory < 0) harnessFailure("cannot keep the starting directory");
   if (chdir(scratch.c_str()) != 0) harnessFailure("cannot enter the scratch directory");
   setExitHandler(throwExit);
   std::atexit(removeScratch);

@@ -41,36 +41,36 @@ std::vector<uint8_t> readAll(const fs::path& path) {
 }
 
 // The tools' output is of no interest here, and long; the driver's own lines
-// and the sanitizers' reports go to the standard error it started with.
-FILE* silenceTools() {
+// and the sanitizers' reports go to the standard error it started with,
+// written to its descriptor directly (a harness may close all streams).
+int silenceTools() {
   const int kept = dup(2);
   if (__sanitizer_set_report_fd) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(kept)));
   const int null = open("/dev/null", O_WRONLY);
   dup2(null, 1);
   dup2(null, 2);
   close(null);
-  return fdopen(kept, "w");
+  return kept;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  FILE* log = silenceTools();
+  const int log = silenceTools();
   size_t replayed = 0;
   for (int i = 1; i < argc; ++i) {
     const std::vector<fs::path> inputs = inputsOf(argv[i]);
     if (inputs.empty()) {
-      std::fprintf(log, "replay: no inputs in %s\n", argv[i]);
+      dprintf(log, "replay: no inputs in %s\n", argv[i]);
       return 1;
     }
     for (const fs::path& input : inputs) {
-      std::fprintf(log, "replay: %s\n", input.c_str());
-      std::fflush(log);
+      dprintf(log, "replay: %s\n", input.c_str());
       const std::vector<uint8_t> bytes = readAll(input);
       LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
       ++replayed;
     }
   }
-  std::fprintf(log, "replay: %zu inputs ran cleanly\n", replayed);
+  dprintf(log, "replay: %zu inputs ran cleanly\n", replayed);
   return 0;
 }

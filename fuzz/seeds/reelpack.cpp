@@ -24,8 +24,8 @@ std::string streamBlock() {
 
 void make(const SeedSet& seeds) {
   const std::string object = "frame object bytes, frame object bytes";
-  const std::string frames = file(2, {frame({chunk("FOBJ", object), chunk("XTRA", "odd")}),
-                                      frame({chunk("FOBJ", "x"), chunk("FOBJ", "second")})});
+  const std::string frames = file(
+      2, {frame({chunk("FOBJ", object), chunk("XTRA", "odd")}), frame({chunk("FOBJ", "x"), chunk("FOBJ", "second")})});
   seeds.add("objects", withoutIndex(frames));
   seeds.add("objects-indexed", withIndex(frames));
   seeds.add("psad-track", withoutIndex(file(3, toneFrames(3, object))));
@@ -36,10 +36,13 @@ void make(const SeedSet& seeds) {
   extras.textsBefore = 1;
   extras.textAfter = true;
   extras.stop = true;
-  seeds.add("iact-tracks",
-            withoutIndex(file(2, {frame({iactTrack(1, 1, 0, 2, imus(8, 22050, 1) + samples),
-                                         iactTrack(101, 2, 0, 1, imus(12, 11025, 2, extras) + samples)}),
-                                  frame({iactTrack(1, 1, 1, 2, samples)})})));
+  seeds.add("iact-tracks", withoutIndex(file(2, {frame({iactTrack(1, 1, 0, 2, imus(8, 22050, 1) + samples),
+                                                        iactTrack(101, 2, 0, 1, imus(12, 11025, 2, extras) + samples)}),
+                                                 frame({iactTrack(1, 1, 1, 2, samples)})})));
+  seeds.add("iact-widths", withoutIndex(file(1, {frame({iactTrack(2, 3, 0, 1, imus(8, 22050, 2) + samples),
+                                                        iactTrack(3, 4, 0, 1, imus(16, 22050, 2) + samples),
+                                                        psad(5, 0, 2, 90, 0, saud() + "")})})));
+  seeds.add("mixed-audio", withoutIndex(file(1, {frame({iactStream(streamBlock()), psad(1, 0, 1, 9, 0, saud())})})));
   seeds.add("direct-stream", withoutIndex(file(1, {frame({chunk("FOBJ", object), iactStream(streamBlock())})})));
   seeds.add("header-only", withoutIndex(file(0, {})));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "speech_cluster.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -83,41 +84,9 @@ std::string fakeLine(const std::string& encoder, const std::string& input, const
 }
 const std::string kLameSpeechLine = fakeLine("lame", "tempfile.raw", "tempfile.mp3");
 
-// A packed speech sample: a WAVE-style header of `tagAt` bytes, the "data"
-// tag, the unpacked length in bytes and the run code words, then `tail`.
-std::string packed(uint32_t length, const std::vector<int>& code, size_t tagAt = 36, const std::string& tail = "") {
-  ByteWriter w;
-  if (tagAt == 36) {
-    w.tag("RIFF").u32le(0).tag("WAVE").tag("fmt ").u32le(16).zeros(16);
-  } else {
-    w.zeros(tagAt);
-  }
-  w.tag("data").u32le(length);
-  for (const int v : code) w.u16le(static_cast<uint16_t>(v));
-  return w.raw(tail);
-}
-
-// Two rooms; the first word of the table is its size in bytes.
-const std::vector<uint32_t> kRooms = {8, 0xCAFEF00D};
-
-// A cluster of the given room table and samples; an empty string is an
-// absent sample, indexed (0, 0). `padWords` extra zero words end the header.
-std::string cluster(const std::vector<std::string>& samples, const std::vector<uint32_t>& rooms = kRooms,
-                    uint32_t padWords = 0) {
-  const uint32_t headerSize = static_cast<uint32_t>(8 + 4 * rooms.size() + 8 * samples.size() + 4 * padWords);
-  ByteWriter w;
-  w.u32le(headerSize);
-  for (const uint32_t word : rooms) w.u32le(word);
-  w.u32le(0);
-  uint32_t offset = 0;  // counted from the end of the header
-  for (const std::string& s : samples) {
-    w.u32le(s.empty() ? 0 : offset).u32le(static_cast<uint32_t>(s.size()));
-    offset += static_cast<uint32_t>(s.size());
-  }
-  w.zeros(4 * padWords);
-  for (const std::string& s : samples) w.raw(s);
-  return w;
-}
+using speech::cluster;
+using speech::kRooms;
+using speech::packed;
 
 // The expected output: H, the room table, 0, the index of absolute positions,
 // then the encoded samples; an empty string is an absent sample.
@@ -479,6 +448,12 @@ TEST(Duetpack, RefusesBrokenSamples) {
        "ERROR: failed check: the data tag at 4 is followed by its 4-byte length inside the sample of 10 bytes!\n"},
       {"length of 1 byte", cluster({packed(1, {1, 7})}), "ERROR: unable to handle speech sample 0!\n"},
       {"length of 0", cluster({packed(0, {})}), "ERROR: unable to handle speech sample 0!\n"},
+      // One sample more than the densest code of two words gives; 4 GiB of
+      // silence from a sample of 50 bytes.
+      {"length past the code", cluster({packed(2 * 32768 + 2, {-32768, 7})}),
+       "ERROR: failed check: the unpacked length 65538 is more than the 2 words of the run code can produce!\n"},
+      {"length of 4 GiB", cluster({packed(0xFFFFFFFE, {1, 5})}),
+       "ERROR: failed check: the unpacked length 4294967294 is more than the 2 words of the run code can produce!\n"},
   };
   for (const Case& c : cases) {
     Sandbox box;

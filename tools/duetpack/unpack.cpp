@@ -13,6 +13,7 @@ namespace {
 
 // The tag is looked for at the first 100 start positions of the sample only.
 constexpr uint64_t kTagSearchPositions = 100;
+constexpr uint64_t kLongestRepeat = 32768;
 
 uint64_t findDataTag(ByteView sample) {
   for (uint64_t p = 0; p < kTagSearchPositions && sample.contains(p, 4); ++p) {
@@ -37,6 +38,13 @@ UnpackedSpeech unpackSpeech(ByteView sample) {
   // The code is read as whole words; an odd last byte is not part of it.
   const ByteView code = sample.sub(tag + 8, sample.size() - (tag + 8));
   const uint64_t words = code.size() / 2;
+  // The densest code is a repeat of 32768 samples in every two words. A
+  // length beyond that is no length of this sample: it would only be
+  // filled with silence, up to 4 GiB of it from a few bytes.
+  if (limit > kLongestRepeat * (words / 2)) {
+    fatalError("failed check: the unpacked length %u is more than the %llu words of the run code can produce",
+               declared, static_cast<unsigned long long>(words));
+  }
   uint64_t produced = 0;
   const auto produce = [&](uint16_t value, uint64_t count) {
     result.runs.push_back({value, static_cast<uint32_t>(count)});
