@@ -70,7 +70,7 @@ for name in $harnesses; do echo "$name"; done | xargs -P "$parallel" -n 1 sh "$0
 printf '%-14s %8s %12s %9s %9s %7s %s\n' harness seconds executions coverage features corpus "ooms/hangs/crashes"
 status=0
 for name in $harnesses; do
-  line=$(grep -E '^#[0-9]+: cov:' "$build/fuzz-logs/$name.log" | tail -n 1 || true)
+  line=$(grep -a -E '^#[0-9]+: cov:' "$build/fuzz-logs/$name.log" | tail -n 1 || true)
   if [ -z "$line" ]; then
     printf '%-14s did not run; see %s\n' "$name" "$build/fuzz-logs/$name.log"
     status=1
