@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
@@ -42,7 +43,12 @@ inline Run run(const std::string& tool, const std::vector<std::string>& args,
   for (const auto& [name, value] : env) box.setEnv(name, value);
   Run r;
   r.result = box.run(tool, args);
-  r.files = box.files();
+  // Large inputs (data files of their full edition size) only by their size.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(box.dir())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), box.dir()).string();
+    r.files[name] = entry.file_size() > (1u << 20) ? std::to_string(entry.file_size()) + " bytes" : box.read(name);
+  }
   for (const harness::EncoderCall& call : box.encoderCalls()) {
     std::vector<std::string> normal;
     for (const std::string& arg : call.args) {
