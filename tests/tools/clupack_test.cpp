@@ -411,4 +411,32 @@ TEST(Clupack, JobsStopAtTheFirstFailingSound) {
   EXPECT_LE(four.calls.size(), 12u + 4u);
 }
 
+// Each job slot's temporary files are as much the tool's own as the fixed
+// ones; with fewer jobs the name is free.
+TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {"tempfile-2.wav", {"--jobs", "3", "tempfile-2.wav"},
+       "The input file tempfile-2.wav is one of the temporary files of this tool\n", 1},
+      {"tempfile-1.fla", {"--vorbis", "--jobs", "2", "./tempfile-1.fla"},
+       "The input file ./tempfile-1.fla is one of the temporary files of this tool\n", 1},
+      {"tempfile-1.mpx", {"--jobs", "2", "tempfile-1.mpx"},
+       "The output file tempfile-1.mp3 would be one of the temporary files of this tool\n", 1},
+      {"tempfile-2.wav", {"--jobs", "2", "tempfile-2.wav"}, fakeLine("lame", "tempfile.wav", "tempfile.mp3"), 0},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(c.file, cluster({sound(5, "\x01")}));
+    const RunResult r = box.run("clupack", c.args);
+    EXPECT_EQ(r.out, c.out) << c.file;
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_EQ(box.files().size(), c.status == 0 ? 2u : 1u) << c.file;
+  }
+}
+
 }  // namespace

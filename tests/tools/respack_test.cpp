@@ -378,4 +378,14 @@ TEST(Respack, JobsStopAtTheFirstFailingRecord) {
   EXPECT_EQ(four.files.at("out.res"), one.files.at("out.res"));  // the records before it, no table
 }
 
+TEST(Respack, RefusesTheTemporaryFilesOfEveryJob) {
+  Sandbox box;
+  const std::string input = resourceFile(kWave, {{0, 12}});
+  box.write("tempfile-1.ogg", input);
+  const RunResult r = box.run("respack", {"--vorbis", "--jobs", "2", "tempfile-1.ogg"});
+  EXPECT_EQ(r.out, "The input file tempfile-1.ogg is one of the temporary files of this tool\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"tempfile-1.ogg", input}}));
+}
+
 }  // namespace

@@ -488,4 +488,14 @@ TEST(Tblpack, JobsOptionCountsDirectlyAfterTheModeWord) {
                                                      "-q", "5", "--jobs", "4", "tempfile.sb", "tempfile.mp3"}));
 }
 
+TEST(Tblpack, RefusesTheTemporaryFilesOfEveryJob) {
+  Sandbox box;
+  writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
+  std::filesystem::rename(box.path("queen.1"), box.path("tempfile-5.sb"));
+  const RunResult r = box.run("tblpack", {"--ogg", "--jobs", "6", "tempfile-5.sb"});
+  EXPECT_EQ(r.out, "The input file tempfile-5.sb is one of the temporary files of this tool\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.tbl", "tempfile-5.sb"}));
+}
+
 }  // namespace

@@ -634,4 +634,14 @@ TEST(Voicebankpack, JobsStopAtASampleThatCannotBeRead) {
   }
 }
 
+TEST(Voicebankpack, RefusesTheTemporaryFilesOfEveryJob) {
+  Sandbox box;
+  const std::string bank = singleBank({vocFile("abc")}, {0});
+  box.write("tempfile-3.raw", bank);
+  const RunResult r = box.run("voicebankpack", {"--jobs", "4", "tempfile-3.raw"});
+  EXPECT_EQ(r.out, "The input file tempfile-3.raw is one of the temporary files of this tool\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"tempfile-3.raw", bank}}));
+}
+
 }  // namespace
