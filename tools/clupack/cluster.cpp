@@ -59,8 +59,9 @@ uint16_t applyDelta(uint16_t sample, uint8_t code) {
 
 }  // namespace
 
-// The delta codes are decoded a piece at a time: a byte at a time through
-// the stream functions costs more than the encoder when many run at once.
+// The delta codes are decoded a piece at a time: through the stream
+// functions a byte at a time they took much of the time the tool spends on
+// each sound, and with several encoders at once they all wait on that.
 void writeDecodedWave(FILE* input, const ClusterEntry& entry, FILE* wav) {
   writeWaveHeader(wav, entry.sampleCount);
   fseeko(input, entry.offset, SEEK_SET);
