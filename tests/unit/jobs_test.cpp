@@ -1,11 +1,14 @@
-// The job runner: per-slot names, and jobs that write one file.
+// The job runner: per-slot names, jobs that write one file, and programs
+// started without waiting.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "sandbox.h"
 #include "support/jobs.h"
+#include "support/process.h"
 
 namespace {
 
@@ -59,6 +62,30 @@ TEST(JobRunner, AJobWaitsForTheQueuedJobThatWritesItsFile) {
     EXPECT_EQ(box.read("log"), c.order) << c.secondOutput;
     EXPECT_EQ(finished, "12") << c.secondOutput;
   }
+}
+
+// A started program writes to the descriptors it is given and is collected
+// later; one that cannot be started gives -1.
+TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  const int pid = startProgram({"sh", "-c", "sleep 0.2; echo out; echo err >&2; exit 3"}, fileno(out), fileno(err));
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  EXPECT_FALSE(collectProgram(pid, false, status));  // still asleep
+  EXPECT_TRUE(collectProgram(pid, true, status));
+  EXPECT_EQ(status, 3);
+  const auto contents = [](FILE* f) {
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::getc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+  };
+  EXPECT_EQ(contents(out), "out\n");
+  EXPECT_EQ(contents(err), "err\n");
+  EXPECT_EQ(startProgram({"/nonexistent-directory/lame"}, 1, 2), -1);
+  EXPECT_EQ(startProgram({}, 1, 2), -1);
 }
 
 }  // namespace
