@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "wave.h"
 #include "encoder_usage.h"
 #include "job_runs.h"
 #include "sandbox.h"
@@ -52,12 +53,7 @@ std::string cluster(const std::vector<Sound>& sounds) {
 
 // The mono 22050 Hz WAVE file of the given samples.
 std::string wave(const std::vector<uint16_t>& samples) {
-  const uint32_t data = 2 * static_cast<uint32_t>(samples.size());
-  ByteWriter w;
-  w.tag("RIFF").u32le(data + 36).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(1);
-  w.u32le(22050).u32le(44100).u16le(2).u16le(16).tag("data").u32le(data);
-  for (uint16_t s : samples) w.u16le(s);
-  return w;
+  return monoWave16(std::vector<int16_t>(samples.begin(), samples.end()));
 }
 
 std::string fakeLine(const char* encoder, const char* input, const char* output) {
