@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "wave.h"
 #include "samples.h"
 
 namespace {
@@ -48,13 +49,7 @@ std::string speechCluster(const std::vector<std::string>& samples) {
 }
 
 std::string waveTrack(double hz) {
-  const std::vector<int16_t> pcm = tone(hz, 22050, 11025);
-  ByteWriter w;
-  const uint32_t data = 2 * static_cast<uint32_t>(pcm.size());
-  w.tag("RIFF").u32le(data + 36).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(1);
-  w.u32le(22050).u32le(44100).u16le(2).u16le(16).tag("data").u32le(data);
-  for (const int16_t s : pcm) w.u16le(static_cast<uint16_t>(s));
-  return w;
+  return monoWave16(tone(hz, 22050, 11025));
 }
 
 void makeGame(const std::string& dir) {

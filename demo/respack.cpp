@@ -3,21 +3,13 @@
 #include <cmath>
 
 #include "bytes.h"
+#include "wave.h"
 #include "samples.h"
 
 namespace {
 
 // Half a second of a 440 Hz tone, 16-bit mono at 22050 Hz.
-std::string toneWave() {
-  const uint32_t samples = 11025;
-  ByteWriter w;
-  w.tag("RIFF").u32le(2 * samples + 36).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(1);
-  w.u32le(22050).u32le(44100).u16le(2).u16le(16).tag("data").u32le(2 * samples);
-  for (uint32_t k = 0; k < samples; ++k) {
-    w.u16le(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * k / 22050))));
-  }
-  return w;
-}
+std::string toneWave() { return monoWave16(sineTone(440, 22050, 11025, 8000)); }
 
 void makeResourceFile(const std::string& dir) {
   const std::string records[] = {

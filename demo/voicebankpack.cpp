@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bytes.h"
+#include "wave.h"
 #include "samples.h"
 
 namespace {
@@ -19,15 +20,7 @@ std::string vocTone(double hz, uint32_t samples) {
 }
 
 // A 16-bit mono tone at 22050 Hz in a WAVE file.
-std::string waveTone(double hz, uint32_t samples) {
-  ByteWriter w;
-  w.tag("RIFF").u32le(2 * samples + 36).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(1);
-  w.u32le(22050).u32le(44100).u16le(2).u16le(16).tag("data").u32le(2 * samples);
-  for (uint32_t k = 0; k < samples; ++k) {
-    w.u16le(static_cast<uint16_t>(static_cast<int16_t>(9000 * std::sin(2 * M_PI * hz * k / 22050))));
-  }
-  return w;
-}
+std::string waveTone(double hz, uint32_t samples) { return monoWave16(sineTone(hz, 22050, samples, 9000)); }
 
 void makeBanks(const std::string& dir) {
   const std::string first = vocTone(440, 11025);

@@ -1,6 +1,7 @@
 // The command lines of lame, oggenc and flac, and running them.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "extract-common/encoder.h"
 #include "support/diagnostics.h"
@@ -107,6 +108,16 @@ EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sa
   return {};
 }
 
+namespace {
+
+[[noreturn]] void encoderFailed(const std::string& commandText) {
+  std::printf("Got error from encoder. (check your parameters)\n");
+  std::printf("Encoder Commandline: %s\n", commandText.c_str());
+  exitProgram(-1);
+}
+
+}  // namespace
+
 void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
                 EncoderKind kind) {
   const EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, kind);
@@ -117,8 +128,20 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   // previous sound's output until their end.
   std::remove(outputPath);
   if (runProgram(command.args) != 0) {
-    std::printf("Got error from encoder. (check your parameters)\n");
-    std::printf("Encoder Commandline: %s\n", command.text.c_str());
-    exitProgram(-1);
+    encoderFailed(command.text);
   }
+}
+
+Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* outputPath, EncoderKind kind,
+               std::function<void()> done) {
+  EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, kind);
+  Job job;
+  job.done = std::move(done);
+  if (command.args.empty()) {
+    return job;
+  }
+  job.program = std::move(command.args);
+  job.output = outputPath;  // removed before the start, like runEncoder does
+  job.failed = [text = std::move(command.text)] { encoderFailed(text); };
+  return job;
 }

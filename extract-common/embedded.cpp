@@ -52,7 +52,7 @@ int vocRateToHz(unsigned int code) {
   return rate;
 }
 
-void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind) {
+int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
   ScopedFile temp = createOrExit(tempPath);
   bool haveSoundData = false;
   int sampleRate = 0;
@@ -88,10 +88,15 @@ void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind) {
     flushStdout();
     fatalError("The VOC data holds no sound data block");
   }
+  return sampleRate;
+}
+
+void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind) {
+  const int sampleRate = extractEmbeddedVoc(tempPath, stream);
   runEncoder(tempPath, 1, sampleRate, encoderSettings.encoderOutputName, kind);
 }
 
-void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind) {
+void extractEmbeddedWav(const char* tempPath, FILE* stream) {
   const off_t chunkStart = ftello(stream) - 8;
   if (chunkStart < 0) {
     failedCheck("the stream stands after the tag and size of a RIFF chunk");
@@ -103,5 +108,9 @@ void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind) {
   ScopedFile temp = createOrExit(tempPath);
   copyBytes(stream, temp.get(), chunkLength);
   closeOrExit(std::move(temp), tempPath);
+}
+
+void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind) {
+  extractEmbeddedWav(tempPath, stream);
   runEncoder(tempPath, 0, -1, encoderSettings.encoderOutputName, kind);
 }

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/jobs.h"
 
 // Passed between the tools and the front end as a plain integer; any other
 // value makes runEncoder do nothing.
@@ -33,6 +36,7 @@ struct EncoderSettings {
   const char* encoderOutputName;  // borrowed; always a constant text
   char** flacArgs;                // borrowed from the process's argument vector
   int32_t flacArgCount;
+  int32_t jobs;                   // encoders run at once ("--jobs"); 1: one after another
 };
 
 // The one process-wide record, holding its defaults from the start.
@@ -67,6 +71,14 @@ EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sa
 void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
                 EncoderKind kind);
 
+// The job of one encoder run, for a JobRunner: the command of
+// composeEncoderCommand, writing outputPath; `done` follows its success. On
+// failure the job prints the encoder error lines with its own command line
+// and ends the process with -1, as runEncoder does. An unknown kind runs
+// nothing and goes straight on to `done`.
+Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* outputPath, EncoderKind kind,
+               std::function<void()> done);
+
 // Sounds embedded whole in a container: VOC data and RIFF WAVE chunks. Both
 // operations leave the encoded sound in encoderSettings.encoderOutputName
 // and their temporary file on disk.
@@ -83,7 +95,14 @@ int vocRateToHz(unsigned int code);
 // at the end of the stream, and leaves the stream just after that byte.
 void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind);
 
+// The first half of encodeEmbeddedVoc: walks the blocks, prints their lines
+// and writes tempPath. Returns the sample rate to encode at.
+int extractEmbeddedVoc(const char* tempPath, FILE* stream);
+
 // Copies the RIFF chunk whose tag and size the caller has just read (the
 // stream stands 8 bytes after its start) whole into tempPath and encodes it.
 // Leaves the stream after the bytes copied, normally the end of the chunk.
 void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind);
+
+// The first half of encodeEmbeddedWav: copies the chunk into tempPath.
+void extractEmbeddedWav(const char* tempPath, FILE* stream);

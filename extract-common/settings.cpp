@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "extract-common/encoder.h"
+#include "support/jobs.h"
 
 EncoderSettings encoderSettings = {
     24,              // mp3MinBitrate
@@ -22,6 +23,7 @@ EncoderSettings encoderSettings = {
     "tempfile.mp3",  // encoderOutputName
     nullptr,         // flacArgs
     0,               // flacArgCount
+    1,               // jobs
 };
 
 namespace {
@@ -55,6 +57,16 @@ uint32_t mp3Quality(const char* text) {
 
 bool is(const char* arg, const char* word) { return std::strcmp(arg, word) == 0; }
 
+// The count of "--jobs" at argv[i]: digits only, 0 for the number of
+// processors; anything else is bad usage.
+int32_t jobCount(int argc, char** argv, int i) {
+  int jobs = 1;
+  if (!parseJobCount(optionValue(argc, argv, i), jobs)) {
+    printUsage(argv[0]);
+  }
+  return jobs;
+}
+
 // After the options exactly one argument, the input, must remain.
 int inputIndex(int argc, char** argv, int i) {
   if (i != argc - 1) {
@@ -84,6 +96,8 @@ int parseMp3Args(int argc, char** argv, int first) {
       s.mp3AlgorithmQuality = mp3Quality(optionValue(argc, argv, i++));
     } else if (is(arg, "--silent")) {
       s.mp3Silent = 1;
+    } else if (is(arg, "--jobs")) {
+      s.jobs = jobCount(argc, argv, i++);
     } else if (arg[0] == '-') {  // "--help" included
       printUsage(argv[0]);
     } else {
@@ -108,6 +122,8 @@ int parseVorbisArgs(int argc, char** argv, int first) {
       s.vorbisQuality = toNumber(optionValue(argc, argv, i++));
     } else if (is(arg, "--silent")) {
       s.vorbisSilent = 1;
+    } else if (is(arg, "--jobs")) {
+      s.jobs = jobCount(argc, argv, i++);
     } else if (arg[0] == '-') {  // "--help" included
       printUsage(argv[0]);
     } else {
@@ -117,9 +133,14 @@ int parseVorbisArgs(int argc, char** argv, int first) {
   return inputIndex(argc, argv, i);
 }
 
-// Nothing is interpreted in FLAC mode: everything between the mode word and
-// the input passes to flac unchanged.
+// Nothing is interpreted in FLAC mode but "--jobs" directly after the mode
+// word: everything else between the mode word and the input passes to flac
+// unchanged.
 int parseFlacArgs(int argc, char** argv, int first) {
+  if (first < argc && is(argv[first], "--jobs")) {
+    encoderSettings.jobs = jobCount(argc, argv, first);
+    first += 2;
+  }
   if (first >= argc) {
     printUsage(argv[0]);
   }

@@ -1,6 +1,8 @@
-// Stands in for the one process helper in the harnesses, so that a tool's
-// whole run goes on in-process: instead of starting an encoder, it writes
-// the output file named on the encoder's command line, as an encoder would.
+// Stands in for the process helper in the harnesses, so that a tool's whole
+// run goes on in-process: instead of starting an encoder, it writes the
+// output file named on the encoder's command line, as an encoder would.
+// All three operations of the helper are here, so that none of the real
+// ones is linked.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,10 +21,7 @@ std::string outputOf(const std::vector<std::string>& args) {
   return "";
 }
 
-}  // namespace
-
-int runProgram(const std::vector<std::string>& args) {
-  std::fflush(stdout);
+int encode(const std::vector<std::string>& args) {
   const std::string output = outputOf(args);
   if (output.empty()) return 0;
   FILE* file = std::fopen(output.c_str(), "wb");
@@ -30,4 +29,22 @@ int runProgram(const std::vector<std::string>& args) {
   const std::string encoded = args[0] + " output";
   std::fwrite(encoded.data(), 1, encoded.size(), file);
   return std::fclose(file) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) {
+  std::fflush(stdout);
+  return encode(args);
+}
+
+// A started program has done its work by the time it is collected.
+int startProgram(const std::vector<std::string>& args, int, int) {
+  static int nextPid = 1;
+  return encode(args) == 0 ? nextPid++ : -1;
+}
+
+bool collectProgram(int, bool, int& status) {
+  status = 0;
+  return true;
 }

@@ -7,6 +7,7 @@
 namespace {
 
 ExitHandler exitHandler = nullptr;
+ExitHook exitHook = nullptr;
 
 // The message is expanded first and then printed as one string argument of
 // the frame, so a '%' inside the expanded message is never interpreted again.
@@ -37,7 +38,13 @@ void failedCheck(const char* check) { fatalError("failed check: %s", check); }
 
 void setExitHandler(ExitHandler handler) { exitHandler = handler; }
 
+void setExitHook(ExitHook hook) { exitHook = hook; }
+
 void exitProgram(int status) {
+  if (const ExitHook hook = exitHook) {
+    exitHook = nullptr;
+    hook();
+  }
   std::fflush(stdout);
   if (exitHandler) {
     exitHandler(status);

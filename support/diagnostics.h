@@ -20,3 +20,10 @@ void printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // Replaces the exit of exitProgram. The handler must not return (it throws).
 using ExitHandler = void (*)(int status);
 void setExitHandler(ExitHandler handler);
+
+// Runs once at the start of the next exitProgram, before standard output is
+// flushed and before the exit handler: the job runner waits there for the
+// programs it started. The hook is cleared before it runs, so an exit from
+// within the hook ends the run at once. Null removes it.
+using ExitHook = void (*)();
+void setExitHook(ExitHook hook);

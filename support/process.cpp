@@ -9,28 +9,70 @@
 
 extern char** environ;
 
-int runProgram(const std::vector<std::string>& args) {
-  if (args.empty()) {
-    return -1;
-  }
+namespace {
+
+// posix_spawn wants mutable strings; the vector lives as long as `args`.
+std::vector<char*> argumentVector(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (const std::string& arg : args) {
     argv.push_back(const_cast<char*>(arg.c_str()));
   }
   argv.push_back(nullptr);
+  return argv;
+}
 
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions) {
+  if (args.empty()) {
     return -1;
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  std::vector<char*> argv = argumentVector(args);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) {
+    return -1;
+  }
+  return pid;
+}
+
+}  // namespace
+
+int runProgram(const std::vector<std::string>& args) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = spawn(args, nullptr);
+  int status = -1;
+  if (pid < 0 || !collectProgram(pid, true, status)) {
+    return -1;
+  }
+  return status;
+}
+
+int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    return -1;
+  }
+  pid_t pid = -1;
+  if (posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0 &&
+      posix_spawn_file_actions_adddup2(&actions, errorFd, 2) == 0) {
+    pid = spawn(args, &actions);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool collectProgram(int pid, bool block, int& status) {
+  int raw = 0;
+  pid_t got = 0;
+  while ((got = waitpid(pid, &raw, block ? 0 : WNOHANG)) < 0) {
     if (errno != EINTR) {
-      return -1;
+      status = -1;
+      return true;
     }
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (got == 0) {
+    return false;
+  }
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return true;
 }

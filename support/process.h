@@ -11,3 +11,14 @@
 // Returns the program's exit status (0..255), or -1 when it could not be
 // started or did not exit normally.
 int runProgram(const std::vector<std::string>& args);
+
+// Starts a program like runProgram but returns at once. Its standard output
+// goes to the descriptor `outputFd` and its standard error to `errorFd`
+// (both may be the same); standard input is the tool's. Returns the process
+// id, or -1 when the program could not be started.
+int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd);
+
+// Collects a program that startProgram started. With `block` it waits for
+// the program's end; without, it returns false at once while the program
+// still runs. On true, `status` is what runProgram would have returned.
+bool collectProgram(int pid, bool block, int& status);

@@ -10,6 +10,11 @@
 // output; FAKE_ENCODER_SLEEP_MAX_MS sleeps a random time first;
 // FAKE_ENCODER_REMOVE=path removes that file at every call (to show whether
 // a tool opens a file again or keeps reading the stream it has open).
+// FAKE_ENCODER_FAIL_ON=text fails the calls whose input holds that text (a
+// failing sound, whatever order parallel calls start in).
+// FAKE_ENCODER_ECHO=1 prints, instead of its line with the file names, one
+// line about the input on standard output and one on standard error, so that
+// runs with other temporary names print the same.
 // Like the real flac, the flac stand-in refuses to overwrite its output.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -112,7 +117,10 @@ int main(int argc, char** argv) {
   }
   if (const char* doomed = std::getenv("FAKE_ENCODER_REMOVE")) std::remove(doomed);
   const char* failAt = std::getenv("FAKE_ENCODER_FAIL_AT");
-  if (std::getenv("FAKE_ENCODER_FAIL") || (failAt && std::atoi(failAt) == number)) {
+  const char* failOn = std::getenv("FAKE_ENCODER_FAIL_ON");
+  const std::string content = input.empty() ? "" : readFile(input);
+  if (std::getenv("FAKE_ENCODER_FAIL") || (failAt && std::atoi(failAt) == number) ||
+      (failOn && content.find(failOn) != std::string::npos)) {
     std::fprintf(stderr, "fake %s: failing as asked\n", name.c_str());
     return 1;
   }
@@ -125,7 +133,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!std::getenv("FAKE_ENCODER_NO_OUTPUT")) {
-    std::ofstream(output, std::ios::binary) << name << '(' << (input.empty() ? "" : readFile(input)) << ')';
+    std::ofstream(output, std::ios::binary) << name << '(' << content << ')';
+  }
+  if (std::getenv("FAKE_ENCODER_ECHO")) {
+    unsigned sum = 0;
+    for (const char c : content) sum = sum * 31 + static_cast<unsigned char>(c);
+    std::printf("fake %s: %zu bytes in, sum %08x\n", name.c_str(), content.size(), sum);
+    std::fprintf(stderr, "fake %s: %zu bytes out\n", name.c_str(), content.size() + name.size() + 2);
+    return 0;
   }
   std::printf("fake %s: %s -> %s\n", name.c_str(), input.c_str(), output.c_str());
   return 0;

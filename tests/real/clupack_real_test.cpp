@@ -75,4 +75,31 @@ INSTANTIATE_TEST_SUITE_P(Encoders, ClupackRealEncoder,
                                          Kind{"--flac", "voice.clf", "flac", 0}),
                          [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.decoder); });
 
+// flac is deterministic: a run of four encoders at once writes the cluster
+// that a run of one writes.
+TEST(ClupackRealFlac, JobsWriteTheSameCluster) {
+  ByteWriter w;
+  const uint32_t count = 12;
+  w.u32le(count).u32be(0xFFF0FFF0);
+  std::string data;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t samples = 1000 + 700 * i;
+    w.u32le(8 + 8 * count + static_cast<uint32_t>(data.size())).u32le(samples);
+    data += ByteWriter().u16le(0x8000 + 64 * i).raw(triangleDeltas(samples)).str();
+  }
+  const std::string input = w.raw(data).str();
+  std::string outputs[2];
+  const char* const jobs[2] = {"1", "4"};
+  for (int k = 0; k < 2; ++k) {
+    harness::Sandbox box;
+    box.write("voice.clu", input);
+    const harness::RunResult r = box.runWithRealEncoders("clupack", {"--flac", "--jobs", jobs[k], "voice.clu"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"voice.clf", "voice.clu"}));
+    outputs[k] = box.read("voice.clf");
+  }
+  EXPECT_GT(outputs[0].size(), 12 + 12 * count);
+  EXPECT_EQ(outputs[1], outputs[0]);
+}
+
 }  // namespace

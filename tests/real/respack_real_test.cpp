@@ -5,21 +5,13 @@
 #include <string>
 
 #include "bytes.h"
+#include "wave.h"
 #include "sandbox.h"
 
 namespace {
 
 // A mono 16-bit 22050 Hz WAVE file of a 440 Hz tone.
-std::string toneWave(uint32_t samples) {
-  const uint32_t data = 2 * samples;
-  ByteWriter w;
-  w.tag("RIFF").u32le(data + 36).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(1);
-  w.u32le(22050).u32le(44100).u16le(2).u16le(16).tag("data").u32le(data);
-  for (uint32_t k = 0; k < samples; ++k) {
-    w.u16le(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * k / 22050))));
-  }
-  return w;
-}
+std::string toneWave(uint32_t samples) { return monoWave16(sineTone(440, 22050, samples, 8000)); }
 
 TEST(RespackRealEncoder, FlacRecordDecodes) {
   const uint32_t samples = 4410;

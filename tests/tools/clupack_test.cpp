@@ -1,12 +1,15 @@
 // clupack, run as a black box with the fake encoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "wave.h"
 #include "encoder_usage.h"
+#include "job_runs.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -50,12 +53,7 @@ std::string cluster(const std::vector<Sound>& sounds) {
 
 // The mono 22050 Hz WAVE file of the given samples.
 std::string wave(const std::vector<uint16_t>& samples) {
-  const uint32_t data = 2 * static_cast<uint32_t>(samples.size());
-  ByteWriter w;
-  w.tag("RIFF").u32le(data + 36).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(1);
-  w.u32le(22050).u32le(44100).u16le(2).u16le(16).tag("data").u32le(data);
-  for (uint16_t s : samples) w.u16le(s);
-  return w;
+  return monoWave16(std::vector<int16_t>(samples.begin(), samples.end()));
 }
 
 std::string fakeLine(const char* encoder, const char* input, const char* output) {
@@ -336,6 +334,104 @@ TEST(Clupack, RefusesToOverwriteItsInputOrUseItsOwnNames) {
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{c.file, input}})) << c.name;
+  }
+}
+
+// `count` sounds of different lengths, each starting at its own sample
+// value, every seventh entry empty; the sound `marked` starts at 0x5A5A
+// ("ZZ"), which no other sound holds.
+std::string manySounds(int count, int marked = -1) {
+  std::vector<Sound> sounds;
+  for (int i = 0; i < count; ++i) {
+    if (i % 7 == 3 && i != marked) {
+      sounds.push_back(emptyEntry(0, 9));
+      continue;
+    }
+    const uint16_t first = i == marked ? 0x5A5A : static_cast<uint16_t>(0x0100 + i);
+    sounds.push_back(sound(first, std::string(static_cast<size_t>(1 + i % 5), '\x01')));
+  }
+  return cluster(sounds);
+}
+
+TEST(Clupack, JobsGiveTheSequentialResult) {
+  const std::string input = manySounds(30);
+  const auto prepare = [&](Sandbox& b) { b.write("x.clu", input); };
+  struct Case {
+    std::vector<std::string> sequential;
+    std::vector<std::vector<std::string>> parallel;
+  };
+  const Case cases[] = {
+      {{"-b", "32", "x.clu"}, {{"--jobs", "4", "-b", "32", "x.clu"}, {"-b", "32", "--jobs", "1", "x.clu"}}},
+      {{"--vorbis", "-q", "5", "x.clu"},
+       {{"--vorbis", "-q", "5", "--jobs", "6", "x.clu"}, {"--vorbis", "--jobs", "0", "-q", "5", "x.clu"}}},
+      // flac gets every other argument unchanged, a later "--jobs" included.
+      {{"--flac", "--best", "x.clu"}, {{"--flac", "--jobs", "4", "--best", "x.clu"}}},
+      {{"--flac", "--best", "--jobs", "4", "x.clu"}, {{"--flac", "--jobs", "3", "--best", "--jobs", "4", "x.clu"}}},
+  };
+  for (const Case& c : cases) {
+    const jobruns::Run one = jobruns::run("clupack", c.sequential, prepare);
+    ASSERT_EQ(one.result.status, 0) << one.result.out << one.result.err;
+    EXPECT_EQ(one.files.size(), 2u);  // the input and the output only
+    EXPECT_EQ(one.calls.size(), 26u);
+    for (const auto& args : c.parallel) {
+      const jobruns::Run many = jobruns::run("clupack", args, prepare);
+      jobruns::expectSameRun(one, many, args[args.size() - 2]);
+      const auto jobs = std::find(args.begin(), args.end(), "--jobs") + 1;
+      EXPECT_EQ(many.usedSlotNames, *jobs != "1") << *jobs;
+    }
+  }
+}
+
+// The marked sound's encoder fails: what was finished before it, its own
+// failure lines with its slot's names, status -1, and no output.
+TEST(Clupack, JobsStopAtTheFirstFailingSound) {
+  const int marked = 13;  // job 13 runs in slot 13 % 4
+  const std::string input = manySounds(30, marked);
+  const auto prepare = [&](Sandbox& b) { b.write("x.clu", input); };
+  const std::map<std::string, std::string> failOnMark = {{"FAKE_ENCODER_FAIL_ON", "ZZ"}};
+  const jobruns::Run one = jobruns::run("clupack", {"x.clu"}, prepare, failOnMark);
+  const jobruns::Run four = jobruns::run("clupack", {"--jobs", "4", "x.clu"}, prepare, failOnMark);
+
+  const std::string commandLine = "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 ";
+  const std::string tail = "Got error from encoder. (check your parameters)\n" + commandLine;
+  ASSERT_GT(one.result.out.size(), tail.size());
+  const std::string before = one.result.out.substr(0, one.result.out.rfind(tail));
+  EXPECT_EQ(one.result.out, before + tail + "tempfile.wav tempfile.mp3 \n");
+  EXPECT_EQ(four.result.out, before + tail + "tempfile-1.wav tempfile-1.mp3 \n");
+  EXPECT_EQ(four.result.err, one.result.err);
+  EXPECT_EQ(four.result.status, 255);
+  EXPECT_EQ(four.files.count("x.cl3"), 0u);
+  EXPECT_EQ(four.files.at("tempfile.dat"), one.files.at("tempfile.dat"));  // the sounds before it
+  // 12 sounds before the marked one: no job starts after its slot comes round again.
+  EXPECT_EQ(one.calls.size(), 12u);
+  EXPECT_LE(four.calls.size(), 12u + 4u);
+}
+
+// Each job slot's temporary files are as much the tool's own as the fixed
+// ones; with fewer jobs the name is free.
+TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {"tempfile-2.wav", {"--jobs", "3", "tempfile-2.wav"},
+       "The input file tempfile-2.wav is one of the temporary files of this tool\n", 1},
+      {"tempfile-1.fla", {"--vorbis", "--jobs", "2", "./tempfile-1.fla"},
+       "The input file ./tempfile-1.fla is one of the temporary files of this tool\n", 1},
+      {"tempfile-1.mpx", {"--jobs", "2", "tempfile-1.mpx"},
+       "The output file tempfile-1.mp3 would be one of the temporary files of this tool\n", 1},
+      {"tempfile-2.wav", {"--jobs", "2", "tempfile-2.wav"}, fakeLine("lame", "tempfile.wav", "tempfile.mp3"), 0},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write(c.file, cluster({sound(5, "\x01")}));
+    const RunResult r = box.run("clupack", c.args);
+    EXPECT_EQ(r.out, c.out) << c.file;
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_EQ(box.files().size(), c.status == 0 ? 2u : 1u) << c.file;
   }
 }
 

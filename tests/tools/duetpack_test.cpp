@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "job_runs.h"
 #include "speech_cluster.h"
 #include "sandbox.h"
 
@@ -614,6 +615,64 @@ TEST(Duetpack, SpeechBeforeMusic) {
   EXPECT_NE(r.out.find(music, speechAt + speech.size()), std::string::npos) << r.out;
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"MUSIC/1M2.MP3", "MUSIC/1M2.WAV", "SPEECH/SPEECH2.CL3",
                                                         kCluster2}));
+}
+
+// Two clusters, every fifth sample absent, and music tracks of which 1M28
+// and 2M6 stand three times in the table (each encoded again to one file).
+// With `broken`, the sample of that number in cluster 1 has no "data" tag.
+void writeManySoundGame(Sandbox& box, int broken = -1) {
+  for (int cd = 1; cd <= 2; ++cd) {
+    std::vector<std::string> samples;
+    for (int j = 0; j < 24 / cd; ++j) {
+      if (j % 5 == 4) {
+        samples.push_back("");
+      } else if (cd == 1 && j == broken) {
+        samples.push_back(std::string(40, 'x'));
+      } else {
+        samples.push_back(packed(static_cast<uint32_t>(2 + 2 * (j % 4)), {-4, cd * 100 + j}));
+      }
+    }
+    box.write(cd == 1 ? kCluster1 : kCluster2, cluster(samples));
+  }
+  uint16_t value = 1;
+  for (const char* track : {"1M2", "1M3", "1M28", "2M6", "3M9", "SPM2", "RM3D"}) {
+    box.write(std::string("MUSIC/") + track + ".WAV", wave(value++));
+  }
+}
+
+TEST(Duetpack, JobsGiveTheSequentialResult) {
+  const auto prepare = [](Sandbox& b) { writeManySoundGame(b); };
+  struct Case {
+    std::vector<std::string> sequential;
+    std::vector<std::string> parallel;
+  };
+  const Case cases[] = {
+      {{}, {"--jobs", "4"}},
+      {{"--vorbis", "-q", "6"}, {"--vorbis", "--jobs", "5", "-q", "6"}},
+      {{"--speech-only", "--silent"}, {"--speech-only", "--silent", "--jobs", "2"}},
+  };
+  for (const Case& c : cases) {
+    const jobruns::Run one = jobruns::run("duetpack", c.sequential, prepare);
+    const jobruns::Run many = jobruns::run("duetpack", c.parallel, prepare);
+    ASSERT_EQ(one.result.status, 0) << one.result.out << one.result.err;
+    jobruns::expectSameRun(one, many, c.parallel[c.parallel.size() - 2]);
+    EXPECT_TRUE(many.usedSlotNames);
+  }
+}
+
+TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
+  const auto prepare = [](Sandbox& b) { writeManySoundGame(b, 13); };
+  const jobruns::Run one = jobruns::run("duetpack", {}, prepare);
+  const jobruns::Run four = jobruns::run("duetpack", {"--jobs", "4"}, prepare);
+  const std::string error = "ERROR: Sound::uncompressSpeech(): DATA tag not found in wave header!\n";
+  ASSERT_GT(one.result.err.size(), error.size());
+  EXPECT_EQ(one.result.err.substr(one.result.err.size() - error.size()), error);
+  EXPECT_EQ(one.result.out.substr(one.result.out.size() - 14), "sample    13: ");
+  EXPECT_EQ(four.result.out, one.result.out);
+  EXPECT_EQ(four.result.err, one.result.err);
+  EXPECT_EQ(four.result.status, 1);
+  // The cluster as far as it was written: its header, then the samples before.
+  EXPECT_EQ(four.files.at("SPEECH/SPEECH1.CL3"), one.files.at("SPEECH/SPEECH1.CL3"));
 }
 
 }  // namespace

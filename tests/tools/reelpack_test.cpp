@@ -11,6 +11,7 @@
 
 #include "animation.h"
 #include "bytes.h"
+#include "wave.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -99,10 +100,7 @@ std::string samples(const std::vector<int>& values) {
   return w;
 }
 
-std::string wavHeader(uint32_t dataSize) {
-  return ByteWriter().tag("RIFF").u32le(dataSize + 36).tag("WAVE").tag("fmt ").u32le(16).u16le(1).u16le(2)
-      .u32le(22050).u32le(88200).u16le(4).u16le(16).tag("data").u32le(dataSize);
-}
+std::string wavHeader(uint32_t dataSize) { return waveHeader(2, 22050, 16, dataSize); }
 
 // The expected WAV of mixed tracks: silence of the animation's length, and
 // tracks added with C's truncating division and clamping.

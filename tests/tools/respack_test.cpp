@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "job_runs.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -311,6 +312,80 @@ TEST(Respack, RefusesAnInputThatItWouldOverwrite) {
     EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{c.file, input}, {"link.res", input}})) << c.name;
     EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
   }
+}
+
+// 30 records: WAVE records of different lengths between XMIDI, Ogg and other
+// records, the WAVE record `marked` holding the text "ZZ".
+std::string manyRecords(int marked = -1) {
+  std::string body;
+  std::vector<Entry> entries;
+  for (int i = 0; i < 30; ++i) {
+    std::string record;
+    if (i % 3 == 2) {
+      record = (i % 2 ? "FORMxmid" : "OggSpage") + std::string(static_cast<size_t>(i), 'm');
+    } else {
+      record = ByteWriter().tag("RIFF").u32le(static_cast<uint32_t>(4 + i)).tag("WAVE").str() +
+               (i == marked ? std::string(static_cast<size_t>(i), 'Z') : std::string(static_cast<size_t>(i), 'w'));
+    }
+    entries.push_back({static_cast<uint32_t>(body.size()), static_cast<uint32_t>(record.size())});
+    body += record;
+  }
+  return resourceFile(body, entries);
+}
+
+// The records are listed, stored and encoded as by one encoder at a time.
+// The temporary files of slot 0 stay after a run, as a run of one leaves
+// them, with another record in them.
+TEST(Respack, JobsGiveTheSequentialResult) {
+  const std::string input = manyRecords();
+  const auto prepare = [&](Sandbox& b) { b.write("x.res", input); };
+  struct Case {
+    std::vector<std::string> sequential;
+    std::vector<std::string> parallel;
+  };
+  const Case cases[] = {
+      {{"x.res"}, {"--jobs", "4", "x.res"}},
+      {{"--vorbis", "-b", "96", "x.res"}, {"--vorbis", "-b", "96", "--jobs", "3", "x.res"}},
+      {{"--flac", "--fast", "x.res"}, {"--flac", "--jobs", "8", "--fast", "x.res"}},
+  };
+  for (const Case& c : cases) {
+    jobruns::Run one = jobruns::run("respack", c.sequential, prepare);
+    jobruns::Run many = jobruns::run("respack", c.parallel, prepare);
+    ASSERT_EQ(one.result.status, 0) << one.result.out << one.result.err;
+    EXPECT_EQ(one.files.size(), 4u);
+    EXPECT_TRUE(many.usedSlotNames);
+    for (jobruns::Run* run : {&one, &many}) {
+      for (auto& [name, bytes] : run->files) {
+        if (name.rfind("tempfile.", 0) == 0) bytes = "(a record)";
+      }
+    }
+    jobruns::expectSameRun(one, many, c.parallel[c.parallel.size() - 2]);
+  }
+}
+
+TEST(Respack, JobsStopAtTheFirstFailingRecord) {
+  const int marked = 13;  // job 13 runs in slot 13 % 4
+  const auto prepare = [](Sandbox& b) { b.write("x.res", manyRecords(marked)); };
+  const std::map<std::string, std::string> failOnMark = {{"FAKE_ENCODER_FAIL_ON", "ZZ"}};
+  const jobruns::Run one = jobruns::run("respack", {"x.res"}, prepare, failOnMark);
+  const jobruns::Run four = jobruns::run("respack", {"--jobs", "4", "x.res"}, prepare, failOnMark);
+  const std::string tail = "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 ";
+  const std::string before = one.result.out.substr(0, one.result.out.rfind(tail));
+  EXPECT_EQ(one.result.out, before + tail + "tempfile.wav tempfile.mp3 \n");
+  EXPECT_EQ(four.result.out, before + tail + "tempfile-1.wav tempfile-1.mp3 \n");
+  EXPECT_EQ(four.result.err, one.result.err);
+  EXPECT_EQ(four.result.status, 255);
+  EXPECT_EQ(four.files.at("out.res"), one.files.at("out.res"));  // the records before it, no table
+}
+
+TEST(Respack, RefusesTheTemporaryFilesOfEveryJob) {
+  Sandbox box;
+  const std::string input = resourceFile(kWave, {{0, 12}});
+  box.write("tempfile-1.ogg", input);
+  const RunResult r = box.run("respack", {"--vorbis", "--jobs", "2", "tempfile-1.ogg"});
+  EXPECT_EQ(r.out, "The input file tempfile-1.ogg is one of the temporary files of this tool\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"tempfile-1.ogg", input}}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "job_runs.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -404,6 +405,97 @@ TEST(Tblpack, RefusesADataFileThatItWouldOverwrite) {
     EXPECT_EQ(fileNames(box), files) << c.file;
     EXPECT_EQ(std::filesystem::file_size(box.path(c.file)), kPEint.dataFileSize) << c.file;
   }
+}
+
+// Edition PIM10 with 30 entries: sounds of different lengths between data
+// entries, and BUD1.DOG, which a patch file replaces. The sound `marked`
+// holds the text "ZZ".
+void writeManyEntryGame(const Sandbox& box, int marked = -1) {
+  const Edition& pim = kEditions[6];
+  std::vector<Entry> entries;
+  std::string body;
+  for (int k = 0; k < 30; ++k) {
+    const std::string text(static_cast<size_t>(k + 1), k == marked ? 'Z' : static_cast<char>('a' + k % 26));
+    const std::string bytes = k % 3 == 1 ? text : soundBytes(text);
+    const std::string name = k == 16 ? "BUD1.DOG" : "E" + std::to_string(k) + (k % 3 == 1 ? ".DAT" : ".SB");
+    entries.push_back({name, static_cast<uint8_t>(k), static_cast<uint32_t>(body.size()),
+                       static_cast<uint32_t>(bytes.size())});
+    body += bytes;
+  }
+  writeGame(box, pim, entries, body);
+  box.write("BUD1.DOG", "the patched dog");
+}
+
+TEST(Tblpack, JobsGiveTheSequentialResult) {
+  const auto prepare = [](Sandbox& b) { writeManyEntryGame(b); };
+  struct Case {
+    std::vector<std::string> sequential;
+    std::vector<std::string> parallel;
+  };
+  const Case cases[] = {
+      {{"--mp3", "-q", "5", "queen.1"}, {"--mp3", "--jobs", "4", "-q", "5", "queen.1"}},
+      {{"--ogg", "queen.1"}, {"--ogg", "--jobs", "3", "queen.1"}},
+      // Only directly after the mode word: a later "--jobs" is the encoder's.
+      {{"--flac", "--best", "--jobs", "2", "queen.1"}, {"--flac", "--jobs", "6", "--best", "--jobs", "2", "queen.1"}},
+  };
+  for (const Case& c : cases) {
+    const jobruns::Run one = jobruns::run("tblpack", c.sequential, prepare);
+    const jobruns::Run many = jobruns::run("tblpack", c.parallel, prepare);
+    ASSERT_EQ(one.result.status, 0) << one.result.out << one.result.err;
+    EXPECT_EQ(one.files.size(), 4u);  // queen.1, queen.tbl, BUD1.DOG and queen.1c
+    EXPECT_EQ(one.calls.size(), 20u);
+    EXPECT_NE(one.result.out.find("Patching entry, new size = 15 bytes\n"), std::string::npos);
+    jobruns::expectSameRun(one, many, c.parallel[2]);
+    EXPECT_TRUE(many.usedSlotNames);
+  }
+}
+
+TEST(Tblpack, JobsStopAtTheFirstFailingSound) {
+  const auto prepare = [](Sandbox& b) { writeManyEntryGame(b, 15); };
+  const std::map<std::string, std::string> failOnMark = {{"FAKE_ENCODER_FAIL_ON", "ZZ"}};
+  const jobruns::Run one = jobruns::run("tblpack", {"--mp3", "queen.1"}, prepare, failOnMark);
+  const jobruns::Run four = jobruns::run("tblpack", {"--mp3", "--jobs", "4", "queen.1"}, prepare, failOnMark);
+  const std::string tail = processing("E15.SB") + "Got error from encoder. (check your parameters)\n";
+  EXPECT_EQ(one.result.out.substr(one.result.out.size() - tail.size()), tail);
+  EXPECT_EQ(four.result.out, one.result.out);
+  EXPECT_EQ(four.result.err, one.result.err);
+  EXPECT_EQ(four.result.status, 255);
+  EXPECT_EQ(four.files.at("tempfile.dat"), one.files.at("tempfile.dat"));
+  EXPECT_EQ(four.files.count("queen.1c"), 0u);
+  EXPECT_EQ(four.files.count("tempfile-3.sb"), 0u);  // the failing sound's samples are removed
+}
+
+TEST(Tblpack, JobsOptionCountsDirectlyAfterTheModeWord) {
+  const std::vector<std::vector<std::string>> usage = {
+      {"--mp3", "--jobs", "queen.1"}, {"--mp3", "--jobs", "4"},         {"--ogg", "--jobs", "-2", "queen.1"},
+      {"--flac", "--jobs", "x", "queen.1"}, {"--jobs", "2", "--mp3", "queen.1"},
+  };
+  for (const auto& args : usage) {
+    Sandbox box;
+    box.write("queen.1", "data");
+    const RunResult r = box.run("tblpack", args);
+    EXPECT_EQ(r.out, kUsage) << args[2];
+    EXPECT_EQ(r.status, 2) << args[2];
+    EXPECT_EQ(fileNames(box), std::vector<std::string>{"queen.1"});
+  }
+  Sandbox box;
+  writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
+  const RunResult r = box.run("tblpack", {"--mp3", "-q", "5", "--jobs", "4", "queen.1"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const auto calls = box.encoderCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "-m", "m",
+                                                     "-q", "5", "--jobs", "4", "tempfile.sb", "tempfile.mp3"}));
+}
+
+TEST(Tblpack, RefusesTheTemporaryFilesOfEveryJob) {
+  Sandbox box;
+  writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
+  std::filesystem::rename(box.path("queen.1"), box.path("tempfile-5.sb"));
+  const RunResult r = box.run("tblpack", {"--ogg", "--jobs", "6", "tempfile-5.sb"});
+  EXPECT_EQ(r.out, "The input file tempfile-5.sb is one of the temporary files of this tool\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.tbl", "tempfile-5.sb"}));
 }
 
 }  // namespace

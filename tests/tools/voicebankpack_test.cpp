@@ -1,6 +1,8 @@
 // voicebankpack, run as a black box with the fake encoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "bytes.h"
 #include "encoder_usage.h"
+#include "job_runs.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -524,6 +527,121 @@ TEST(Voicebankpack, RefusesNamesThatWouldLoseData) {
     EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{c.file, bank}})) << c.file;
     EXPECT_TRUE(box.encoderCalls().empty()) << c.file;
   }
+}
+
+// 24 samples, VOC and WAVE, some at an inexact VOC rate (a warning on
+// standard error), with neighbouring duplicate entries.
+std::string manySampleBank(std::vector<size_t>& entries) {
+  std::vector<std::string> samples;
+  for (size_t i = 0; i < 24; ++i) {
+    const std::string body(1 + i, static_cast<char>('a' + i));
+    samples.push_back(i % 3 == 0 ? waveFile(body) : vocFile(body, i % 5 == 1 ? 0x9C : 0xA6));
+    entries.push_back(i);
+    if (i % 6 == 2) entries.push_back(i);
+  }
+  return singleBank(samples, entries);
+}
+
+// Records 1 .. 15 in three data files, each file holding five VOC files, one
+// of them at an inexact rate.
+void writeManySampleMacBank(Sandbox& box) {
+  std::vector<std::pair<uint16_t, uint32_t>> records;
+  for (uint16_t file = 1; file <= 3; ++file) {
+    std::string data;
+    for (int k = 0; k < 5; ++k) {
+      records.push_back({file, size(data)});
+      data += vocFile(std::string(static_cast<size_t>(3 * file + k), static_cast<char>('0' + k)), k == 2 ? 0x9C : 0xA6);
+    }
+    box.write("voices" + std::to_string(file) + ".dat", data);
+  }
+  records.push_back({0, 0});  // the last record has no sample
+  box.write("voices.idx", macIndex(records));
+}
+
+TEST(Voicebankpack, JobsGiveTheSequentialResult) {
+  std::vector<size_t> entries;
+  const std::string bank = manySampleBank(entries);
+  const auto single = [&](Sandbox& b) { b.write("bank.voc", bank); };
+  struct Case {
+    std::function<void(Sandbox&)> prepare;
+    std::vector<std::string> sequential;
+    std::vector<std::string> parallel;
+  };
+  const Case cases[] = {
+      {single, {"bank.voc"}, {"--jobs", "4", "bank.voc"}},
+      {single, {"--vorbis", "-q", "4", "bank.voc"}, {"--vorbis", "--jobs", "3", "-q", "4", "bank.voc"}},
+      {single, {"--flac", "--best", "bank.voc"}, {"--flac", "--jobs", "5", "--best", "bank.voc"}},
+      {writeManySampleMacBank, {"--silent", "mac"}, {"--silent", "--jobs", "4", "mac"}},
+  };
+  for (const Case& c : cases) {
+    const jobruns::Run one = jobruns::run("voicebankpack", c.sequential, c.prepare);
+    ASSERT_EQ(one.result.status, 0) << one.result.out << one.result.err;
+    EXPECT_NE(one.result.err, "");
+    const jobruns::Run many = jobruns::run("voicebankpack", c.parallel, c.prepare);
+    jobruns::expectSameRun(one, many, c.parallel[c.parallel.size() - 2]);
+    EXPECT_TRUE(many.usedSlotNames);
+  }
+}
+
+// A run that stops while a sample is being read shows what a run of one
+// encoder at a time shows: every sample before it, then its own lines and
+// the error; the entries and encoded samples written so far are the same.
+TEST(Voicebankpack, JobsStopAtASampleThatCannotBeRead) {
+  std::vector<size_t> entries;
+  const std::string bank = manySampleBank(entries);
+  ByteWriter w;
+  w.raw(bank);
+  w.patch32le(4 * 14, 4);  // entry 14 points into the table
+  const std::string unexpected = w.str();
+  std::vector<std::string> compressedSamples;
+  std::vector<size_t> compressedEntries;
+  for (size_t i = 0; i < 20; ++i) {
+    compressedSamples.push_back(vocFile(std::string(i + 1, 'c'), 0xA6, i == 11 ? 2 : 0));
+    compressedEntries.push_back(i);
+  }
+  const std::string compressed = singleBank(compressedSamples, compressedEntries);
+  struct Case {
+    const char* name;
+    std::function<void(Sandbox&)> prepare;
+    std::string input;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {"unexpected data", [&](Sandbox& b) { b.write("bank.voc", unexpected); }, "bank.voc",
+       "ERROR: Unexpected data at offset: 4!\n", 1},
+      {"compressed VOC data", [&](Sandbox& b) { b.write("bank.voc", compressed); }, "bank.voc",
+       "ERROR: Cannot handle compressed VOC data!\n", 1},
+      {"missing data file",
+       [](Sandbox& b) {
+         writeManySampleMacBank(b);
+         std::filesystem::remove(b.path("voices3.dat"));
+       },
+       "mac", "", 255},
+  };
+  for (const Case& c : cases) {
+    const jobruns::Run one = jobruns::run("voicebankpack", {c.input}, c.prepare);
+    const jobruns::Run four = jobruns::run("voicebankpack", {"--jobs", "4", c.input}, c.prepare);
+    EXPECT_EQ(one.result.status, c.status) << c.name;
+    const std::string& err = one.result.err;
+    EXPECT_EQ(err.substr(err.size() - std::min(err.size(), c.err.size())), c.err) << c.name;
+    EXPECT_EQ(four.result.out, one.result.out) << c.name;
+    EXPECT_EQ(four.result.err, one.result.err) << c.name;
+    EXPECT_EQ(four.result.status, one.result.status) << c.name;
+    const std::string base = c.input == "mac" ? "simon2." : "bank.";
+    EXPECT_EQ(four.files.at(base + "idx"), one.files.at(base + "idx")) << c.name;
+    EXPECT_EQ(four.files.at(base + "dat"), one.files.at(base + "dat")) << c.name;
+  }
+}
+
+TEST(Voicebankpack, RefusesTheTemporaryFilesOfEveryJob) {
+  Sandbox box;
+  const std::string bank = singleBank({vocFile("abc")}, {0});
+  box.write("tempfile-3.raw", bank);
+  const RunResult r = box.run("voicebankpack", {"--jobs", "4", "tempfile-3.raw"});
+  EXPECT_EQ(r.out, "The input file tempfile-3.raw is one of the temporary files of this tool\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"tempfile-3.raw", bank}}));
 }
 
 }  // namespace

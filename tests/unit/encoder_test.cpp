@@ -11,6 +11,7 @@
 
 #include "extract-common/encoder.h"
 #include "support/diagnostics.h"
+#include "support/jobs.h"
 
 void printUsage(const char* name) {
   std::printf("usage of %s\n", name);
@@ -97,6 +98,70 @@ TEST(FlacOptions, PassEverythingButTheInput) {
 
   Parse only(parseFlacArgs, {"--flac", "in"}, 2);
   EXPECT_EQ(only.result, 0);
+}
+
+// "--jobs" stands anywhere among the MP3 and Vorbis options, and in FLAC
+// mode counts only directly after the mode word: elsewhere it is one more
+// argument for flac.
+TEST(JobsOption, PlacementPerMode) {
+  struct Case {
+    Parser parser;
+    std::vector<std::string> args;
+    int first;
+    int32_t jobs;
+    std::vector<std::string> flacArgs;
+  };
+  const Case cases[] = {
+      {parseMp3Args, {"--jobs", "4", "-b", "64", "f"}, 1, 4, {}},
+      {parseMp3Args, {"--mp3", "-b", "64", "--jobs", "3", "--silent", "f"}, 2, 3, {}},
+      {parseMp3Args, {"--jobs", "2", "--jobs", "7", "f"}, 1, 7, {}},
+      {parseMp3Args, {"--jobs", "1", "f"}, 1, 1, {}},
+      {parseMp3Args, {"--jobs", "256", "f"}, 1, 256, {}},
+      {parseMp3Args, {"--jobs", "257", "f"}, 1, 256, {}},
+      {parseMp3Args, {"--jobs", "99999999999999999999999", "f"}, 1, 256, {}},
+      {parseVorbisArgs, {"--vorbis", "-q", "5", "--jobs", "8", "f"}, 2, 8, {}},
+      {parseFlacArgs, {"--flac", "--jobs", "5", "--best", "f"}, 2, 5, {"--best"}},
+      {parseFlacArgs, {"--flac", "--jobs", "5", "f"}, 2, 5, {}},
+      {parseFlacArgs, {"--flac", "--best", "--jobs", "5", "f"}, 2, 1, {"--best", "--jobs", "5"}},
+      {parseFlacArgs, {"--flac", "--jobs", "2", "--jobs", "3", "f"}, 2, 2, {"--jobs", "3"}},
+  };
+  for (const Case& c : cases) {
+    Parse p(c.parser, c.args, c.first);
+    EXPECT_EQ(encoderSettings.jobs, c.jobs) << c.args[c.first - 1];
+    if (c.parser == parseFlacArgs) {
+      const std::vector<std::string> passed(encoderSettings.flacArgs,
+                                            encoderSettings.flacArgs + encoderSettings.flacArgCount);
+      EXPECT_EQ(passed, c.flacArgs);
+    }
+  }
+  Parse processors(parseVorbisArgs, {"--jobs", "0", "f"});
+  EXPECT_EQ(encoderSettings.jobs, processorCount());
+  EXPECT_GE(processorCount(), 1);
+}
+
+TEST(JobsOption, BadCountsEndInTheUsageText) {
+  struct Case {
+    Parser parser;
+    std::vector<std::string> args;
+    int first;
+  };
+  const Case cases[] = {
+      {parseMp3Args, {"--jobs", "f"}, 1},  // the value swallows the input
+      {parseMp3Args, {"--jobs"}, 1},
+      {parseMp3Args, {"--jobs", "-1", "f"}, 1},
+      {parseMp3Args, {"--jobs", "x", "f"}, 1},
+      {parseMp3Args, {"--jobs", "4x", "f"}, 1},
+      {parseMp3Args, {"--jobs", "+4", "f"}, 1},
+      {parseMp3Args, {"--jobs", " 4", "f"}, 1},
+      {parseMp3Args, {"--jobs", "", "f"}, 1},
+      {parseVorbisArgs, {"--jobs", "1.5", "f"}, 1},
+      {parseFlacArgs, {"--flac", "--jobs", "two", "f"}, 2},
+      {parseFlacArgs, {"--flac", "--jobs", "2"}, 2},  // no input after the count
+      {parseFlacArgs, {"--flac", "--jobs"}, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(Parse(c.parser, c.args, c.first), testing::ExitedWithCode(2), "") << c.args[c.first];
+  }
 }
 
 TEST(Options, BadUsageEndsInTheUsageText) {

@@ -1,8 +1,11 @@
 // Cluster files: index, bounds, delta decoding and the output name.
 #include "cluster.h"
 
+#include <algorithm>
+
 #include "support/byteio.h"
 #include "support/diagnostics.h"
+#include "support/filecopy.h"
 
 ClusterEntry readClusterEntry(FILE* input, uint32_t index) {
   fseeko(input, 8 + 8 * static_cast<off_t>(index), SEEK_SET);
@@ -56,14 +59,27 @@ uint16_t applyDelta(uint16_t sample, uint8_t code) {
 
 }  // namespace
 
+// The delta codes are decoded a piece at a time: through the stream
+// functions a byte at a time they took much of the time the tool spends on
+// each sound, and with several encoders at once they all wait on that.
 void writeDecodedWave(FILE* input, const ClusterEntry& entry, FILE* wav) {
   writeWaveHeader(wav, entry.sampleCount);
   fseeko(input, entry.offset, SEEK_SET);
   uint16_t sample = readU16LE(input);
   writeU16LE(wav, sample);
-  for (uint32_t k = 1; k < entry.sampleCount; ++k) {
-    sample = applyDelta(sample, readU8(input));
-    writeU16LE(wav, sample);
+  unsigned char codes[kCopyPiece];
+  unsigned char samples[2 * kCopyPiece];
+  for (uint32_t k = 1; k < entry.sampleCount;) {
+    const size_t piece = std::min<size_t>(kCopyPiece, entry.sampleCount - k);
+    const size_t got = std::fread(codes, 1, piece, input);
+    std::fill(codes + got, codes + piece, 0xFF);  // what readU8 gives past the end of the file
+    for (size_t i = 0; i < piece; ++i) {
+      sample = applyDelta(sample, codes[i]);
+      samples[2 * i] = static_cast<unsigned char>(sample & 0xFF);
+      samples[2 * i + 1] = static_cast<unsigned char>(sample >> 8);
+    }
+    std::fwrite(samples, 1, 2 * piece, wav);
+    k += static_cast<uint32_t>(piece);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cluster.h"
 #include "extract-common/command_line.h"
@@ -11,6 +12,7 @@
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/jobs.h"
 #include "support/scoped_file.h"
 #include "support/unsafe_names.h"
 
@@ -22,16 +24,25 @@ const char* const kWaveFile = "tempfile.wav";
 // Deleted in this order at the end of a run, whatever the encoder kind.
 const char* const kTemporaryFiles[] = {kDataFile,      kIndexFile,     "tempfile.mp3",
                                        "tempfile.ogg", "tempfile.fla", kWaveFile};
+// Each encoder job slot has its own of these; slot 0 has the names above.
+const std::vector<std::string> kPerSoundFiles = {kWaveFile, "tempfile.mp3", "tempfile.ogg", "tempfile.fla"};
+
+// Every temporary file of a run with `slots` encoder jobs.
+std::vector<std::string> temporaryFiles(int slots) {
+  std::vector<std::string> names(std::begin(kTemporaryFiles), std::end(kTemporaryFiles));
+  for (const std::string& name : extraSlotNames(kPerSoundFiles, slots)) names.push_back(name);
+  return names;
+}
 
 // The tool writes its temporary files and its output into the current
 // directory: none of them may be the input, and the output may not be a name
 // that the clean-up deletes.
-void refuseUnsafeInput(const std::string& input, const std::string& output) {
+void refuseUnsafeInput(const std::string& input, const std::string& output, int slots) {
   if (output.empty()) {
     std::printf("The input path %s does not end in a file name\n", input.c_str());
     exitProgram(1);
   }
-  ::refuseUnsafeNames(input, output, {std::begin(kTemporaryFiles), std::end(kTemporaryFiles)});
+  ::refuseUnsafeNames(input, output, temporaryFiles(slots));
 }
 
 // Appends the whole named file to `out`; returns its size as measured before copying.
@@ -50,10 +61,11 @@ uint32_t appendFile(FILE* out, const char* name) {
 
 int main(int argc, char** argv) {
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
+  JobRunner jobs(encoderSettings.jobs);
 
   const std::string inputPath = argv[argc - 1];
   const std::string outputName = clusterOutputName(inputPath, kind);
-  refuseUnsafeInput(inputPath, outputName);
+  refuseUnsafeInput(inputPath, outputName, jobs.slots());
 
   const ScopedFile inputFile = openScoped(inputPath.c_str(), "rb");
   FILE* input = inputFile.get();
@@ -76,25 +88,33 @@ int main(int argc, char** argv) {
   writeU32BE(index, kClusterSignature);
   writeU32BE(index, kClusterSignature);
 
+  // Index entries and encoded streams are appended as the jobs finish, in entry order.
   uint32_t offset = 12 + 12 * count;
   for (uint32_t i = 0; i < count; ++i) {
     const ClusterEntry entry = readClusterEntry(input, i);
     if (entry.empty()) {
-      writeU32LE(index, 0);
-      writeU32LE(index, 0);
-      writeU32LE(index, 0);
+      jobs.inTurn([index] {
+        writeU32LE(index, 0);
+        writeU32LE(index, 0);
+        writeU32LE(index, 0);
+      });
       continue;
     }
-    ScopedFile wav = createOrExit(kWaveFile);
+    const int slot = jobs.begin();
+    const std::string wavName = slotName(kWaveFile, slot);
+    const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
+    ScopedFile wav = createOrExit(wavName.c_str());
     writeDecodedWave(input, entry, wav.get());
-    closeOrExit(std::move(wav), kWaveFile);
-    runEncoder(kWaveFile, 0, -1, encoderSettings.encoderOutputName, kind);
-    const uint32_t length = appendFile(data, encoderSettings.encoderOutputName);
-    writeU32LE(index, offset);
-    writeU32LE(index, entry.sampleCount);
-    writeU32LE(index, length);
-    offset += length;
+    closeOrExit(std::move(wav), wavName.c_str());
+    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, [=, &offset] {
+      const uint32_t length = appendFile(data, encodedName.c_str());
+      writeU32LE(index, offset);
+      writeU32LE(index, entry.sampleCount);
+      writeU32LE(index, length);
+      offset += length;
+    }));
   }
+  jobs.finish();
   closeOrExit(std::move(indexFile), kIndexFile);
   closeOrExit(std::move(dataFile), kDataFile);
 
@@ -103,8 +123,8 @@ int main(int argc, char** argv) {
   appendFile(output.get(), kDataFile);
   closeOrExit(std::move(output), outputName.c_str());
 
-  for (const char* temporary : kTemporaryFiles) {
-    std::remove(temporary);
+  for (const std::string& temporary : temporaryFiles(jobs.slots())) {
+    std::remove(temporary.c_str());
   }
   exitProgram(0);
 }

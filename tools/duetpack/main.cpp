@@ -9,6 +9,7 @@
 #include "music.h"
 #include "speech.h"
 #include "support/diagnostics.h"
+#include "support/jobs.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
   const char* speechEncoderOutput = choice.kind == Vorbis ? "tempfile.ogg" : "tempfile.mp3";
   parseEncoderOptions(argc, argv, choice);
   checkGameFiles(choice.convertSpeech, choice.convertMusic);
-  if (choice.convertSpeech) convertSpeech(choice.kind, speechEncoderOutput);
-  if (choice.convertMusic) convertMusic(choice.kind);
+  JobRunner jobs(encoderSettings.jobs);
+  if (choice.convertSpeech) convertSpeech(choice.kind, speechEncoderOutput, jobs);
+  if (choice.convertMusic) convertMusic(choice.kind, jobs);
   exitProgram(0);
 }

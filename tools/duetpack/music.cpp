@@ -6,17 +6,24 @@
 #include "gamefiles.h"
 #include "music_table.h"
 
-void convertMusic(EncoderKind kind) {
+// A track that stands more than once in the table is encoded again to the
+// same output; the runner starts that job only after the earlier one ended.
+void convertMusic(EncoderKind kind, JobRunner& jobs) {
   const char* extension = kind == Vorbis ? "OGG" : "MP3";
   for (int n = 1; n <= kMusicTrackCount; ++n) {
     const MusicTrack& track = kMusicTracks[n - 1];
     const std::string input = musicTrackPath(track.name, "WAV");
+    jobs.begin();
     if (canOpen(input)) {
       const std::string output = musicTrackPath(track.name, extension);
       std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
-      runEncoder(input.c_str(), 0, 0, output.c_str(), kind);
-    } else if (!track.mayBeMissing) {
+      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, nullptr));
+      continue;
+    }
+    if (!track.mayBeMissing) {
       std::printf("unable to open file \"%s\"\n", input.c_str());
     }
+    jobs.submit(Job{});
   }
+  jobs.finish();
 }

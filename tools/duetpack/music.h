@@ -2,9 +2,10 @@
 #pragma once
 
 #include "extract-common/encoder.h"
+#include "support/jobs.h"
 
 // Encodes each present "MUSIC/<name>.WAV" of the table, in table order, into
 // "MUSIC/<name>.MP3" or "MUSIC/<name>.OGG"; the encoder writes the output
 // itself. A missing track is reported unless it is flagged as allowed to be
-// missing, and the pass goes on.
-void convertMusic(EncoderKind kind);
+// missing, and the pass goes on. The tracks are encoded as jobs of `jobs`.
+void convertMusic(EncoderKind kind, JobRunner& jobs);

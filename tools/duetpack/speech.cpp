@@ -87,9 +87,9 @@ void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std
 }
 
 // The unpacked sample as raw little-endian PCM: the runs, then silence.
-void writeRawFile(const UnpackedSpeech& speech, int j) {
-  File raw(std::fopen(kRawFile, "wb"));
-  if (!raw) fatalError("cannot create %s", kRawFile);
+void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawName) {
+  File raw(std::fopen(rawName.c_str(), "wb"));
+  if (!raw) fatalError("cannot create %s", rawName.c_str());
   uint64_t written = 0;
   for (const SampleRun& run : speech.runs) {
     for (uint32_t k = 0; k < run.count; ++k) writeU16LE(raw.get(), run.value);
@@ -101,7 +101,7 @@ void writeRawFile(const UnpackedSpeech& speech, int j) {
     std::fwrite(silence, 1, piece, raw.get());
     rest -= piece;
   }
-  if (!closeWritten(raw.release())) fatalError("writing speech sample %d to %s fell short", j, kRawFile);
+  if (!closeWritten(raw.release())) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
 }
 
 // Appends the encoder's whole output file at `position`, the current end of
@@ -119,42 +119,53 @@ uint32_t appendEncoded(FILE* output, const char* encoded, uint64_t position, int
   return static_cast<uint32_t>(length);
 }
 
-void convertCluster(FILE* input, File output, const std::string& name, EncoderKind kind, const char* encoderOutput) {
+void convertCluster(FILE* input, File output, const std::string& name, EncoderKind kind, const char* encoderOutput,
+                    JobRunner& jobs) {
   const ClusterHeader h = readClusterHeader(input);
   writeHeaderWithPlaceholders(output.get(), h, name);
 
   std::vector<uint32_t> index(2 * size_t{h.samples}, 0);  // (position, length) pairs
   std::printf("converting %d samples\n", static_cast<int>(h.samples));
+  // The encoded samples are appended as the jobs finish, in sample order.
   uint64_t end = h.outputHeaderSize();
+  FILE* out = output.get();
   for (uint32_t j = 0; j < h.samples; ++j) {
     const int number = static_cast<int>(j);
     const uint32_t offset = h.sampleOffset(j);
     const uint32_t size = h.sampleSize(j);
+    const int slot = jobs.begin();
     if (offset == 0 && size == 0) {
       std::printf("sample %5d: skipped\n", number);
+      jobs.submit(Job{});
       continue;
     }
     std::printf("sample %5d: ", number);  // the encoder's own output follows on this line
-    const UnpackedSpeech speech = uncompressSpeech(input, uint64_t{h.size} + offset, size);
-    if (speech.length == 0) fatalError("unable to handle speech sample %d", number);
-    writeRawFile(speech, number);
-    runEncoder(kRawFile, 1, kSpeechRate, encoderOutput, kind);
-    const uint32_t length = appendEncoded(output.get(), encoderOutput, end, number, name);
-    index[2 * size_t{j}] = static_cast<uint32_t>(end);
-    index[2 * size_t{j} + 1] = length;
-    end += length;
+    const std::string rawName = slotName(kRawFile, slot);
+    const std::string encoded = slotName(encoderOutput, slot);
+    {
+      const UnpackedSpeech speech = uncompressSpeech(input, uint64_t{h.size} + offset, size);
+      if (speech.length == 0) fatalError("unable to handle speech sample %d", number);
+      writeRawFile(speech, number, rawName);
+    }
+    jobs.submit(encoderJob(rawName.c_str(), 1, kSpeechRate, encoded.c_str(), kind, [=, &index, &end] {
+      const uint32_t length = appendEncoded(out, encoded.c_str(), end, number, name);
+      index[2 * size_t{j}] = static_cast<uint32_t>(end);
+      index[2 * size_t{j} + 1] = length;
+      end += length;
+    }));
   }
+  jobs.finish();
 
-  if (fseeko(output.get(), static_cast<off_t>(h.indexStart()), SEEK_SET) != 0) {
+  if (fseeko(out, static_cast<off_t>(h.indexStart()), SEEK_SET) != 0) {
     fatalError("cannot seek to the index of %s", name.c_str());
   }
-  for (const uint32_t word : index) writeU32LE(output.get(), word);
+  for (const uint32_t word : index) writeU32LE(out, word);
   if (!closeWritten(output.release())) fatalError("writing the index to %s fell short", name.c_str());
 }
 
 }  // namespace
 
-void convertSpeech(EncoderKind kind, const char* encoderOutput) {
+void convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs) {
   setRawFormat(1, 0, 16);
   const char* extension = kind == Vorbis ? "CLV" : "CL3";
   for (int cd = 1; cd <= 2; ++cd) {
@@ -172,8 +183,11 @@ void convertSpeech(EncoderKind kind, const char* encoderOutput) {
       continue;
     }
     std::printf("Converting CD %d...\n", cd);
-    convertCluster(input.get(), std::move(output), name, kind, encoderOutput);
+    convertCluster(input.get(), std::move(output), name, kind, encoderOutput, jobs);
   }
   std::remove(kRawFile);
   std::remove(encoderOutput);
+  for (const std::string& temporary : extraSlotNames({kRawFile, encoderOutput}, jobs.slots())) {
+    std::remove(temporary.c_str());
+  }
 }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "extract-common/encoder.h"
+#include "support/jobs.h"
 
 // Converts "SPEECH/SPEECH1.CLU" and "SPEECH/SPEECH2.CLU" into
 // "SPEECH/SPEECH<cd>.CL3" (MP3) or ".CLV" (Vorbis). A cluster that cannot
 // be opened, or whose output cannot be created, is reported and skipped.
 // Each sample goes to the encoder as raw 16-bit little-endian mono PCM in
-// "tempfile.raw", encoded into `encoderOutput`; both are deleted at the end.
-void convertSpeech(EncoderKind kind, const char* encoderOutput);
+// "tempfile.raw", encoded into `encoderOutput` (each job slot of `jobs` has
+// its own pair of these); all are deleted at the end.
+void convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs);

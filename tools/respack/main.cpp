@@ -11,6 +11,7 @@
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
 #include "support/files.h"
+#include "support/jobs.h"
 #include "support/unsafe_names.h"
 
 namespace {
@@ -70,23 +71,10 @@ std::vector<RecordEntry> readTable(FILE* input, const ResourceTrailer& trailer, 
   return records;
 }
 
-// Passes one record through tempfile.wav (and the encoder, for a WAVE
-// record) and appends what results to the output. Returns its new entry.
-RecordEntry storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKind kind) {
-  const RecordKind recordKind = classifyRecord(input, record.offset);
-  std::printf("%s", recordLabel(recordKind));
-
-  fseeko(input, record.offset, SEEK_SET);
-  FILE* wav = openOrFail(kWaveFile, "wb", "writing", 1);
-  copyBytes(input, wav, record.size);
-  closeOrFail(wav, kWaveFile);
-
-  const char* stored = kWaveFile;
-  if (recordKind == RecordKind::Wave) {
-    runEncoder(kWaveFile, 0, -1, encoderSettings.encoderOutputName, kind);
-    stored = encoderSettings.encoderOutputName;
-  }
-  FILE* in = openOrFail(stored, "rb", "reading", -1);
+// Appends the file that holds a record's new content to the output, lists
+// its place, and returns its new entry.
+RecordEntry appendStored(const std::string& stored, FILE* output) {
+  FILE* in = openOrFail(stored.c_str(), "rb", "reading", -1);
   const uint64_t position = static_cast<uint64_t>(ftello(output));
   // Offsets and sizes of the new table are 32-bit, and so is its own offset.
   if (position + streamLength(in) > UINT32_MAX) {
@@ -99,15 +87,46 @@ RecordEntry storeRecord(FILE* input, const RecordEntry& record, FILE* output, En
   return RecordEntry{static_cast<uint32_t>(position), static_cast<uint32_t>(size)};
 }
 
+// Passes one record through tempfile.wav (and the encoder, for a WAVE
+// record); when its job's turn comes, what results is appended to the
+// output and its new entry to `stored`.
+void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKind kind, JobRunner& jobs,
+                 std::vector<RecordEntry>& stored) {
+  const int slot = jobs.begin();
+  const RecordKind recordKind = classifyRecord(input, record.offset);
+  std::printf("%s", recordLabel(recordKind));
+
+  const std::string wavName = slotName(kWaveFile, slot);
+  fseeko(input, record.offset, SEEK_SET);
+  FILE* wav = openOrFail(wavName.c_str(), "wb", "writing", 1);
+  copyBytes(input, wav, record.size);
+  closeOrFail(wav, wavName.c_str());
+
+  if (recordKind != RecordKind::Wave) {
+    jobs.submit(Job{{}, "", [=, &stored] { stored.push_back(appendStored(wavName, output)); }, nullptr});
+    return;
+  }
+  const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
+  jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind,
+                         [=, &stored] { stored.push_back(appendStored(encodedName, output)); }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
 
+  JobRunner jobs(encoderSettings.jobs);
+
   const std::string inputPath = argv[argc - 1];
-  // out.res and the two temporary files are created while the input is still
-  // being read: none of them may be the input.
-  refuseUnsafeNames(inputPath, kOutputFile, {kWaveFile, encoderSettings.encoderOutputName});
+  // out.res and the temporary files are created while the input is still
+  // being read: none of them may be the input. The temporary files of slot
+  // 0 stay after the run; those of the other job slots are removed.
+  const std::vector<std::string> perSound = {kWaveFile, encoderSettings.encoderOutputName};
+  const std::vector<std::string> extraSlots = extraSlotNames(perSound, jobs.slots());
+  std::vector<std::string> temporaries = perSound;
+  temporaries.insert(temporaries.end(), extraSlots.begin(), extraSlots.end());
+  refuseUnsafeNames(inputPath, kOutputFile, temporaries);
   FILE* input = std::fopen(inputPath.c_str(), "rb");
   if (!input) {
     std::printf("Cannot open file: %s\n", inputPath.c_str());
@@ -123,11 +142,15 @@ int main(int argc, char** argv) {
   std::vector<RecordEntry> stored;
   stored.reserve(records.size());
   for (const RecordEntry& record : records) {
-    stored.push_back(storeRecord(input, record, output, kind));
+    storeRecord(input, record, output, kind, jobs, stored);
   }
+  jobs.finish();
   writeTableAndTrailer(output, stored);
   closeOrFail(output, kOutputFile);
   std::fclose(input);
+  for (const std::string& temporary : extraSlots) {
+    std::remove(temporary.c_str());
+  }
   std::printf("Done!\n");
   exitProgram(0);
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "datafile.h"
+#include "support/jobs.h"
+#include "usage.h"
 
 namespace {
 
@@ -34,17 +36,40 @@ const EncoderMode* findMode(const char* word) {
 // Each argument of the head and each extra argument is followed by one
 // blank; the tail's are separated by one, with none after the last. So the
 // oggenc text, whose tail is empty, ends in a blank and the others do not.
-EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras) {
+EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
+                                  const std::string& sampleFile, const std::string& outputFile) {
   EncoderCommandLine line;
   const auto add = [&line](const std::string& arg) {
     line.args.push_back(arg);
     line.text += arg;
   };
-  for (const char* arg : mode.head) add(arg), line.text += ' ';
+  const auto fixed = [&](const char* arg) {
+    if (std::strcmp(arg, kSampleFile) == 0) return sampleFile;
+    if (std::strcmp(arg, mode.outputName) == 0) return outputFile;
+    return std::string(arg);
+  };
+  for (const char* arg : mode.head) add(fixed(arg)), line.text += ' ';
   for (const std::string& arg : extras) add(arg), line.text += ' ';
   for (size_t i = 0; i < mode.tail.size(); ++i) {
     if (i > 0) line.text += ' ';
-    add(mode.tail[i]);
+    add(fixed(mode.tail[i]));
   }
+  return line;
+}
+
+CommandLine readCommandLine(int argc, char** argv) {
+  CommandLine line{argc >= 3 ? findMode(argv[1]) : nullptr, 1, {}, ""};
+  if (!line.mode) {
+    printUsage(argv[0]);
+  }
+  int firstExtra = 2;
+  if (std::strcmp(argv[2], "--jobs") == 0) {
+    if (argc < 5 || !parseJobCount(argv[3], line.jobs)) {
+      printUsage(argv[0]);
+    }
+    firstExtra = 4;
+  }
+  line.extras.assign(argv + firstExtra, argv + argc - 1);
+  line.dataPath = argv[argc - 1];
   return line;
 }

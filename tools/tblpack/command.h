@@ -25,4 +25,19 @@ struct EncoderCommandLine {
 
 // The encoder's fixed arguments with the user's extra arguments in their
 // place: before the file names for lame and flac, after them for oggenc.
-EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras);
+// `sampleFile` and `outputFile` stand for the fixed sample and output names.
+EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
+                                  const std::string& sampleFile, const std::string& outputFile);
+
+// The command line: a mode word, optionally "--jobs" and its count directly
+// after it, the extra encoder arguments, and the data file.
+struct CommandLine {
+  const EncoderMode* mode;
+  int jobs;
+  std::vector<std::string> extras;
+  std::string dataPath;
+};
+
+// Ends the run with the usage text when there is no mode word, no data file,
+// or a "--jobs" count that is no count.
+CommandLine readCommandLine(int argc, char** argv);

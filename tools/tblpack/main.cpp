@@ -2,6 +2,7 @@
 // its edition in queen.tbl, with every sound entry encoded to MP3, Ogg
 // Vorbis or FLAC and some entries replaced by patch files.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,38 +13,46 @@
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
 #include "support/files.h"
-#include "support/process.h"
+#include "support/jobs.h"
 #include "support/unsafe_names.h"
 #include "usage.h"
 
 namespace {
 
-// Encodes the samples of a sound entry (its header dropped) and appends the
-// encoder's output. Returns the size appended.
-uint64_t encodeSound(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, const EncoderMode& mode,
-                     const EncoderCommandLine& command, FILE* to) {
+// Copies the samples of a sound entry (its header dropped) to the slot's
+// sample file and returns the job that encodes them; when it is done, the
+// encoder's output is appended to `to` and `add` gets its size.
+Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, const CommandLine& line, int slot,
+             FILE* to, const std::function<void(uint64_t)>& add) {
   if (entry.size < kSoundHeaderSize) {
     fatalError("failed check: the sound entry %s is shorter than its %u-byte header", entry.name,
                kSoundHeaderSize);
   }
-  FILE* samples = std::fopen(kSampleFile, "wb");
-  checkOpen(samples, kSampleFile);
+  const std::string sampleName = slotName(kSampleFile, slot);
+  const std::string encodedName = slotName(line.mode->outputName, slot);
+  FILE* samples = std::fopen(sampleName.c_str(), "wb");
+  checkOpen(samples, sampleName);
   copyEntryData(data, dataSize, entry, kSoundHeaderSize, samples);
-  checkClosed(samples, kSampleFile);
+  checkClosed(samples, sampleName);
 
-  std::remove(mode.outputName);  // flac will not overwrite an output left by an earlier run
-  if (runProgram(command.args) != 0) {
+  Job job;
+  job.program = composeCommand(*line.mode, line.extras, sampleName, encodedName).args;
+  job.output = encodedName;  // removed first: flac will not overwrite an output left by an earlier run
+  job.failed = [sampleName] {
     std::printf("Got error from encoder. (check your parameters)\n");
-    std::remove(kSampleFile);
+    std::remove(sampleName.c_str());
     exitProgram(-1);
-  }
-  FILE* encoded = std::fopen(mode.outputName, "rb");
-  checkOpen(encoded, mode.outputName);
-  const uint64_t size = copyToEnd(encoded, to);
-  std::fclose(encoded);
-  std::remove(kSampleFile);
-  std::remove(mode.outputName);
-  return size;
+  };
+  job.done = [sampleName, encodedName, to, add] {
+    FILE* encoded = std::fopen(encodedName.c_str(), "rb");
+    checkOpen(encoded, encodedName);
+    const uint64_t size = copyToEnd(encoded, to);
+    std::fclose(encoded);
+    std::remove(sampleName.c_str());
+    std::remove(encodedName.c_str());
+    add(size);
+  };
+  return job;
 }
 
 // Appends the patch file that replaces the entry in this edition, when it is
@@ -68,15 +77,17 @@ void checkOutputFits(uint64_t offset, uint64_t size, uint16_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const EncoderMode* mode = argc >= 3 ? findMode(argv[1]) : nullptr;
-  if (!mode) {
-    printUsage(argv[0]);
-  }
-  const EncoderCommandLine command = composeCommand(*mode, std::vector<std::string>(argv + 2, argv + argc - 1));
-  const std::string dataPath = argv[argc - 1];
+  const CommandLine line = readCommandLine(argc, argv);
+  const EncoderMode* mode = line.mode;
+  JobRunner jobs(line.jobs);
+  const std::string& dataPath = line.dataPath;
   // Every file that the run writes is created while the data file is still
   // read: none of them may be the data file.
-  refuseUnsafeNames(dataPath, kOutputFile, {kScratchTable, kScratchData, kSampleFile, mode->outputName});
+  std::vector<std::string> temporaries = {kScratchTable, kScratchData, kSampleFile, mode->outputName};
+  for (const std::string& name : extraSlotNames({kSampleFile, mode->outputName}, jobs.slots())) {
+    temporaries.push_back(name);
+  }
+  refuseUnsafeNames(dataPath, kOutputFile, temporaries);
 
   FILE* data = std::fopen(dataPath.c_str(), "rb");
   checkOpen(data, dataPath);
@@ -94,19 +105,30 @@ int main(int argc, char** argv) {
   checkOpen(scratchData, kScratchData);
   writeScratchHeader(scratchTable, mode->compression, count);
 
+  // The new data and directory entries are appended as the jobs finish, in
+  // directory order.
   uint64_t offset = 0;
   for (const DirectoryEntry& entry : directory) {
+    const auto add = [&offset, count, scratchTable, entry](uint64_t size) {
+      checkOutputFits(offset, size, count);
+      writeScratchEntry(scratchTable, entry, static_cast<uint32_t>(offset), static_cast<uint32_t>(size));
+      offset += size;
+    };
+    const int slot = jobs.begin();
     std::printf("Processing entry: %s\n", entry.name);
-    uint64_t size = entry.size;
     if (isSound(entry)) {
-      size = encodeSound(data, dataSize, entry, *mode, command, scratchData);
-    } else if (!appendPatch(edition, entry, scratchData, size)) {
-      copyEntryData(data, dataSize, entry, 0, scratchData);
+      jobs.submit(soundJob(data, dataSize, entry, line, slot, scratchData, add));
+      continue;
     }
-    checkOutputFits(offset, size, count);
-    writeScratchEntry(scratchTable, entry, static_cast<uint32_t>(offset), static_cast<uint32_t>(size));
-    offset += size;
+    jobs.submit(Job{{}, "", [&, entry, add] {
+                      uint64_t size = entry.size;
+                      if (!appendPatch(edition, entry, scratchData, size)) {
+                        copyEntryData(data, dataSize, entry, 0, scratchData);
+                      }
+                      add(size);
+                    }, nullptr});
   }
+  jobs.finish();
   checkClosed(scratchTable, kScratchTable);
   checkClosed(scratchData, kScratchData);
   std::fclose(table);

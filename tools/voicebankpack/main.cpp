@@ -10,6 +10,7 @@
 #include "extract-common/encoder.h"
 #include "output.h"
 #include "support/diagnostics.h"
+#include "support/jobs.h"
 #include "support/scoped_file.h"
 #include "support/unsafe_names.h"
 
@@ -31,38 +32,44 @@ const char* const kMacBase = "simon2.";
   exitProgram(-1);
 }
 
-std::vector<std::string> temporaryNames(const BankNames& names) {
-  return {names.index, names.data, kRawTemporary, encoderSettings.encoderOutputName, kWaveTemporary};
+// Every temporary file of a run; each encoder job slot has its own files
+// for the sample being encoded.
+std::vector<std::string> temporaryNames(const BankNames& names, int slots) {
+  const std::vector<std::string> perSample = {kRawTemporary, encoderSettings.encoderOutputName, kWaveTemporary};
+  std::vector<std::string> all = {names.index, names.data};
+  all.insert(all.end(), perSample.begin(), perSample.end());
+  for (const std::string& name : extraSlotNames(perSample, slots)) all.push_back(name);
+  return all;
 }
 
-[[noreturn]] void finish(BankWriter& writer, ScopedFile input, const BankNames& names) {
+[[noreturn]] void finish(BankWriter& writer, ScopedFile input, const BankNames& names, int slots) {
   writer.closeTemporaries();
   input.reset();
   writer.writeOutput();
-  for (const std::string& temporary : temporaryNames(names)) {
+  for (const std::string& temporary : temporaryNames(names, slots)) {
     std::remove(temporary.c_str());
   }
   exitProgram(0);
 }
 
-[[noreturn]] void convertSingleFile(const std::string& argument, EncoderKind kind) {
+[[noreturn]] void convertSingleFile(const std::string& argument, EncoderKind kind, JobRunner& jobs) {
   const BankNames names = bankNames(singleFileBase(argument), extensionOf(kind));
-  refuseUnsafeNames(argument, names.output, temporaryNames(names));
+  refuseUnsafeNames(argument, names.output, temporaryNames(names, jobs.slots()));
   ScopedFile input = openScoped(argument.c_str(), "rb");
   if (!input) cannotOpen(argument);
   BankWriter writer(names);
   const std::vector<SampleSource> sources = scanOffsetTable(input.get());
   if (sources.empty()) notValid();
-  writer.convert(sources, [&input](const SampleSource&) { return input.get(); }, kind);
-  finish(writer, std::move(input), names);
+  writer.convert(sources, [&input](const SampleSource&) { return input.get(); }, kind, jobs);
+  finish(writer, std::move(input), names, jobs.slots());
 }
 
 // The samples lie in "voices<n>.dat". The data file is opened afresh whenever
 // a sample to convert lies in another file than the one open, which is not
 // always the file of the entry before (that one may have been a duplicate).
-[[noreturn]] void convertMacBank(EncoderKind kind) {
+[[noreturn]] void convertMacBank(EncoderKind kind, JobRunner& jobs) {
   const BankNames names = bankNames(kMacBase, extensionOf(kind));
-  refuseUnsafeNames(kMacIndex, names.output, temporaryNames(names));
+  refuseUnsafeNames(kMacIndex, names.output, temporaryNames(names, jobs.slots()));
   ScopedFile input = openScoped(kMacIndex, "rb");
   if (!input) cannotOpen(kMacIndex);
   BankWriter writer(names);
@@ -79,17 +86,18 @@ std::vector<std::string> temporaryNames(const BankNames& names) {
     }
     return input.get();
   };
-  writer.convert(sources, streamFor, kind);
-  finish(writer, std::move(input), names);
+  writer.convert(sources, streamFor, kind, jobs);
+  finish(writer, std::move(input), names, jobs.slots());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
+  JobRunner jobs(encoderSettings.jobs);
   const std::string input = argv[argc - 1];
   if (input == "mac") {
-    convertMacBank(kind);
+    convertMacBank(kind, jobs);
   }
-  convertSingleFile(input, kind);
+  convertSingleFile(input, kind, jobs);
 }

@@ -9,6 +9,7 @@
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/jobs.h"
 
 namespace {
 
@@ -22,25 +23,33 @@ uint64_t appendFile(FILE* to, const char* name) {
   return copyToEnd(from.get(), to);
 }
 
-// Encodes the sample at `position` and appends the encoder's output to `data`.
-uint64_t convertSample(FILE* input, uint32_t position, FILE* data, EncoderKind kind) {
+// Copies the sample at `position` to the slot's temporary file and returns
+// the job that encodes it; `done` follows with the name of the encoded file.
+Job sampleJob(FILE* input, uint32_t position, int slot, EncoderKind kind,
+              const std::function<void(const std::string&)>& done) {
+  const std::string encoded = slotName(encoderSettings.encoderOutputName, slot);
+  const auto then = [done, encoded] { done(encoded); };
   switch (sampleKindAt(input, position)) {
-    case SampleKind::Voc:
+    case SampleKind::Voc: {
       std::printf("VOC found (pos = %u) :\n", position);
       // The data blocks follow the 26-byte VOC header, whose fields are not needed.
       fseeko(input, static_cast<off_t>(position) + 26, SEEK_SET);
-      encodeEmbeddedVoc(kRawTemporary, input, kind);
-      break;
-    case SampleKind::Wave:
+      const std::string raw = slotName(kRawTemporary, slot);
+      const int sampleRate = extractEmbeddedVoc(raw.c_str(), input);
+      return encoderJob(raw.c_str(), 1, sampleRate, encoded.c_str(), kind, then);
+    }
+    case SampleKind::Wave: {
       std::printf("WAV found (pos = %u) :\n", position);
       fseeko(input, static_cast<off_t>(position) + 8, SEEK_SET);  // after the tag and the size
-      encodeEmbeddedWav(kWaveTemporary, input, kind);
-      break;
+      const std::string wave = slotName(kWaveTemporary, slot);
+      extractEmbeddedWav(wave.c_str(), input);
+      return encoderJob(wave.c_str(), 0, -1, encoded.c_str(), kind, then);
+    }
     case SampleKind::None:
-      std::fflush(stdout);  // the lines of the samples before come first
-      fatalError("Unexpected data at offset: %u", position);
+      break;
   }
-  return appendFile(data, encoderSettings.encoderOutputName);
+  std::fflush(stdout);  // the lines of the samples before come first
+  fatalError("Unexpected data at offset: %u", position);
 }
 
 }  // namespace
@@ -63,20 +72,31 @@ void BankWriter::writeEntry(uint64_t position) {
 // source equals the next entry's is not encoded: its entry gets the same
 // value as the next one, so both point at the next sample's encoded data.
 // There is no end entry: the last sample ends where the file ends.
-void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, EncoderKind kind) {
+void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, EncoderKind kind,
+                         JobRunner& jobs) {
   const size_t count = sources.size();
-  uint64_t position = 4 * uint64_t{count};
   writeEntry(0);
-  writeEntry(position);
+  writeEntry(4 * uint64_t{count});
+  // The encoded samples and the entries after them are appended as the jobs
+  // finish, in entry order, from the running position.
+  position_ = 4 * uint64_t{count};
   for (size_t k = 1; k < count; ++k) {
     const bool last = k + 1 == count;
-    if (last || !(sources[k] == sources[k + 1])) {
-      position += convertSample(streamFor(sources[k]), sources[k].position, data_.get(), kind);
+    const auto writeNext = [this, last] {
+      if (!last) writeEntry(position_);
+    };
+    if (!last && sources[k] == sources[k + 1]) {
+      jobs.inTurn(writeNext);
+      continue;
     }
-    if (!last) {
-      writeEntry(position);
-    }
+    const int slot = jobs.begin();
+    FILE* input = streamFor(sources[k]);
+    jobs.submit(sampleJob(input, sources[k].position, slot, kind, [this, writeNext](const std::string& encoded) {
+      position_ += appendFile(data_.get(), encoded.c_str());
+      writeNext();
+    }));
   }
+  jobs.finish();
 }
 
 void BankWriter::closeTemporaries() {

@@ -2,6 +2,7 @@
 // encoded samples, followed by the encoded samples back to back.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "bank.h"
 #include "extract-common/encoder.h"
+#include "support/jobs.h"
 #include "support/scoped_file.h"
 
 // Samples are copied to these before they are encoded.
@@ -32,8 +34,10 @@ class BankWriter {
   // Creates the temporary index and data files.
   explicit BankWriter(const BankNames& names);
 
-  // Writes the entries of `sources` and encodes their samples in entry order.
-  void convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, EncoderKind kind);
+  // Writes the entries of `sources` and encodes their samples in entry
+  // order, as jobs of `jobs`; returns when all are done.
+  void convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, EncoderKind kind,
+               JobRunner& jobs);
 
   void closeTemporaries();
 
@@ -46,4 +50,5 @@ class BankWriter {
   const BankNames& names_;
   ScopedFile index_;
   ScopedFile data_;
+  uint64_t position_ = 0;  // where the next encoded sample goes
 };

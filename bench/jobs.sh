@@ -1,0 +1,45 @@
+#!/bin/sh
+# Benchmark of --jobs (not part of the tests): builds the optimised tools,
+# makes a cluster and a voice bank of 400 two-second sounds (or the count
+# given), and times clupack and voicebankpack with the real lame, oggenc and
+# flac at --jobs 1 and at --jobs equal to the number of processors.
+#   sh bench/jobs.sh [sounds]
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build"
+count=${1:-400}
+cpus=$(nproc)
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 6 --target clupack voicebankpack >/dev/null
+work=$(mktemp -d "${TMPDIR:-/tmp}/jobs-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+c++ -std=c++17 -O2 -I"$top/tests/builders" "$top/bench/jobs_samples.cpp" -o "$work/jobs_samples"
+"$work/jobs_samples" "$work" "$count"
+
+now() { date +%s.%N; }
+# Runs one conversion in a fresh directory and prints its wall time in seconds.
+timed() {
+  dir="$work/run"
+  rm -rf "$dir" && mkdir "$dir" && cd "$dir"
+  start=$(now)
+  "$build/bin/$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  end=$(now)
+  cd "$work"
+  echo "$start $end" | awk '{ printf "%.2f", $2 - $1 }'
+}
+
+echo "$count sounds of 2 s, $cpus processors, load average $(cut -d' ' -f1-3 /proc/loadavg) before the runs"
+printf '%-15s %-7s %10s %10s %9s %8s\n' tool encoder "jobs 1" "jobs $cpus" speed-up target
+for tool in clupack voicebankpack; do
+  input="$work/speech.clu"
+  [ "$tool" = voicebankpack ] && input="$work/speech.voc"
+  for mode in mp3 vorbis flac; do
+    quiet=--silent
+    target=$(echo "$cpus" | awk '{ t = 0.7 * $1; if (t > 10) t = 10; printf "%.1fx", t }')
+    [ "$mode" = flac ] && target=-
+    one=$(timed "$tool" "--$mode" --jobs 1 "$quiet" "$input")
+    many=$(timed "$tool" "--$mode" --jobs "$cpus" "$quiet" "$input")
+    printf '%-15s %-7s %9ss %9ss %8sx %8s\n' "$tool" "$mode" "$one" "$many" \
+      "$(echo "$one $many" | awk '{ printf "%.1f", $1 / $2 }')" "$target"
+  done
+done

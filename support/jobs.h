@@ -1,0 +1,105 @@
+// Encoder jobs: up to N external programs at once, finished strictly in the
+// order in which they were queued, so that the files a tool assembles and
+// the console it shows are those of a run of one program after another.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+// No run starts more programs at once than this.
+constexpr int kMaxJobs = 256;
+
+// The number of processors this process may run on; at least 1.
+int processorCount();
+
+// Reads the value of a "--jobs" option: decimal digits only. 0 stands for the
+// number of processors, and a count above kMaxJobs is cut to it. False for
+// anything else (empty, a sign, a blank, other characters).
+bool parseJobCount(const char* text, int& jobs);
+
+// The name that a per-sound temporary file has in job slot `slot`: the
+// fixed name itself in slot 0, else the fixed name with "-<slot>" before its
+// extension ("tempfile.wav" becomes "tempfile-2.wav").
+std::string slotName(const std::string& fixed, int slot);
+
+// The names that slots 1 .. slots - 1 add to the fixed names.
+std::vector<std::string> extraSlotNames(const std::vector<std::string>& fixed, int slots);
+
+// One queued step of a tool: an optional program and what follows it.
+struct Job {
+  std::vector<std::string> program;  // empty: nothing runs, `done` follows in its turn
+  // The file the program writes. It is removed before the start (flac will
+  // not overwrite a file), and a job that writes the file of a queued job
+  // starts only after that job has finished.
+  std::string output;
+  std::function<void()> done;    // after success, in queue order
+  std::function<void()> failed;  // after failure, in queue order; ends the run
+};
+
+// Runs jobs in `slots` slots. With one slot every job runs at once and
+// inherits the console, which is exactly a run without the runner. With
+// more, a program's standard output and standard error are captured per
+// job, and so is everything the tool prints between begin() and submit();
+// each job's capture is replayed just before its `done` or `failed` runs.
+//
+// A failed program stops the start of new jobs: the runner waits for every
+// program still running, then finishes the jobs before the failed one, in
+// order, and calls its `failed`. A run that ends in between (exitProgram,
+// say a failed check while a sound is prepared) first waits for the running
+// programs; when it ends while a job is being prepared, the jobs queued
+// before it are finished first and its capture is replayed, so the console
+// shows what a run of one job at a time would have shown.
+class JobRunner {
+ public:
+  explicit JobRunner(int slots);
+  ~JobRunner();
+  JobRunner(const JobRunner&) = delete;
+  JobRunner& operator=(const JobRunner&) = delete;
+
+  int slots() const { return static_cast<int>(slots_.size()); }
+
+  // Frees a slot for the next job, finishing older jobs as needed, and
+  // returns its number; slots are used in turn. Console output from here to
+  // submit() belongs to the job.
+  int begin();
+  // Queues the job prepared since begin() and starts its program.
+  void submit(Job job);
+  // Queues a step without a program and without console output of its own.
+  void inTurn(std::function<void()> step);
+  // Finishes every queued job.
+  void finish();
+
+ private:
+  struct Slot {
+    FILE* out = nullptr;  // the captured standard output
+    FILE* err = nullptr;  // the captured standard error; `out` when both streams go to one place
+    Job job;
+    int pid = -1;
+    bool ended = false;
+    int status = 0;
+  };
+
+  static void exitHook();
+  void abandon();
+  void startCapture(Slot& slot);
+  void stopCapture();
+  void replay(Slot& slot);
+  bool collect(Slot& slot, bool block);
+  void waitAll();
+  bool finishHead(bool block);
+  void stopOnFailure();
+  bool queuedWrites(const std::string& output);
+  Slot& queued(size_t k) { return slots_[(head_ + k) % slots_.size()]; }
+
+  std::vector<Slot> slots_;
+  size_t head_ = 0;   // the oldest queued job's slot
+  size_t count_ = 0;  // jobs queued
+  bool capturing_ = false;
+  bool mergedStreams_ = false;  // standard output and standard error reach one file
+  int savedOut_ = -1;
+  int savedErr_ = -1;
+
+  static JobRunner* active_;
+};

@@ -1,0 +1,91 @@
+// The job runner: per-slot names, jobs that write one file, and programs
+// started without waiting.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sandbox.h"
+#include "support/jobs.h"
+#include "support/process.h"
+
+namespace {
+
+TEST(SlotNames, KeepTheExtensionLast) {
+  struct Case {
+    std::string fixed;
+    int slot;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"tempfile.wav", 0, "tempfile.wav"},
+      {"tempfile.wav", 3, "tempfile-3.wav"},
+      {"tempfile.mp3", 12, "tempfile-12.mp3"},
+      {"simon2.raw", 1, "simon2-1.raw"},
+      {"plain", 2, "plain-2"},
+      {"dir.d/plain", 2, "dir.d/plain-2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(slotName(c.fixed, c.slot), c.name) << c.fixed << " " << c.slot;
+  }
+  EXPECT_EQ(extraSlotNames({"a.wav", "a.mp3"}, 3),
+            (std::vector<std::string>{"a-1.wav", "a-1.mp3", "a-2.wav", "a-2.mp3"}));
+  EXPECT_TRUE(extraSlotNames({"a.wav"}, 1).empty());
+}
+
+// Two jobs, the first slow: they run at once unless the second writes the
+// file that the first writes, in which case it starts after the first ended.
+TEST(JobRunner, AJobWaitsForTheQueuedJobThatWritesItsFile) {
+  struct Case {
+    const char* secondOutput;
+    std::string order;
+  };
+  const Case cases[] = {
+      {"first.out", "first\nsecond\n"},
+      {"second.out", "second\nfirst\n"},
+  };
+  for (const Case& c : cases) {
+    harness::Sandbox box;
+    const std::string log = box.path("log");
+    std::string finished;
+    {
+      JobRunner jobs(2);
+      jobs.begin();
+      jobs.submit(Job{{"sh", "-c", "sleep 0.3; echo first >> " + log}, box.path("first.out"),
+                      [&] { finished += "1"; }, nullptr});
+      jobs.begin();
+      jobs.submit(Job{{"sh", "-c", "echo second >> " + log}, box.path(c.secondOutput), [&] { finished += "2"; },
+                      nullptr});
+      jobs.finish();
+    }
+    EXPECT_EQ(box.read("log"), c.order) << c.secondOutput;
+    EXPECT_EQ(finished, "12") << c.secondOutput;
+  }
+}
+
+// A started program writes to the descriptors it is given and is collected
+// later; one that cannot be started gives -1.
+TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  const int pid = startProgram({"sh", "-c", "sleep 0.2; echo out; echo err >&2; exit 3"}, fileno(out), fileno(err));
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  EXPECT_FALSE(collectProgram(pid, false, status));  // still asleep
+  EXPECT_TRUE(collectProgram(pid, true, status));
+  EXPECT_EQ(status, 3);
+  const auto contents = [](FILE* f) {
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::getc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+  };
+  EXPECT_EQ(contents(out), "out\n");
+  EXPECT_EQ(contents(err), "err\n");
+  EXPECT_EQ(startProgram({"/nonexistent-directory/lame"}, 1, 2), -1);
+  EXPECT_EQ(startProgram({}, 1, 2), -1);
+}
+
+}  // namespace
