@@ -53,6 +53,7 @@ int vocRateToHz(unsigned int code) {
 }
 
 int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
+  removeBeforeRewrite(tempPath);
   ScopedFile temp = createOrExit(tempPath);
   bool haveSoundData = false;
   int sampleRate = 0;
@@ -105,6 +106,7 @@ void extractEmbeddedWav(const char* tempPath, FILE* stream) {
   const uint64_t chunkLength = uint64_t{readU32LE(stream)} + 8;  // tag and size field included
   fseeko(stream, chunkStart, SEEK_SET);
 
+  removeBeforeRewrite(tempPath);
   ScopedFile temp = createOrExit(tempPath);
   copyBytes(stream, temp.get(), chunkLength);
   closeOrExit(std::move(temp), tempPath);

@@ -2,6 +2,7 @@
 #include "support/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa {};
@@ -15,6 +16,13 @@ bool sameFile(const std::string& a, const std::string& b) {
 bool pathExists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
+}
+
+void removeBeforeRewrite(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    unlink(path.c_str());
+  }
 }
 
 bool closeWritten(FILE* stream) {

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     const int slot = jobs.begin();
     const std::string wavName = slotName(kWaveFile, slot);
     const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
+    removeBeforeRewrite(wavName);
     ScopedFile wav = createOrExit(wavName.c_str());
     writeDecodedWave(input, entry, wav.get());
     closeOrExit(std::move(wav), wavName.c_str());

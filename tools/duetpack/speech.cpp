@@ -88,6 +88,7 @@ void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std
 
 // The unpacked sample as raw little-endian PCM: the runs, then silence.
 void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawName) {
+  removeBeforeRewrite(rawName);
   File raw(std::fopen(rawName.c_str(), "wb"));
   if (!raw) fatalError("cannot create %s", rawName.c_str());
   uint64_t written = 0;

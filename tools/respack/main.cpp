@@ -98,6 +98,7 @@ void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKi
 
   const std::string wavName = slotName(kWaveFile, slot);
   fseeko(input, record.offset, SEEK_SET);
+  removeBeforeRewrite(wavName);
   FILE* wav = openOrFail(wavName.c_str(), "wb", "writing", 1);
   copyBytes(input, wav, record.size);
   closeOrFail(wav, wavName.c_str());

@@ -30,6 +30,7 @@ Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, const C
   }
   const std::string sampleName = slotName(kSampleFile, slot);
   const std::string encodedName = slotName(line.mode->outputName, slot);
+  removeBeforeRewrite(sampleName);
   FILE* samples = std::fopen(sampleName.c_str(), "wb");
   checkOpen(samples, sampleName);
   copyEntryData(data, dataSize, entry, kSoundHeaderSize, samples);
