@@ -61,16 +61,19 @@ uint16_t applyDelta(uint16_t sample, uint8_t code) {
 
 // The delta codes are decoded a piece at a time: through the stream
 // functions a byte at a time they took much of the time the tool spends on
-// each sound, and with several encoders at once they all wait on that.
+// each sound, and with several encoders at once they all wait on that. The
+// pieces are larger than the stream buffers, so that they pass in one system
+// call each.
 void writeDecodedWave(FILE* input, const ClusterEntry& entry, FILE* wav) {
   writeWaveHeader(wav, entry.sampleCount);
   fseeko(input, entry.offset, SEEK_SET);
   uint16_t sample = readU16LE(input);
   writeU16LE(wav, sample);
-  unsigned char codes[kCopyPiece];
-  unsigned char samples[2 * kCopyPiece];
+  constexpr size_t kPiece = 16384;
+  static unsigned char codes[kPiece];
+  static unsigned char samples[2 * kPiece];
   for (uint32_t k = 1; k < entry.sampleCount;) {
-    const size_t piece = std::min<size_t>(kCopyPiece, entry.sampleCount - k);
+    const size_t piece = std::min<size_t>(kPiece, entry.sampleCount - k);
     const size_t got = std::fread(codes, 1, piece, input);
     std::fill(codes + got, codes + piece, 0xFF);  // what readU8 gives past the end of the file
     for (size_t i = 0; i < piece; ++i) {
