@@ -116,6 +116,8 @@ bool Sandbox::exists(const std::string& relative) const { return fs::exists(path
 
 void Sandbox::makeDir(const std::string& relative) const { fs::create_directories(path(relative)); }
 
+void Sandbox::makeFullDevice(const std::string& relative) const { fs::create_symlink("/dev/full", path(relative)); }
+
 std::map<std::string, std::string> Sandbox::files() const {
   std::map<std::string, std::string> result;
   for (const auto& entry : fs::recursive_directory_iterator(work_)) {

@@ -39,6 +39,8 @@ class Sandbox {
   std::string read(const std::string& relative) const;
   bool exists(const std::string& relative) const;
   void makeDir(const std::string& relative) const;
+  // Makes `relative` a link to /dev/full, a file on which every write fails.
+  void makeFullDevice(const std::string& relative) const;
   // Every regular file under the working directory, by relative path.
   std::map<std::string, std::string> files() const;
   std::vector<std::string> fileNames() const;

@@ -212,7 +212,7 @@ TEST(Discrip, FilesThatCannotBeWritten) {
     Sandbox box;
     box.write("track2.iso", track.image());
     if (c.full) {
-      ASSERT_EQ(symlink("/dev/full", box.path(c.blocked).c_str()), 0);
+      box.makeFullDevice(c.blocked);
     } else {
       box.makeDir(c.blocked);
     }

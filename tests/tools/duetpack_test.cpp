@@ -490,7 +490,7 @@ TEST(Duetpack, StopsOnShortWrites) {
   for (const Case& c : cases) {
     Sandbox box;
     box.write(kCluster1, input);
-    if (c.fullFile) std::filesystem::create_symlink("/dev/full", box.path(c.fullFile));
+    if (c.fullFile) box.makeFullDevice(c.fullFile);
     const RunResult r =
         c.limitFileSize
             ? box.runProgramAt("/bin/sh",

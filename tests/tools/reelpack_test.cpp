@@ -626,11 +626,6 @@ TEST(Reelpack, RefusesChunksOutsideTheirBounds) {
   });
 }
 
-// Makes `relative` a name for a device on which every write fails.
-void fullDisk(Sandbox& box, const std::string& relative) {
-  std::filesystem::create_symlink("/dev/full", box.path(relative));
-}
-
 TEST(Reelpack, FailureRowsOfFilesAndArguments) {
   struct Case {
     const char* name;
@@ -662,9 +657,9 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
        "frame: 0\nerror write temp file", "", 1},
       {"direct-stream wav", [&](Sandbox& b) { put(streamed)(b), b.makeDir("out/a.wav"); }, kArgs,
        "frame: 0\nerror write temp wave file", "", 1},
-      {"direct-stream wav not written", [&](Sandbox& b) { put(streamed)(b), fullDisk(b, "out/a.wav"); }, kArgs,
+      {"direct-stream wav not written", [&](Sandbox& b) { put(streamed)(b), b.makeFullDevice("out/a.wav"); }, kArgs,
        "frame: 0\nerror write temp wave file", "", 1},
-      {"output not written", [&](Sandbox& b) { put(plain)(b), fullDisk(b, "out/a.san"); }, kArgs,
+      {"output not written", [&](Sandbox& b) { put(plain)(b), b.makeFullDevice("out/a.san"); }, kArgs,
        frameLines(1) + kFixing + "Cannot write file: out/a.san\n", "", 255},
       {"mixing wav", [&](Sandbox& b) { put(tracked)(b), b.makeDir("out/a.wav"); }, kArgs,
        "frame: 0\nDecompresing tracks files...\n", failed("wavFile"), 1},

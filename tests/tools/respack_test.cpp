@@ -263,7 +263,7 @@ TEST(Respack, FailureRows) {
       {"tempfile.wav cannot be created", wave, [](Sandbox& b) { b.makeDir("tempfile.wav"); },
        waveListing + "Wave file: Can't open file tempfile.wav for writing!\n", 1, {"out.res", onlyInput}},
       {"out.res cannot be written", wave,
-       [](Sandbox& b) { ASSERT_EQ(symlink("/dev/full", b.path("out.res").c_str()), 0); },
+       [](Sandbox& b) { b.makeFullDevice("out.res"); },
        waveListing + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\nOffset: 0, Size: 18\n"
                      "Can't write file out.res!\n",
        1, {onlyInput, "tempfile.mp3", "tempfile.wav"}},

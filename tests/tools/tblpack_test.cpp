@@ -355,11 +355,11 @@ TEST(Tblpack, FailureRows) {
        processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot open file: queen.1c\n", "", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"queen.1c cannot be written",
-       then(game(sound), [](Sandbox& b) { ASSERT_EQ(symlink("/dev/full", b.path("queen.1c").c_str()), 0); }),
+       then(game(sound), [](Sandbox& b) { b.makeFullDevice("queen.1c"); }),
        processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot write file: queen.1c\n", "", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"scratch data cannot be written",
-       then(game(sound), [](Sandbox& b) { ASSERT_EQ(symlink("/dev/full", b.path("tempfile.dat").c_str()), 0); }),
+       then(game(sound), [](Sandbox& b) { b.makeFullDevice("tempfile.dat"); }),
        processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot write file: tempfile.dat\n", "", 255,
        {"tempfile.tbl"}},
   };

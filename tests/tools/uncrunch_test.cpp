@@ -213,7 +213,7 @@ TEST(Uncrunch, ReportsEachFailingPathAndGoesOn) {
   box.write("taken", good);
   box.makeDir("taken.out");
   box.write("full", good);
-  ASSERT_EQ(symlink("/dev/full", box.path("full.out").c_str()), 0);
+  box.makeFullDevice("full.out");
 
   const RunResult r = box.run("uncrunch", {"a", "missing", "empty", "dir", "bad", "sub/b", "taken", "full"});
   EXPECT_EQ(r.out, "bad: decrunch error\n");
