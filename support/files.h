@@ -7,9 +7,6 @@
 // True when both paths exist and name the same file, however they are spelled.
 bool sameFile(const std::string& a, const std::string& b);
 
-// True when the path names an existing file or directory.
-bool pathExists(const std::string& path);
-
 // Removes a regular file that is about to be written anew (a link, device or
 // directory of that name is left for the open to meet as before). A
 // fresh file instead of a truncated one spares ext4 the flush it starts when
