@@ -2,6 +2,7 @@
 // encoded to MP3, Ogg Vorbis or FLAC, and all other records copied.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extract-common/command_line.h"
@@ -12,6 +13,7 @@
 #include "support/filecopy.h"
 #include "support/files.h"
 #include "support/jobs.h"
+#include "support/scoped_file.h"
 #include "support/unsafe_names.h"
 
 namespace {
@@ -19,20 +21,13 @@ namespace {
 const char* const kOutputFile = "out.res";
 const char* const kWaveFile = "tempfile.wav";
 
-FILE* openOrFail(const char* name, const char* mode, const char* what, int status) {
-  FILE* stream = std::fopen(name, mode);
+ScopedFile openForReading(const char* name) {
+  ScopedFile stream = openScoped(name, "rb");
   if (!stream) {
-    std::printf("Can't open file %s for %s!\n", name, what);
-    exitProgram(status);
+    std::printf("Can't open file %s for reading!\n", name);
+    exitProgram(-1);
   }
   return stream;
-}
-
-void closeOrFail(FILE* stream, const char* name) {
-  if (!closeWritten(stream)) {
-    std::printf("Can't write file %s!\n", name);
-    exitProgram(1);
-  }
 }
 
 // Reads and lists the trailer; the table must end exactly where it begins.
@@ -74,7 +69,8 @@ std::vector<RecordEntry> readTable(FILE* input, const ResourceTrailer& trailer, 
 // Appends the file that holds a record's new content to the output, lists
 // its place, and returns its new entry.
 RecordEntry appendStored(const std::string& stored, FILE* output) {
-  FILE* in = openOrFail(stored.c_str(), "rb", "reading", -1);
+  const ScopedFile stream = openForReading(stored.c_str());
+  FILE* in = stream.get();
   const uint64_t position = static_cast<uint64_t>(ftello(output));
   // Offsets and sizes of the new table are 32-bit, and so is its own offset.
   if (position + streamLength(in) > UINT32_MAX) {
@@ -83,7 +79,6 @@ RecordEntry appendStored(const std::string& stored, FILE* output) {
   std::printf("Offset: %lu, ", static_cast<unsigned long>(position));
   const uint64_t size = copyToEnd(in, output);
   std::printf("Size: %lu\n", static_cast<unsigned long>(size));
-  std::fclose(in);
   return RecordEntry{static_cast<uint32_t>(position), static_cast<uint32_t>(size)};
 }
 
@@ -99,9 +94,9 @@ void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKi
   const std::string wavName = slotName(kWaveFile, slot);
   fseeko(input, record.offset, SEEK_SET);
   removeBeforeRewrite(wavName);
-  FILE* wav = openOrFail(wavName.c_str(), "wb", "writing", 1);
-  copyBytes(input, wav, record.size);
-  closeOrFail(wav, wavName.c_str());
+  ScopedFile wav = createOrExit(wavName.c_str());
+  copyBytes(input, wav.get(), record.size);
+  closeOrExit(std::move(wav), wavName.c_str());
 
   if (recordKind != RecordKind::Wave) {
     jobs.submit(Job{{}, "", [=, &stored] { stored.push_back(appendStored(wavName, output)); }, nullptr});
@@ -128,7 +123,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> temporaries = perSound;
   temporaries.insert(temporaries.end(), extraSlots.begin(), extraSlots.end());
   refuseUnsafeNames(inputPath, kOutputFile, temporaries);
-  FILE* input = std::fopen(inputPath.c_str(), "rb");
+  const ScopedFile inputFile = openScoped(inputPath.c_str(), "rb");
+  FILE* input = inputFile.get();
   if (!input) {
     std::printf("Cannot open file: %s\n", inputPath.c_str());
     exitProgram(1);
@@ -139,7 +135,8 @@ int main(int argc, char** argv) {
   const ResourceTrailer trailer = readLayout(input, fileSize);
   const std::vector<RecordEntry> records = readTable(input, trailer, fileSize);
 
-  FILE* output = openOrFail(kOutputFile, "wb", "writing", 1);
+  ScopedFile outputFile = createOrExit(kOutputFile);
+  FILE* output = outputFile.get();
   std::vector<RecordEntry> stored;
   stored.reserve(records.size());
   for (const RecordEntry& record : records) {
@@ -147,8 +144,7 @@ int main(int argc, char** argv) {
   }
   jobs.finish();
   writeTableAndTrailer(output, stored);
-  closeOrFail(output, kOutputFile);
-  std::fclose(input);
+  closeOrExit(std::move(outputFile), kOutputFile);
   for (const std::string& temporary : extraSlots) {
     std::remove(temporary.c_str());
   }
