@@ -53,8 +53,7 @@ int vocRateToHz(unsigned int code) {
 }
 
 int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
-  removeBeforeRewrite(tempPath);
-  ScopedFile temp = createOrExit(tempPath);
+  ScopedFile temp = rewriteOrExit(tempPath);
   bool haveSoundData = false;
   int sampleRate = 0;
   for (;;) {
@@ -84,7 +83,7 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
       copyBytes(stream, temp.get(), static_cast<uint64_t>(length));
     }
   }
-  closeOrExit(std::move(temp), tempPath);
+  closeRewrittenOrExit(std::move(temp), tempPath);
   if (!haveSoundData) {
     flushStdout();
     fatalError("The VOC data holds no sound data block");
@@ -106,10 +105,9 @@ void extractEmbeddedWav(const char* tempPath, FILE* stream) {
   const uint64_t chunkLength = uint64_t{readU32LE(stream)} + 8;  // tag and size field included
   fseeko(stream, chunkStart, SEEK_SET);
 
-  removeBeforeRewrite(tempPath);
-  ScopedFile temp = createOrExit(tempPath);
+  ScopedFile temp = rewriteOrExit(tempPath);
   copyBytes(stream, temp.get(), chunkLength);
-  closeOrExit(std::move(temp), tempPath);
+  closeRewrittenOrExit(std::move(temp), tempPath);
 }
 
 void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind) {

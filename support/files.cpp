@@ -13,11 +13,25 @@ bool sameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void removeBeforeRewrite(const std::string& path) {
+FILE* openForRewrite(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (st.st_nlink == 1) {
+      if (FILE* reused = std::fopen(path.c_str(), "r+b")) return reused;
+    }
     unlink(path.c_str());
   }
+  return std::fopen(path.c_str(), "wb");
+}
+
+bool closeRewritten(FILE* stream) {
+  struct stat st {};
+  bool cut = true;
+  if (std::fflush(stream) == 0 && fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t end = ftello(stream);
+    cut = end >= 0 && ftruncate(fileno(stream), end) == 0;
+  }
+  return closeWritten(stream) && cut;
 }
 
 bool closeWritten(FILE* stream) {

@@ -103,10 +103,9 @@ int main(int argc, char** argv) {
     const int slot = jobs.begin();
     const std::string wavName = slotName(kWaveFile, slot);
     const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
-    removeBeforeRewrite(wavName);
-    ScopedFile wav = createOrExit(wavName.c_str());
+    ScopedFile wav = rewriteOrExit(wavName.c_str());
     writeDecodedWave(input, entry, wav.get());
-    closeOrExit(std::move(wav), wavName.c_str());
+    closeRewrittenOrExit(std::move(wav), wavName.c_str());
     jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, [=, &offset] {
       const uint32_t length = appendFile(data, encodedName.c_str());
       writeU32LE(index, offset);

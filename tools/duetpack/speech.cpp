@@ -88,8 +88,7 @@ void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std
 
 // The unpacked sample as raw little-endian PCM: the runs, then silence.
 void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawName) {
-  removeBeforeRewrite(rawName);
-  File raw(std::fopen(rawName.c_str(), "wb"));
+  File raw(openForRewrite(rawName));
   if (!raw) fatalError("cannot create %s", rawName.c_str());
   uint64_t written = 0;
   for (const SampleRun& run : speech.runs) {
@@ -102,7 +101,7 @@ void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawNam
     std::fwrite(silence, 1, piece, raw.get());
     rest -= piece;
   }
-  if (!closeWritten(raw.release())) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
+  if (!closeRewritten(raw.release())) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
 }
 
 // Appends the encoder's whole output file at `position`, the current end of

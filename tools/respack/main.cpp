@@ -93,10 +93,9 @@ void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKi
 
   const std::string wavName = slotName(kWaveFile, slot);
   fseeko(input, record.offset, SEEK_SET);
-  removeBeforeRewrite(wavName);
-  ScopedFile wav = createOrExit(wavName.c_str());
+  ScopedFile wav = rewriteOrExit(wavName.c_str());
   copyBytes(input, wav.get(), record.size);
-  closeOrExit(std::move(wav), wavName.c_str());
+  closeRewrittenOrExit(std::move(wav), wavName.c_str());
 
   if (recordKind != RecordKind::Wave) {
     jobs.submit(Job{{}, "", [=, &stored] { stored.push_back(appendStored(wavName, output)); }, nullptr});

@@ -16,12 +16,14 @@ void checkOpen(FILE* stream, const std::string& name) {
   }
 }
 
-void checkClosed(FILE* stream, const std::string& name) {
-  if (!closeWritten(stream)) {
+void checkWritten(bool written, const std::string& name) {
+  if (!written) {
     std::printf("Cannot write file: %s\n", name.c_str());
     exitProgram(-1);
   }
 }
+
+void checkClosed(FILE* stream, const std::string& name) { checkWritten(closeWritten(stream), name); }
 
 void checkTableHeader(FILE* table) {
   char tag[4] = {};

@@ -37,6 +37,8 @@ struct DirectoryEntry {
 void checkOpen(FILE* stream, const std::string& name);
 // Closes a written stream; ends the run with "Cannot write file: <name>" and status -1 when writing failed.
 void checkClosed(FILE* stream, const std::string& name);
+// The same check on the result of closing a stream (closeWritten, closeRewritten).
+void checkWritten(bool written, const std::string& name);
 
 // Checks the tag and the version (1) at the start of queen.tbl.
 void checkTableHeader(FILE* table);

@@ -30,11 +30,10 @@ Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, const C
   }
   const std::string sampleName = slotName(kSampleFile, slot);
   const std::string encodedName = slotName(line.mode->outputName, slot);
-  removeBeforeRewrite(sampleName);
-  FILE* samples = std::fopen(sampleName.c_str(), "wb");
+  FILE* samples = openForRewrite(sampleName);
   checkOpen(samples, sampleName);
   copyEntryData(data, dataSize, entry, kSoundHeaderSize, samples);
-  checkClosed(samples, sampleName);
+  checkWritten(closeRewritten(samples), sampleName);
 
   Job job;
   job.program = composeCommand(*line.mode, line.extras, sampleName, encodedName).args;
