@@ -44,6 +44,8 @@ int startProgram(const std::vector<std::string>& args, int, int) {
   return encode(args) == 0 ? nextPid++ : -1;
 }
 
+void awaitProgramEnd() {}
+
 bool collectProgram(int, bool, int& status) {
   status = 0;
   return true;

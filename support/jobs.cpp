@@ -109,7 +109,8 @@ void replayTo(FILE* capture, FILE* console) {
 
 }  // namespace
 
-JobRunner::JobRunner(int slots) : slots_(static_cast<size_t>(std::clamp(slots, 1, kMaxJobs))) {
+JobRunner::JobRunner(int programs) : maxRunning_(static_cast<size_t>(std::clamp(programs, 1, kMaxJobs))) {
+  slots_.resize(maxRunning_ == 1 ? 1 : 2 * maxRunning_);
   if (slots_.size() == 1) {
     return;
   }
@@ -195,13 +196,50 @@ void JobRunner::replay(Slot& slot) {
 
 bool JobRunner::collect(Slot& slot, bool block) {
   if (!slot.ended) {
-    if (slot.pid >= 0 && !collectProgram(slot.pid, block, slot.status)) {
+    if (!collectProgram(slot.pid, block, slot.status)) {
       return false;
     }
     slot.ended = true;
     slot.pid = -1;
+    --running_;
   }
   return true;
+}
+
+// Collects every program that has ended, and stops the run when one failed.
+// True when one had ended.
+bool JobRunner::collectEnded() {
+  const size_t before = running_;
+  bool failure = false;
+  for (size_t k = 0; k < count_; ++k) {
+    Slot& slot = queued(k);
+    failure = (collect(slot, false) && slot.status != 0) || failure;
+  }
+  if (failure) {
+    stopOnFailure();
+  }
+  return running_ < before;
+}
+
+// Waits until fewer than the most programs run, finishing the jobs whose
+// turn has come on the way.
+void JobRunner::awaitRoom() {
+  while (running_ == maxRunning_) {
+    awaitProgramEnd();
+    if (!collectEnded()) {
+      // The process that ended was none of ours: wait for the oldest program.
+      for (size_t k = 0; k < count_; ++k) {
+        if (!queued(k).ended) {
+          collect(queued(k), true);
+          break;
+        }
+      }
+      collectEnded();
+    }
+    while (count_ > 0 && queued(0).ended) {
+      finishHead(false);
+    }
+  }
 }
 
 void JobRunner::waitAll() {
@@ -253,20 +291,14 @@ int JobRunner::begin() {
   if (slots_.size() == 1) {
     return 0;
   }
-  bool failure = false;
-  for (size_t k = 0; k < count_; ++k) {
-    Slot& slot = queued(k);
-    failure = (collect(slot, false) && slot.status != 0) || failure;
-  }
-  if (failure) {
-    stopOnFailure();
-  }
+  collectEnded();
   while (count_ > 0 && queued(0).ended) {
     finishHead(false);
   }
   while (count_ == slots_.size()) {
     finishHead(true);
   }
+  awaitRoom();
   const size_t next = (head_ + count_) % slots_.size();
   startCapture(slots_[next]);
   return static_cast<int>(next);
@@ -299,6 +331,7 @@ void JobRunner::submit(Job job) {
     slot.pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err));
     slot.ended = slot.pid < 0;
     slot.status = slot.pid < 0 ? -1 : 0;
+    running_ += slot.ended ? 0 : 1;
   }
   ++count_;
 }

@@ -1,6 +1,9 @@
 // Encoder jobs: up to N external programs at once, finished strictly in the
 // order in which they were queued, so that the files a tool assembles and
 // the console it shows are those of a run of one program after another.
+// Jobs are queued in slots, twice as many as the programs that run at once:
+// when the oldest job's program runs long, later ones that have ended wait
+// in their slots for their turn while new programs start in the others.
 #pragma once
 
 #include <cstdio>
@@ -38,11 +41,12 @@ struct Job {
   std::function<void()> failed;  // after failure, in queue order; ends the run
 };
 
-// Runs jobs in `slots` slots. With one slot every job runs at once and
-// inherits the console, which is exactly a run without the runner. With
-// more, a program's standard output and standard error are captured per
-// job, and so is everything the tool prints between begin() and submit();
-// each job's capture is replayed just before its `done` or `failed` runs.
+// Runs up to `programs` programs at once. With one, every job runs at once
+// and inherits the console, which is exactly a run without the runner. With
+// more, jobs are queued in twice as many slots; a program's standard output
+// and standard error are captured per job, and so is everything the tool
+// prints between begin() and submit(); each job's capture is replayed just
+// before its `done` or `failed` runs.
 //
 // A failed program stops the start of new jobs: the runner waits for every
 // program still running, then finishes the jobs before the failed one, in
@@ -53,16 +57,18 @@ struct Job {
 // shows what a run of one job at a time would have shown.
 class JobRunner {
  public:
-  explicit JobRunner(int slots);
+  explicit JobRunner(int programs);
   ~JobRunner();
   JobRunner(const JobRunner&) = delete;
   JobRunner& operator=(const JobRunner&) = delete;
 
+  // The number of slots, each with its own per-sound temporary files.
   int slots() const { return static_cast<int>(slots_.size()); }
 
-  // Frees a slot for the next job, finishing older jobs as needed, and
-  // returns its number; slots are used in turn. Console output from here to
-  // submit() belongs to the job.
+  // Frees a slot for the next job, and room for its program among those
+  // running, finishing older jobs as needed, and returns the slot's number;
+  // slots are used in turn. Console output from here to submit() belongs to
+  // the job.
   int begin();
   // Queues the job prepared since begin() and starts its program.
   void submit(Job job);
@@ -87,6 +93,8 @@ class JobRunner {
   void stopCapture();
   void replay(Slot& slot);
   bool collect(Slot& slot, bool block);
+  bool collectEnded();
+  void awaitRoom();
   void waitAll();
   bool finishHead(bool block);
   void stopOnFailure();
@@ -96,6 +104,8 @@ class JobRunner {
   std::vector<Slot> slots_;
   size_t head_ = 0;   // the oldest queued job's slot
   size_t count_ = 0;  // jobs queued
+  size_t maxRunning_ = 1;
+  size_t running_ = 0;  // programs started and not yet collected
   bool capturing_ = false;
   bool mergedStreams_ = false;  // standard output and standard error reach one file
   int savedOut_ = -1;

@@ -12,11 +12,18 @@
 // started or did not exit normally.
 int runProgram(const std::vector<std::string>& args);
 
-// Starts a program like runProgram but returns at once. Its standard output
-// goes to the descriptor `outputFd` and its standard error to `errorFd`
-// (both may be the same); standard input is the tool's. Returns the process
-// id, or -1 when the program could not be started.
+// Starts a program like runProgram but returns at once, without waiting
+// even for the program's own start: the tool prepares the next sound while
+// the system loads the encoder. Its standard output goes to the descriptor
+// `outputFd` and its standard error to `errorFd` (both may be the same);
+// standard input is the tool's. Returns the process id, or -1 when the
+// program is not found. A program found that then cannot be run ends with
+// status 127.
 int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd);
+
+// Waits until some child process of the tool has ended, without collecting
+// it: collectProgram does that.
+void awaitProgramEnd();
 
 // Collects a program that startProgram started. With `block` it waits for
 // the program's end; without, it returns false at once while the program

@@ -385,7 +385,7 @@ TEST(Clupack, JobsGiveTheSequentialResult) {
 // The marked sound's encoder fails: what was finished before it, its own
 // failure lines with its slot's names, status -1, and no output.
 TEST(Clupack, JobsStopAtTheFirstFailingSound) {
-  const int marked = 13;  // job 13 runs in slot 13 % 4
+  const int marked = 13;  // job 13 runs in slot 13 % 8: four jobs have eight slots
   const std::string input = manySounds(30, marked);
   const auto prepare = [&](Sandbox& b) { b.write("x.clu", input); };
   const std::map<std::string, std::string> failOnMark = {{"FAKE_ENCODER_FAIL_ON", "ZZ"}};
@@ -397,18 +397,18 @@ TEST(Clupack, JobsStopAtTheFirstFailingSound) {
   ASSERT_GT(one.result.out.size(), tail.size());
   const std::string before = one.result.out.substr(0, one.result.out.rfind(tail));
   EXPECT_EQ(one.result.out, before + tail + "tempfile.wav tempfile.mp3 \n");
-  EXPECT_EQ(four.result.out, before + tail + "tempfile-1.wav tempfile-1.mp3 \n");
+  EXPECT_EQ(four.result.out, before + tail + "tempfile-5.wav tempfile-5.mp3 \n");
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
   EXPECT_EQ(four.files.count("x.cl3"), 0u);
   EXPECT_EQ(four.files.at("tempfile.dat"), one.files.at("tempfile.dat"));  // the sounds before it
   // 12 sounds before the marked one: no job starts after its slot comes round again.
   EXPECT_EQ(one.calls.size(), 12u);
-  EXPECT_LE(four.calls.size(), 12u + 4u);
+  EXPECT_LE(four.calls.size(), 12u + 8u);
 }
 
-// Each job slot's temporary files are as much the tool's own as the fixed
-// ones; with fewer jobs the name is free.
+// Each job slot's temporary files (two slots a job) are as much the tool's
+// own as the fixed ones; with fewer jobs the name is free.
 TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
   struct Case {
     std::string file;
@@ -423,7 +423,9 @@ TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
        "The input file ./tempfile-1.fla is one of the temporary files of this tool\n", 1},
       {"tempfile-1.mpx", {"--jobs", "2", "tempfile-1.mpx"},
        "The output file tempfile-1.mp3 would be one of the temporary files of this tool\n", 1},
-      {"tempfile-2.wav", {"--jobs", "2", "tempfile-2.wav"}, fakeLine("lame", "tempfile.wav", "tempfile.mp3"), 0},
+      {"tempfile-3.wav", {"--jobs", "2", "tempfile-3.wav"},
+       "The input file tempfile-3.wav is one of the temporary files of this tool\n", 1},
+      {"tempfile-4.wav", {"--jobs", "2", "tempfile-4.wav"}, fakeLine("lame", "tempfile.wav", "tempfile.mp3"), 0},
   };
   for (const Case& c : cases) {
     Sandbox box;

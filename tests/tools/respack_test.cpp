@@ -364,7 +364,7 @@ TEST(Respack, JobsGiveTheSequentialResult) {
 }
 
 TEST(Respack, JobsStopAtTheFirstFailingRecord) {
-  const int marked = 13;  // job 13 runs in slot 13 % 4
+  const int marked = 13;  // job 13 runs in slot 13 % 8: four jobs have eight slots
   const auto prepare = [](Sandbox& b) { b.write("x.res", manyRecords(marked)); };
   const std::map<std::string, std::string> failOnMark = {{"FAKE_ENCODER_FAIL_ON", "ZZ"}};
   const jobruns::Run one = jobruns::run("respack", {"x.res"}, prepare, failOnMark);
@@ -372,7 +372,7 @@ TEST(Respack, JobsStopAtTheFirstFailingRecord) {
   const std::string tail = "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 ";
   const std::string before = one.result.out.substr(0, one.result.out.rfind(tail));
   EXPECT_EQ(one.result.out, before + tail + "tempfile.wav tempfile.mp3 \n");
-  EXPECT_EQ(four.result.out, before + tail + "tempfile-1.wav tempfile-1.mp3 \n");
+  EXPECT_EQ(four.result.out, before + tail + "tempfile-5.wav tempfile-5.mp3 \n");
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
   EXPECT_EQ(four.files.at("out.res"), one.files.at("out.res"));  // the records before it, no table

@@ -1,6 +1,7 @@
-// The job runner: per-slot names, jobs that write one file, and programs
-// started without waiting.
+// The job runner: per-slot names, jobs that write one file, later jobs that
+// run while an older one takes long, and programs started without waiting.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -64,8 +65,36 @@ TEST(JobRunner, AJobWaitsForTheQueuedJobThatWritesItsFile) {
   }
 }
 
+// Six jobs on two programs, the first slow: the next three run and end
+// while it runs, the fifth waits for the first's slot; never more than two
+// programs at once, and the jobs finish in their order.
+TEST(JobRunner, RunsLaterJobsWhileTheOldestTakesLong) {
+  harness::Sandbox box;
+  std::string finished;
+  {
+    JobRunner jobs(2);
+    EXPECT_EQ(jobs.slots(), 4);
+    for (int k = 0; k < 6; ++k) {
+      const std::string mark = box.path("running-" + std::to_string(k));
+      const std::string script = "touch " + mark + "; ls " + box.path("") + " | grep -c running- >> " +
+                                 box.path("counts") + (k == 0 ? "; sleep 0.5" : "") + "; echo " +
+                                 std::to_string(k) + " >> " + box.path("ended") + "; rm " + mark;
+      jobs.begin();
+      jobs.submit(Job{{"sh", "-c", script}, "", [&finished, k] { finished += std::to_string(k); }, nullptr});
+    }
+    jobs.finish();
+  }
+  EXPECT_EQ(finished, "012345");
+  const std::string ended = box.read("ended");  // 4 and 5 run at once after 0
+  EXPECT_EQ(ended.substr(0, 8), "1\n2\n3\n0\n") << ended;
+  EXPECT_EQ(ended.size(), 12u) << ended;
+  const std::string counts = box.read("counts");
+  EXPECT_EQ(counts.find_first_not_of("12\n"), std::string::npos) << counts;
+}
+
 // A started program writes to the descriptors it is given and is collected
-// later; one that cannot be started gives -1.
+// later; one that is not found gives -1, one found that cannot be run ends
+// with 127.
 TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
@@ -86,6 +115,13 @@ TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
   EXPECT_EQ(contents(err), "err\n");
   EXPECT_EQ(startProgram({"/nonexistent-directory/lame"}, 1, 2), -1);
   EXPECT_EQ(startProgram({}, 1, 2), -1);
+  harness::Sandbox box;
+  box.write("not-a-program", "\x01\x02\x03\x04");
+  chmod(box.path("not-a-program").c_str(), 0755);
+  const int broken = startProgram({box.path("not-a-program")}, 1, 2);
+  ASSERT_GT(broken, 0);
+  EXPECT_TRUE(collectProgram(broken, true, status));
+  EXPECT_EQ(status, 127);
 }
 
 }  // namespace
