@@ -39,7 +39,7 @@ int runProgram(const std::vector<std::string>& args) {
 }
 
 // A started program has done its work by the time it is collected.
-int startProgram(const std::vector<std::string>& args, int, int) {
+int startProgram(const std::vector<std::string>& args, int, int, const std::string&) {
   static int nextPid = 1;
   return encode(args) == 0 ? nextPid++ : -1;
 }

@@ -29,7 +29,7 @@ bool closeRewritten(FILE* stream) {
   bool cut = true;
   if (std::fflush(stream) == 0 && fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
     const off_t end = ftello(stream);
-    cut = end >= 0 && ftruncate(fileno(stream), end) == 0;
+    cut = end >= 0 && (st.st_size <= end || ftruncate(fileno(stream), end) == 0);
   }
   return closeWritten(stream) && cut;
 }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,9 +84,14 @@ bool sameOpenFile(int a, int b) {
          sa.st_ino == sb.st_ino;
 }
 
-// An unnamed file that the programs do not inherit unless it is given to them.
+// An unnamed file that the programs do not inherit unless it is given to
+// them: in memory where the system offers that, since it is emptied for
+// every job.
 FILE* captureFile() {
-  FILE* file = std::tmpfile();
+  FILE* file = nullptr;
+  const int fd = memfd_create("encoder console", MFD_CLOEXEC);
+  if (fd >= 0 && !(file = fdopen(fd, "w+"))) close(fd);
+  if (!file) file = std::tmpfile();
   if (!file) {
     fatalError("cannot create a file for the console output of an encoder job");
   }
@@ -93,7 +99,12 @@ FILE* captureFile() {
   return file;
 }
 
+// Most captures stay empty (silent encoders): those need no cut.
 void empty(FILE* file) {
+  std::fflush(file);
+  if (lseek(fileno(file), 0, SEEK_END) == 0) {
+    return;
+  }
   std::rewind(file);
   if (ftruncate(fileno(file), 0) != 0) {
     fatalError("cannot empty the console capture of an encoder job");
@@ -327,8 +338,7 @@ void JobRunner::submit(Job job) {
   slot.status = 0;
   slot.pid = -1;
   if (!slot.job.program.empty()) {
-    if (!slot.job.output.empty()) std::remove(slot.job.output.c_str());
-    slot.pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err));
+    slot.pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err), slot.job.output);
     slot.ended = slot.pid < 0;
     slot.status = slot.pid < 0 ? -1 : 0;
     running_ += slot.ended ? 0 : 1;

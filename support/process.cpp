@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 extern char** environ;
 
@@ -45,7 +46,7 @@ bool isExecutableFile(const std::string& path) {
 // The file that execvp would run for `name`: the name itself when it holds a
 // '/', else the first executable file of that name in the directories of
 // PATH (an empty entry is the current directory). Empty when there is none.
-std::string findProgram(const std::string& name) {
+std::string searchPath(const std::string& name) {
   if (name.find('/') != std::string::npos) {
     return isExecutableFile(name) ? name : std::string();
   }
@@ -63,6 +64,21 @@ std::string findProgram(const std::string& name) {
   return std::string();
 }
 
+// searchPath, asked again only when the name or PATH changes: a run starts
+// the same encoder for every sound, and a long PATH costs a file lookup per
+// directory.
+std::string findProgram(const std::string& name) {
+  static std::string lastQuestion;
+  static std::string lastAnswer;
+  const char* path = std::getenv("PATH");
+  std::string question = name + '\0' + (path ? path : "");
+  if (question != lastQuestion) {
+    lastAnswer = searchPath(name);
+    lastQuestion = std::move(question);
+  }
+  return lastAnswer;
+}
+
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args) {
@@ -76,7 +92,7 @@ int runProgram(const std::vector<std::string>& args) {
   return status;
 }
 
-int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd) {
+int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput) {
   if (args.empty()) {
     return -1;
   }
@@ -88,8 +104,10 @@ int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd
   // parent until it has loaded the program. Between the fork and the exec
   // it only calls what is safe there.
   std::vector<char*> argv = argumentVector(args);
+  const char* stale = staleOutput.empty() ? nullptr : staleOutput.c_str();
   const pid_t child = fork();
   if (child == 0) {
+    if (stale) unlink(stale);
     if (dup2(outputFd, 1) >= 0 && dup2(errorFd, 2) >= 0) {
       execv(file.c_str(), argv.data());
     }
@@ -100,6 +118,7 @@ int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd
   }
   // fork can fail for want of memory to copy where posix_spawn, which
   // shares it, still starts the program.
+  if (stale) unlink(stale);
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) {
     return -1;

@@ -16,10 +16,13 @@ int runProgram(const std::vector<std::string>& args);
 // even for the program's own start: the tool prepares the next sound while
 // the system loads the encoder. Its standard output goes to the descriptor
 // `outputFd` and its standard error to `errorFd` (both may be the same);
-// standard input is the tool's. Returns the process id, or -1 when the
-// program is not found. A program found that then cannot be run ends with
-// status 127.
-int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd);
+// standard input is the tool's. A file named by `staleOutput` is removed
+// before the program starts, by the new process (flac will not overwrite a
+// file, and the removal costs the tool nothing). Returns the process id, or
+// -1 when the program is not found. A program found that then cannot be run
+// ends with status 127.
+int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd,
+                 const std::string& staleOutput = "");
 
 // Waits until some child process of the tool has ended, without collecting
 // it: collectProgram does that.
