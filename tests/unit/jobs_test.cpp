@@ -1,9 +1,12 @@
 // The job runner: per-slot names, jobs that write one file, later jobs that
-// run while an older one takes long, and programs started without waiting.
+// run while an older one takes long, and programs started without waiting,
+// found on the search path, with their stale output removed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,33 @@ TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
   ASSERT_GT(broken, 0);
   EXPECT_TRUE(collectProgram(broken, true, status));
   EXPECT_EQ(status, 127);
+}
+
+// The program is looked up on the search path as it stands at each start,
+// and the stale output is gone before the program runs.
+TEST(StartProgram, FollowsThePathAndRemovesTheStaleOutput) {
+  harness::Sandbox box;
+  const std::string report = box.path("report");
+  for (const char* dir : {"a", "b"}) {
+    std::filesystem::create_directory(box.path(dir));
+    box.write(std::string(dir) + "/encoder",
+              "#!/bin/sh\n{ echo " + std::string(dir) + "; if test -e " + box.path("stale") +
+                  "; then echo stale kept; fi; } >> " + report + "\n");
+    chmod(box.path(std::string(dir) + "/encoder").c_str(), 0755);
+  }
+  const char* saved = std::getenv("PATH");
+  const std::string path = saved ? saved : "";
+  for (const char* dir : {"a", "b", "a"}) {
+    box.write("stale", "from an earlier run");
+    setenv("PATH", (box.path(dir) + ":" + path).c_str(), 1);
+    const int pid = startProgram({"encoder"}, 1, 2, box.path("stale"));
+    int status = -1;
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(collectProgram(pid, true, status));
+    EXPECT_EQ(status, 0);
+  }
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(box.read("report"), "a\nb\na\n");
 }
 
 }  // namespace
