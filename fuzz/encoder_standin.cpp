@@ -3,6 +3,7 @@
 // output file named on the encoder's command line, as an encoder would.
 // All three operations of the helper are here, so that none of the real
 // ones is linked.
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,11 +41,9 @@ int runProgram(const std::vector<std::string>& args) {
 
 // A started program has done its work by the time it is collected.
 int startProgram(const std::vector<std::string>& args, int, int, const std::string&) {
-  static int nextPid = 1;
+  static std::atomic<int> nextPid{1};
   return encode(args) == 0 ? nextPid++ : -1;
 }
-
-void awaitProgramEnd() {}
 
 bool collectProgram(int, bool, int& status) {
   status = 0;

@@ -120,8 +120,9 @@ void replayTo(FILE* capture, FILE* console) {
 
 }  // namespace
 
-JobRunner::JobRunner(int programs) : maxRunning_(static_cast<size_t>(std::clamp(programs, 1, kMaxJobs))) {
-  slots_.resize(maxRunning_ == 1 ? 1 : 2 * maxRunning_);
+JobRunner::JobRunner(int programs) {
+  const size_t workers = static_cast<size_t>(std::clamp(programs, 1, kMaxJobs));
+  slots_.resize(workers == 1 ? 1 : 2 * workers);
   if (slots_.size() == 1) {
     return;
   }
@@ -130,6 +131,9 @@ JobRunner::JobRunner(int programs) : maxRunning_(static_cast<size_t>(std::clamp(
   // A terminal, or both streams sent to one file: one capture per job keeps
   // the two streams interleaved as the program wrote them.
   mergedStreams_ = sameOpenFile(savedOut_, savedErr_);
+  for (size_t k = 0; k < workers; ++k) {
+    workers_.emplace_back([this] { work(); });
+  }
   active_ = this;
   setExitHook(exitHook);
 }
@@ -142,7 +146,15 @@ JobRunner::~JobRunner() {
   if (capturing_) {
     stopCapture();
   }
-  waitAll();
+  if (!workers_.empty()) {
+    halt();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
   for (Slot& slot : slots_) {
     if (slot.err && slot.err != slot.out) std::fclose(slot.err);
     if (slot.out) std::fclose(slot.out);
@@ -157,24 +169,32 @@ void JobRunner::exitHook() {
   }
 }
 
-// The run ends. Programs still running are waited for. When it ends while a
-// job is prepared, a run of one job at a time would have finished every job
-// before it and shown the job's own lines: so do that, then let the exit go
-// on. Otherwise the queued jobs come after the end and are dropped.
+// The run ends. When it ends while a job is prepared, a run of one job at a
+// time would have run and finished every job before it and shown the job's
+// own lines: so do that, then let the exit go on. Otherwise the programs
+// still running are waited for, and the queued jobs come after the end and
+// are dropped.
 void JobRunner::abandon() {
   const bool preparing = capturing_;
   const size_t prepared = (head_ + count_) % slots_.size();
   if (capturing_) {
     stopCapture();
   }
-  waitAll();
   if (!preparing) {
+    halt();
     return;
   }
+  drain();
   while (count_ > 0) {
     finishHead(true);
   }
   replay(slots_[prepared]);
+}
+
+// Returns when every waiting program has run, or a failure stopped the rest.
+void JobRunner::drain() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ended_.wait(lock, [this] { return running_ == 0 && (waiting_.empty() || halted_); });
 }
 
 void JobRunner::startCapture(Slot& slot) {
@@ -205,70 +225,58 @@ void JobRunner::replay(Slot& slot) {
   if (slot.err != slot.out) replayTo(slot.err, stderr);
 }
 
-bool JobRunner::collect(Slot& slot, bool block) {
-  if (!slot.ended) {
-    if (!collectProgram(slot.pid, block, slot.status)) {
-      return false;
+// A worker: starts the waiting programs one at a time, in queue order, and
+// waits for each. Starting a program holds up only the worker's thread.
+void JobRunner::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stopping_ || (!halted_ && !waiting_.empty()); });
+    if (stopping_) {
+      return;
     }
+    Slot& slot = slots_[waiting_.front()];
+    waiting_.pop_front();
+    ++running_;
+    lock.unlock();
+    int status = -1;
+    const int pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err), slot.job.output);
+    if (pid < 0 || !collectProgram(pid, true, status)) {
+      status = -1;
+    }
+    lock.lock();
+    slot.status = status;
     slot.ended = true;
-    slot.pid = -1;
     --running_;
-  }
-  return true;
-}
-
-// Collects every program that has ended, and stops the run when one failed.
-// True when one had ended.
-bool JobRunner::collectEnded() {
-  const size_t before = running_;
-  bool failure = false;
-  for (size_t k = 0; k < count_; ++k) {
-    Slot& slot = queued(k);
-    failure = (collect(slot, false) && slot.status != 0) || failure;
-  }
-  if (failure) {
-    stopOnFailure();
-  }
-  return running_ < before;
-}
-
-// Waits until fewer than the most programs run, finishing the jobs whose
-// turn has come on the way.
-void JobRunner::awaitRoom() {
-  while (running_ == maxRunning_) {
-    awaitProgramEnd();
-    if (!collectEnded()) {
-      // The process that ended was none of ours: wait for the oldest program.
-      for (size_t k = 0; k < count_; ++k) {
-        if (!queued(k).ended) {
-          collect(queued(k), true);
-          break;
-        }
-      }
-      collectEnded();
+    if (status != 0) {
+      failure_ = true;
+      halted_ = true;
     }
-    while (count_ > 0 && queued(0).ended) {
-      finishHead(false);
-    }
+    ended_.notify_all();
   }
 }
 
-void JobRunner::waitAll() {
-  for (size_t k = 0; k < count_; ++k) {
-    collect(queued(k), true);
-  }
+// No waiting program starts any more; returns when those running have ended.
+void JobRunner::halt() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  halted_ = true;
+  ended_.wait(lock, [this] { return running_ == 0; });
 }
 
 // Finishes the oldest job: its capture, then `done`, or `failed` after every
 // other program has ended. False when `block` is not set and it still runs.
 bool JobRunner::finishHead(bool block) {
   Slot& slot = queued(0);
-  if (!collect(slot, block)) {
-    return false;
+  bool failed = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!slot.ended && !block) {
+      return false;
+    }
+    ended_.wait(lock, [&slot] { return slot.ended; });
+    failed = slot.status != 0;
   }
-  const bool failed = slot.status != 0;
   if (failed) {
-    waitAll();
+    halt();
   }
   replay(slot);
   const Job job = std::move(slot.job);
@@ -283,8 +291,10 @@ bool JobRunner::finishHead(bool block) {
   return true;
 }
 
+// The programs were started in queue order, so every job before the failed
+// one has been started: they are finished, then the failed one ends the run.
 void JobRunner::stopOnFailure() {
-  waitAll();
+  halt();
   while (count_ > 0) {
     finishHead(true);
   }
@@ -302,14 +312,19 @@ int JobRunner::begin() {
   if (slots_.size() == 1) {
     return 0;
   }
-  collectEnded();
-  while (count_ > 0 && queued(0).ended) {
-    finishHead(false);
+  bool failure = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    failure = failure_;
+  }
+  if (failure) {
+    stopOnFailure();
+  }
+  while (count_ > 0 && finishHead(false)) {
   }
   while (count_ == slots_.size()) {
     finishHead(true);
   }
-  awaitRoom();
   const size_t next = (head_ + count_) % slots_.size();
   startCapture(slots_[next]);
   return static_cast<int>(next);
@@ -332,18 +347,18 @@ void JobRunner::submit(Job job) {
   while (queuedWrites(job.output)) {
     finishHead(true);
   }
-  Slot& slot = queued(count_);
+  const size_t index = (head_ + count_) % slots_.size();
+  Slot& slot = slots_[index];
   slot.job = std::move(job);
-  slot.ended = true;
-  slot.status = 0;
-  slot.pid = -1;
-  if (!slot.job.program.empty()) {
-    slot.pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err), slot.job.output);
-    slot.ended = slot.pid < 0;
-    slot.status = slot.pid < 0 ? -1 : 0;
-    running_ += slot.ended ? 0 : 1;
-  }
   ++count_;
+  const bool runs = !slot.job.program.empty();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    slot.ended = !runs;
+    slot.status = 0;
+    if (runs) waiting_.push_back(index);
+  }
+  if (runs) work_.notify_one();
 }
 
 void JobRunner::inTurn(std::function<void()> step) {

@@ -3,12 +3,17 @@
 // the console it shows are those of a run of one program after another.
 // Jobs are queued in slots, twice as many as the programs that run at once:
 // when the oldest job's program runs long, later ones that have ended wait
-// in their slots for their turn while new programs start in the others.
+// in their slots for their turn while new programs start in the others, and
+// the next sounds are ready before a program ends.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // No run starts more programs at once than this.
@@ -43,18 +48,21 @@ struct Job {
 
 // Runs up to `programs` programs at once. With one, every job runs at once
 // and inherits the console, which is exactly a run without the runner. With
-// more, jobs are queued in twice as many slots; a program's standard output
-// and standard error are captured per job, and so is everything the tool
-// prints between begin() and submit(); each job's capture is replayed just
-// before its `done` or `failed` runs.
+// more, jobs are queued in twice as many slots, and as many worker threads
+// as programs start the queued programs in queue order and wait for them,
+// so that a program that ends is followed by the next at once while the
+// tool prepares more. A program's standard output and standard error are
+// captured per job, and so is everything the tool prints between begin()
+// and submit(); each job's capture is replayed just before its `done` or
+// `failed` runs, on the tool's own thread.
 //
 // A failed program stops the start of new jobs: the runner waits for every
 // program still running, then finishes the jobs before the failed one, in
 // order, and calls its `failed`. A run that ends in between (exitProgram,
 // say a failed check while a sound is prepared) first waits for the running
 // programs; when it ends while a job is being prepared, the jobs queued
-// before it are finished first and its capture is replayed, so the console
-// shows what a run of one job at a time would have shown.
+// before it are run and finished first and its capture is replayed, so the
+// console shows what a run of one job at a time would have shown.
 class JobRunner {
  public:
   explicit JobRunner(int programs);
@@ -65,12 +73,12 @@ class JobRunner {
   // The number of slots, each with its own per-sound temporary files.
   int slots() const { return static_cast<int>(slots_.size()); }
 
-  // Frees a slot for the next job, and room for its program among those
-  // running, finishing older jobs as needed, and returns the slot's number;
-  // slots are used in turn. Console output from here to submit() belongs to
-  // the job.
+  // Frees a slot for the next job, finishing older jobs as needed, and
+  // returns its number; slots are used in turn. Console output from here to
+  // submit() belongs to the job.
   int begin();
-  // Queues the job prepared since begin() and starts its program.
+  // Queues the job prepared since begin(); its program starts as soon as a
+  // worker is free.
   void submit(Job job);
   // Queues a step without a program and without console output of its own.
   void inTurn(std::function<void()> step);
@@ -82,8 +90,7 @@ class JobRunner {
     FILE* out = nullptr;  // the captured standard output
     FILE* err = nullptr;  // the captured standard error; `out` when both streams go to one place
     Job job;
-    int pid = -1;
-    bool ended = false;
+    bool ended = true;  // guarded by mutex_, like status
     int status = 0;
   };
 
@@ -92,10 +99,9 @@ class JobRunner {
   void startCapture(Slot& slot);
   void stopCapture();
   void replay(Slot& slot);
-  bool collect(Slot& slot, bool block);
-  bool collectEnded();
-  void awaitRoom();
-  void waitAll();
+  void work();
+  void halt();
+  void drain();
   bool finishHead(bool block);
   void stopOnFailure();
   bool queuedWrites(const std::string& output);
@@ -104,12 +110,21 @@ class JobRunner {
   std::vector<Slot> slots_;
   size_t head_ = 0;   // the oldest queued job's slot
   size_t count_ = 0;  // jobs queued
-  size_t maxRunning_ = 1;
-  size_t running_ = 0;  // programs started and not yet collected
   bool capturing_ = false;
   bool mergedStreams_ = false;  // standard output and standard error reach one file
   int savedOut_ = -1;
   int savedErr_ = -1;
+
+  // Shared with the workers.
+  std::mutex mutex_;
+  std::condition_variable work_;   // a program waits, or the workers end
+  std::condition_variable ended_;  // a program ended
+  std::deque<size_t> waiting_;     // slots whose programs wait for a worker
+  size_t running_ = 0;             // programs started and not yet ended
+  bool failure_ = false;           // a program failed
+  bool halted_ = false;            // no waiting program starts any more
+  bool stopping_ = false;          // the workers end
+  std::vector<std::thread> workers_;
 
   static JobRunner* active_;
 };

@@ -12,21 +12,14 @@
 // started or did not exit normally.
 int runProgram(const std::vector<std::string>& args);
 
-// Starts a program like runProgram but returns at once, without waiting
-// even for the program's own start: the tool prepares the next sound while
-// the system loads the encoder. Its standard output goes to the descriptor
-// `outputFd` and its standard error to `errorFd` (both may be the same);
-// standard input is the tool's. A file named by `staleOutput` is removed
-// before the program starts, by the new process (flac will not overwrite a
-// file, and the removal costs the tool nothing). Returns the process id, or
-// -1 when the program is not found. A program found that then cannot be run
-// ends with status 127.
+// Starts a program like runProgram but returns once it has started. Its
+// standard output goes to the descriptor `outputFd` and its standard error
+// to `errorFd` (both may be the same); standard input is the tool's. A file
+// named by `staleOutput` is removed first (flac will not overwrite a file).
+// Returns the process id, or -1 when the program could not be started.
+// Safe to call from several threads at once.
 int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd,
                  const std::string& staleOutput = "");
-
-// Waits until some child process of the tool has ended, without collecting
-// it: collectProgram does that.
-void awaitProgramEnd();
 
 // Collects a program that startProgram started. With `block` it waits for
 // the program's end; without, it returns false at once while the program

@@ -96,8 +96,7 @@ TEST(JobRunner, RunsLaterJobsWhileTheOldestTakesLong) {
 }
 
 // A started program writes to the descriptors it is given and is collected
-// later; one that is not found gives -1, one found that cannot be run ends
-// with 127.
+// later; one that is not found or cannot be run gives -1.
 TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
@@ -121,10 +120,7 @@ TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
   harness::Sandbox box;
   box.write("not-a-program", "\x01\x02\x03\x04");
   chmod(box.path("not-a-program").c_str(), 0755);
-  const int broken = startProgram({box.path("not-a-program")}, 1, 2);
-  ASSERT_GT(broken, 0);
-  EXPECT_TRUE(collectProgram(broken, true, status));
-  EXPECT_EQ(status, 127);
+  EXPECT_EQ(startProgram({box.path("not-a-program")}, 1, 2), -1);
 }
 
 // The program is looked up on the search path as it stands at each start,
