@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sandbox.h"
+#include "support/diagnostics.h"
 #include "support/jobs.h"
 #include "support/process.h"
 
@@ -93,6 +94,33 @@ TEST(JobRunner, RunsLaterJobsWhileTheOldestTakesLong) {
   EXPECT_EQ(ended.size(), 12u) << ended;
   const std::string counts = box.read("counts");
   EXPECT_EQ(counts.find_first_not_of("12\n"), std::string::npos) << counts;
+}
+
+// The run ends while the fourth job is prepared: the three before it are
+// run, the third after a worker came free, and finished in order first.
+TEST(JobRunner, AnEndWhileAJobIsPreparedFinishesTheJobsBeforeIt) {
+  harness::Sandbox box;
+  const std::string log = box.path("log");
+  const auto note = [log](const std::string& line) {
+    FILE* f = std::fopen(log.c_str(), "a");
+    std::fputs(line.c_str(), f);
+    std::fclose(f);
+  };
+  EXPECT_EXIT(
+      {
+        JobRunner jobs(2);
+        for (int k = 0; k < 3; ++k) {
+          const std::string script = std::string(k == 0 ? "sleep 0.3; " : "") + "echo ran " + std::to_string(k) +
+                                     " >> " + log;
+          jobs.begin();
+          jobs.submit(Job{{"sh", "-c", script}, "", [note, k] { note("done " + std::to_string(k) + "\n"); },
+                          nullptr});
+        }
+        jobs.begin();
+        exitProgram(3);
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_EQ(box.read("log"), "ran 1\nran 2\nran 0\ndone 0\ndone 1\ndone 2\n");
 }
 
 // A started program writes to the descriptors it is given and is collected
