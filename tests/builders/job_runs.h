@@ -70,4 +70,14 @@ inline void expectSameRun(const Run& expected, const Run& actual, const std::str
   EXPECT_EQ(actual.calls, expected.calls) << what;
 }
 
+// Runs that stopped at a failing encoder: status -1, and the console of the
+// run of one job at a time but for the slot's names in the failing command.
+inline void expectSameFailure(const Run& one, const Run& many, const std::string& what) {
+  EXPECT_EQ(one.result.status, 255) << what;
+  EXPECT_NE(many.result.out, one.result.out) << what;
+  EXPECT_EQ(withoutSlot(many.result.out), one.result.out) << what;
+  EXPECT_EQ(many.result.err, one.result.err) << what;
+  EXPECT_EQ(many.result.status, 255) << what;
+}
+
 }  // namespace jobruns

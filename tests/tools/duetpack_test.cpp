@@ -619,8 +619,9 @@ TEST(Duetpack, SpeechBeforeMusic) {
 
 // Two clusters, every fifth sample absent, and music tracks of which 1M28
 // and 2M6 stand three times in the table (each encoded again to one file).
-// With `broken`, the sample of that number in cluster 1 has no "data" tag.
-void writeManySoundGame(Sandbox& box, int broken = -1) {
+// With `broken`, the sample of that number in cluster 1 has no "data" tag;
+// the `marked` one holds "ZZ" for an encoder that fails on it.
+void writeManySoundGame(Sandbox& box, int broken = -1, int marked = -1) {
   for (int cd = 1; cd <= 2; ++cd) {
     std::vector<std::string> samples;
     for (int j = 0; j < 24 / cd; ++j) {
@@ -628,6 +629,8 @@ void writeManySoundGame(Sandbox& box, int broken = -1) {
         samples.push_back("");
       } else if (cd == 1 && j == broken) {
         samples.push_back(std::string(40, 'x'));
+      } else if (cd == 1 && j == marked) {
+        samples.push_back(packed(8, {-4, 0x5A5A}));
       } else {
         samples.push_back(packed(static_cast<uint32_t>(2 + 2 * (j % 4)), {-4, cd * 100 + j}));
       }
@@ -658,6 +661,19 @@ TEST(Duetpack, JobsGiveTheSequentialResult) {
     jobruns::expectSameRun(one, many, c.parallel[c.parallel.size() - 2]);
     EXPECT_TRUE(many.usedSlotNames);
   }
+}
+
+// The encoder fails on the marked sample: the console of a run of one
+// encoder, but for the slot's names in the failing command line; status -1.
+TEST(Duetpack, JobsStopAtTheFirstFailingSample) {
+  const auto prepare = [](Sandbox& b) { writeManySoundGame(b, -1, 13); };
+  const std::map<std::string, std::string> failOnMark = {{"FAKE_ENCODER_FAIL_ON", "ZZ"}};
+  const jobruns::Run one = jobruns::run("duetpack", {}, prepare, failOnMark);
+  const jobruns::Run four = jobruns::run("duetpack", {"--jobs", "4"}, prepare, failOnMark);
+  EXPECT_NE(one.result.out.find("sample    13: Got error from encoder. (check your parameters)\n"), std::string::npos)
+      << one.result.out;
+  jobruns::expectSameFailure(one, four, "sample 13");
+  EXPECT_EQ(four.files.at("SPEECH/SPEECH1.CL3"), one.files.at("SPEECH/SPEECH1.CL3"));
 }
 
 TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {

@@ -530,11 +530,12 @@ TEST(Voicebankpack, RefusesNamesThatWouldLoseData) {
 }
 
 // 24 samples, VOC and WAVE, some at an inexact VOC rate (a warning on
-// standard error), with neighbouring duplicate entries.
-std::string manySampleBank(std::vector<size_t>& entries) {
+// standard error), with neighbouring duplicate entries. The `marked` sample
+// holds "ZZ" for an encoder that fails on it.
+std::string manySampleBank(std::vector<size_t>& entries, size_t marked = SIZE_MAX) {
   std::vector<std::string> samples;
   for (size_t i = 0; i < 24; ++i) {
-    const std::string body(1 + i, static_cast<char>('a' + i));
+    const std::string body(1 + i, i == marked ? 'Z' : static_cast<char>('a' + i));
     samples.push_back(i % 3 == 0 ? waveFile(body) : vocFile(body, i % 5 == 1 ? 0x9C : 0xA6));
     entries.push_back(i);
     if (i % 6 == 2) entries.push_back(i);
@@ -581,6 +582,23 @@ TEST(Voicebankpack, JobsGiveTheSequentialResult) {
     jobruns::expectSameRun(one, many, c.parallel[c.parallel.size() - 2]);
     EXPECT_TRUE(many.usedSlotNames);
   }
+}
+
+// The encoder fails on the marked sample: the console of a run of one
+// encoder, but for the slot's names in the failing command line; status -1,
+// and the entries and samples before it written as far as that run wrote them.
+TEST(Voicebankpack, JobsStopAtTheFirstFailingSample) {
+  std::vector<size_t> entries;
+  const std::string bank = manySampleBank(entries, 14);
+  const auto prepare = [&](Sandbox& b) { b.write("bank.voc", bank); };
+  const std::map<std::string, std::string> failOnMark = {{"FAKE_ENCODER_FAIL_ON", "ZZ"}};
+  const jobruns::Run one = jobruns::run("voicebankpack", {"bank.voc"}, prepare, failOnMark);
+  const jobruns::Run four = jobruns::run("voicebankpack", {"--jobs", "4", "bank.voc"}, prepare, failOnMark);
+  EXPECT_NE(one.result.out.find("Got error from encoder. (check your parameters)\n"), std::string::npos)
+      << one.result.out;
+  jobruns::expectSameFailure(one, four, "sample 14");
+  EXPECT_EQ(four.files.at("bank.idx"), one.files.at("bank.idx"));
+  EXPECT_EQ(four.files.at("bank.dat"), one.files.at("bank.dat"));
 }
 
 // A run that stops while a sample is being read shows what a run of one
