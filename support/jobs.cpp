@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 #include <utility>
 
 #include "support/diagnostics.h"
@@ -131,8 +132,15 @@ JobRunner::JobRunner(int programs) {
   // A terminal, or both streams sent to one file: one capture per job keeps
   // the two streams interleaved as the program wrote them.
   mergedStreams_ = sameOpenFile(savedOut_, savedErr_);
-  for (size_t k = 0; k < workers; ++k) {
-    workers_.emplace_back([this] { work(); });
+  // Where the system grants fewer threads, fewer programs run at once.
+  try {
+    while (workers_.size() < workers) {
+      workers_.emplace_back([this] { work(); });
+    }
+  } catch (const std::system_error&) {
+    if (workers_.empty()) {
+      fatalError("cannot start a thread for the encoder jobs");
+    }
   }
   active_ = this;
   setExitHook(exitHook);
