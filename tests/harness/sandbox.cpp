@@ -177,7 +177,7 @@ RunResult Sandbox::runProgramAt(const std::string& program, const std::vector<st
     if (in < 0 || out < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(125);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(err, 2);
+    dup2(merged_ ? out : err, 2);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(126);
   }

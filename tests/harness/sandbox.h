@@ -47,6 +47,9 @@ class Sandbox {
 
   // Environment variables for the next runs (FAKE_ENCODER_FAIL_AT, ...).
   void setEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  // Sends the standard error of the next runs to the file of their standard
+  // output, as a terminal shows both: RunResult::out holds both, in order.
+  void mergeStreams() { merged_ = true; }
 
   // Runs bin/<tool> in the working directory. With fake encoders (the
   // default) the fake lame, oggenc and flac come first on the search path;
@@ -68,6 +71,7 @@ class Sandbox {
   std::string work_;
   std::string control_;
   std::map<std::string, std::string> env_;
+  bool merged_ = false;
 };
 
 // Path of a built program: bin/<name> of the build directory.

@@ -584,6 +584,23 @@ TEST(Voicebankpack, JobsGiveTheSequentialResult) {
   }
 }
 
+// Both streams on one console, as on a terminal: each sample's lines, its
+// warnings and what its encoder printed keep the order of a run of one.
+TEST(Voicebankpack, JobsKeepBothStreamsInOrderOnOneConsole) {
+  std::vector<size_t> entries;
+  const std::string bank = manySampleBank(entries);
+  const auto prepare = [&](Sandbox& b) {
+    b.write("bank.voc", bank);
+    b.mergeStreams();
+  };
+  const jobruns::Run one = jobruns::run("voicebankpack", {"bank.voc"}, prepare);
+  const jobruns::Run four = jobruns::run("voicebankpack", {"--jobs", "4", "bank.voc"}, prepare);
+  ASSERT_EQ(one.result.status, 0) << one.result.out;
+  EXPECT_EQ(one.result.err, "");
+  EXPECT_NE(one.result.out.find("WARNING: "), std::string::npos) << one.result.out;
+  jobruns::expectSameRun(one, four, "one console");
+}
+
 // The encoder fails on the marked sample: the console of a run of one
 // encoder, but for the slot's names in the failing command line; status -1,
 // and the entries and samples before it written as far as that run wrote them.
