@@ -47,3 +47,16 @@ inline std::string le32(uint32_t v) { return ByteWriter().u32le(v).str(); }
 inline std::string be32(uint32_t v) { return ByteWriter().u32be(v).str(); }
 inline std::string le16(uint32_t v) { return ByteWriter().u16le(v).str(); }
 inline std::string be16(uint32_t v) { return ByteWriter().u16be(v).str(); }
+
+// And read back from a tool's output; a read past the end throws, which the
+// test reports as its failure.
+inline uint32_t le32At(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (size_t k = 4; k-- > 0;) v = v << 8 | static_cast<uint8_t>(s.at(at + k));
+  return v;
+}
+inline uint32_t be32At(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<uint8_t>(s.at(at + k));
+  return v;
+}

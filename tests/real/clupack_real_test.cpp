@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "real_encoders.h"
 #include "sandbox.h"
 
 namespace {
@@ -28,22 +29,10 @@ std::string twoSoundCluster(uint32_t first, uint32_t second) {
   return w;
 }
 
-uint32_t le32At(const std::string& s, size_t at) {
-  return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
-}
-
-struct Kind {
-  const char* mode;
-  const char* output;
-  const char* decoder;
-  long tolerance;  // frames of encoder delay and padding the decoder may keep
-};
-
-class ClupackRealEncoder : public testing::TestWithParam<Kind> {};
+class ClupackRealEncoder : public testing::TestWithParam<RealEncoder> {};
 
 TEST_P(ClupackRealEncoder, StreamsDecode) {
-  const Kind kind = GetParam();
+  const RealEncoder kind = GetParam();
   const uint32_t counts[] = {11025, 4410};
   harness::Sandbox box;
   box.write("voice.clu", twoSoundCluster(counts[0], counts[1]));
@@ -69,11 +58,8 @@ TEST_P(ClupackRealEncoder, StreamsDecode) {
   EXPECT_EQ(expectedOffset, out.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Encoders, ClupackRealEncoder,
-                         testing::Values(Kind{"--mp3", "voice.cl3", "mp3", 2304},
-                                         Kind{"--vorbis", "voice.clg", "ogg", 0},
-                                         Kind{"--flac", "voice.clf", "flac", 0}),
-                         [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.decoder); });
+INSTANTIATE_TEST_SUITE_P(Encoders, ClupackRealEncoder, realEncoders("voice.cl3", "voice.clg", "voice.clf"),
+                         realEncoderName);
 
 // flac is deterministic: a run of four encoders at once writes the cluster
 // that a run of one writes.

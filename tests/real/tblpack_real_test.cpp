@@ -10,11 +10,6 @@
 
 namespace {
 
-uint32_t be32At(const std::string& s, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 | static_cast<uint8_t>(s[at + 1]) << 16 |
-         static_cast<uint8_t>(s[at + 2]) << 8 | static_cast<uint8_t>(s[at + 3]);
-}
-
 TEST(TblpackRealEncoder, Mp3SoundDecodes) {
   const uint32_t samples = 11025;
   std::string sound(110, '\0');  // the header, dropped before encoding

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "real_encoders.h"
 #include "wave.h"
 #include "sandbox.h"
 #include "support/byteview.h"
@@ -26,17 +27,10 @@ std::string vocTone(uint32_t samples) {
 // A 16-bit mono 22050 Hz WAVE file of a 660 Hz tone.
 std::string waveTone(uint32_t samples) { return monoWave16(sineTone(660, 22050, samples, 9000)); }
 
-struct Kind {
-  const char* mode;
-  const char* output;
-  const char* decoder;
-  long tolerance;  // frames of encoder delay and padding the decoder may keep
-};
-
-class VoicebankpackRealEncoder : public testing::TestWithParam<Kind> {};
+class VoicebankpackRealEncoder : public testing::TestWithParam<RealEncoder> {};
 
 TEST_P(VoicebankpackRealEncoder, SamplesDecode) {
-  const Kind kind = GetParam();
+  const RealEncoder kind = GetParam();
   const long frames[] = {11025, 4410};
   const std::string voc = vocTone(11025);
   harness::Sandbox box;
@@ -59,10 +53,7 @@ TEST_P(VoicebankpackRealEncoder, SamplesDecode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Encoders, VoicebankpackRealEncoder,
-                         testing::Values(Kind{"--mp3", "voices.mp3", "mp3", 2304},
-                                         Kind{"--vorbis", "voices.ogg", "ogg", 0},
-                                         Kind{"--flac", "voices.fla", "flac", 0}),
-                         [](const testing::TestParamInfo<Kind>& info) { return std::string(info.param.decoder); });
+INSTANTIATE_TEST_SUITE_P(Encoders, VoicebankpackRealEncoder, realEncoders("voices.mp3", "voices.ogg", "voices.fla"),
+                         realEncoderName);
 
 }  // namespace

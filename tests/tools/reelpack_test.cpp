@@ -56,11 +56,6 @@ std::string zfob(const std::string& object) {
       .u32be(static_cast<uint32_t>(object.size())).raw(packed);
 }
 
-uint32_t be32At(const std::string& s, size_t at) {
-  return uint32_t{static_cast<uint8_t>(s[at])} << 24 | uint32_t{static_cast<uint8_t>(s[at + 1])} << 16 |
-         uint32_t{static_cast<uint8_t>(s[at + 2])} << 8 | uint32_t{static_cast<uint8_t>(s[at + 3])};
-}
-
 // Checks a "ZFOB" chunk at `at` on its own terms: the size field counts the
 // even stream length L plus 4, U is the even object length, the stream
 // inflates to the object, and an odd stream is followed by a zero byte.
