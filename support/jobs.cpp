@@ -246,16 +246,23 @@ void JobRunner::work() {
     waiting_.pop_front();
     ++running_;
     lock.unlock();
-    int status = -1;
-    const int pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err), slot.job.output);
-    if (pid < 0 || !collectProgram(pid, true, status)) {
-      status = -1;
+    int status = 0;
+    if (!slot.job.program.empty()) {
+      const int pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err), slot.job.output);
+      if (pid < 0 || !collectProgram(pid, true, status)) {
+        status = -1;
+      }
+    }
+    std::string reason;
+    if (status == 0 && slot.job.work) {
+      reason = slot.job.work();
     }
     lock.lock();
     slot.status = status;
+    slot.reason = std::move(reason);
     slot.ended = true;
     --running_;
-    if (status != 0) {
+    if (status != 0 || !slot.reason.empty()) {
       failure_ = true;
       halted_ = true;
     }
@@ -274,15 +281,19 @@ void JobRunner::halt() {
 // other program has ended. False when `block` is not set and it still runs.
 bool JobRunner::finishHead(bool block) {
   Slot& slot = queued(0);
-  bool failed = false;
+  int status = 0;
+  std::string reason;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!slot.ended && !block) {
       return false;
     }
     ended_.wait(lock, [&slot] { return slot.ended; });
-    failed = slot.status != 0;
+    status = slot.status;
+    reason = std::move(slot.reason);
+    slot.reason.clear();
   }
+  const bool failed = status != 0 || !reason.empty();
   if (failed) {
     halt();
   }
@@ -291,12 +302,35 @@ bool JobRunner::finishHead(bool block) {
   slot.job = Job{};
   head_ = (head_ + 1) % slots_.size();
   --count_;
-  if (failed) {
+  if (status != 0) {
     if (job.failed) job.failed();
     exitProgram(-1);
   }
+  if (!reason.empty()) {
+    if (job.rejected) job.rejected(reason);
+    exitProgram(1);
+  }
   if (job.done) job.done();
   return true;
+}
+
+// A run of one: the program inherits the console, and the job ends at once.
+void JobRunner::runInPlace(Job& job) {
+  if (!job.program.empty()) {
+    if (!job.output.empty()) std::remove(job.output.c_str());
+    if (runProgram(job.program) != 0) {
+      if (job.failed) job.failed();
+      exitProgram(-1);
+    }
+  }
+  if (job.work) {
+    const std::string reason = job.work();
+    if (!reason.empty()) {
+      if (job.rejected) job.rejected(reason);
+      exitProgram(1);
+    }
+  }
+  if (job.done) job.done();
 }
 
 // The programs were started in queue order, so every job before the failed
@@ -340,14 +374,7 @@ int JobRunner::begin() {
 
 void JobRunner::submit(Job job) {
   if (slots_.size() == 1) {
-    if (!job.program.empty()) {
-      if (!job.output.empty()) std::remove(job.output.c_str());
-      if (runProgram(job.program) != 0) {
-        if (job.failed) job.failed();
-        exitProgram(-1);
-      }
-    }
-    if (job.done) job.done();
+    runInPlace(job);
     return;
   }
   stopCapture();
@@ -359,7 +386,7 @@ void JobRunner::submit(Job job) {
   Slot& slot = slots_[index];
   slot.job = std::move(job);
   ++count_;
-  const bool runs = !slot.job.program.empty();
+  const bool runs = !slot.job.program.empty() || slot.job.work;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     slot.ended = !runs;

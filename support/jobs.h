@@ -43,7 +43,14 @@ struct Job {
   // starts only after that job has finished.
   std::string output;
   std::function<void()> done;    // after success, in queue order
-  std::function<void()> failed;  // after failure, in queue order; ends the run
+  std::function<void()> failed;  // after the program failed, in queue order; ends the run
+  // Work of the job's own on a worker thread (decoding a sound to check it,
+  // compressing a block), after the program succeeded or in its place when
+  // there is none. It must not print. A non-empty result is the reason why
+  // the job failed: `rejected` follows with it, in queue order, and ends the
+  // run (with status 1 unless it exits itself).
+  std::function<std::string()> work = nullptr;
+  std::function<void(const std::string& reason)> rejected = nullptr;
 };
 
 // Runs up to `programs` programs at once. With one, every job runs at once
@@ -90,8 +97,9 @@ class JobRunner {
     FILE* out = nullptr;  // the captured standard output
     FILE* err = nullptr;  // the captured standard error; `out` when both streams go to one place
     Job job;
-    bool ended = true;  // guarded by mutex_, like status
+    bool ended = true;  // guarded by mutex_, like status and reason
     int status = 0;
+    std::string reason;  // why the job's work failed
   };
 
   static void exitHook();
@@ -103,6 +111,7 @@ class JobRunner {
   void halt();
   void drain();
   bool finishHead(bool block);
+  static void runInPlace(Job& job);
   void stopOnFailure();
   bool queuedWrites(const std::string& output);
   Slot& queued(size_t k) { return slots_[(head_ + k) % slots_.size()]; }

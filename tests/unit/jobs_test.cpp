@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,46 @@ TEST(JobRunner, AnEndWhileAJobIsPreparedFinishesTheJobsBeforeIt) {
       },
       testing::ExitedWithCode(3), "");
   EXPECT_EQ(box.read("log"), "ran 1\nran 2\nran 0\ndone 0\ndone 1\ndone 2\n");
+}
+
+// A job's own work runs on a worker after its program, or alone; when it
+// fails, the jobs before it are finished, the failed one is rejected with
+// its reason, and the run ends with status 1. A run of one behaves the
+// same.
+TEST(JobRunner, WorkThatFailsRejectsItsJobInTurn) {
+  for (const int programs : {1, 3}) {
+    harness::Sandbox box;
+    const std::string log = box.path("log");
+    const auto note = [log](const std::string& line) {
+      FILE* f = std::fopen(log.c_str(), "a");
+      std::fputs(line.c_str(), f);
+      std::fclose(f);
+    };
+    const auto run = [&] {
+      JobRunner jobs(programs);
+      for (int k = 0; k < 6; ++k) {
+        Job job;
+        if (k % 2 == 0) job.program = {"sh", "-c", "echo ran " + std::to_string(k) + " >> " + log};
+        job.work = [k] { return k == 3 ? std::string("odd") : std::string(); };
+        job.done = [note, k] { note("done " + std::to_string(k) + "\n"); };
+        job.rejected = [note, k](const std::string& reason) {
+          note("rejected " + std::to_string(k) + ": " + reason + "\n");
+        };
+        jobs.begin();
+        jobs.submit(std::move(job));
+      }
+      jobs.finish();
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
+    // Programs started beside the failed job may have run; only the jobs
+    // before it are finished.
+    std::string finished;
+    std::istringstream logged(box.read("log"));
+    for (std::string line; std::getline(logged, line);) {
+      if (line.rfind("ran ", 0) != 0) finished += line + "\n";
+    }
+    EXPECT_EQ(finished, "done 0\ndone 1\ndone 2\nrejected 3: odd\n") << programs;
+  }
 }
 
 // A started program writes to the descriptors it is given and is collected
