@@ -110,9 +110,10 @@ EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sa
 
 namespace {
 
-[[noreturn]] void encoderFailed(const std::string& commandText) {
+[[noreturn]] void encoderFailed(const EncoderCommand& command, const ProgramEnd& end) {
   std::printf("Got error from encoder. (check your parameters)\n");
-  std::printf("Encoder Commandline: %s\n", commandText.c_str());
+  std::printf("Encoder Commandline: %s\n", command.text.c_str());
+  printWhyProgramFailed(command.args[0], end);
   exitProgram(-1);
 }
 
@@ -127,8 +128,9 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   // flac refuses to overwrite an existing output file, and the tools keep the
   // previous sound's output until their end.
   std::remove(outputPath);
-  if (runProgram(command.args) != 0) {
-    encoderFailed(command.text);
+  const ProgramEnd end = runProgram(command.args);
+  if (!end.succeeded()) {
+    encoderFailed(command, end);
   }
 }
 
@@ -140,8 +142,8 @@ Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* 
   if (command.args.empty()) {
     return job;
   }
-  job.program = std::move(command.args);
+  job.program = command.args;
   job.output = outputPath;  // removed before the start, like runEncoder does
-  job.failed = [text = std::move(command.text)] { encoderFailed(text); };
+  job.failed = [command = std::move(command)](const ProgramEnd& end) { encoderFailed(command, end); };
   return job;
 }

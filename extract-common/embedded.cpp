@@ -2,13 +2,12 @@
 #include <sys/types.h>
 
 #include <cstdio>
-#include <utility>
 
 #include "extract-common/encoder.h"
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
-#include "support/scoped_file.h"
+#include "support/written_file.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ int vocRateToHz(unsigned int code) {
 }
 
 int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
-  ScopedFile temp = rewriteOrExit(tempPath);
+  WrittenFile temp = WrittenFile::scratch(tempPath, &kWriteFailure);
   bool haveSoundData = false;
   int sampleRate = 0;
   for (;;) {
@@ -70,6 +69,10 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
     const int length = static_cast<int>(readU24LE(stream)) - 2;
     const unsigned rateCode = readU8(stream);
     const unsigned compression = readU8(stream);
+    if (std::feof(stream)) {
+      flushStdout();
+      failedCheck("the header of a VOC sound-data block lies inside the file");
+    }
     sampleRate = vocRateToHz(rateCode);
     haveSoundData = true;
     std::printf(" - length = %d\n", length);
@@ -80,10 +83,10 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
       fatalError("Cannot handle compressed VOC data");
     }
     if (length > 0) {
-      copyBytes(stream, temp.get(), static_cast<uint64_t>(length));
+      copyBytes(stream, temp.stream(), static_cast<uint64_t>(length));
     }
   }
-  closeRewrittenOrExit(std::move(temp), tempPath);
+  temp.commit();
   if (!haveSoundData) {
     flushStdout();
     fatalError("The VOC data holds no sound data block");
@@ -103,11 +106,15 @@ void extractEmbeddedWav(const char* tempPath, FILE* stream) {
   }
   fseeko(stream, chunkStart + 4, SEEK_SET);
   const uint64_t chunkLength = uint64_t{readU32LE(stream)} + 8;  // tag and size field included
+  if (std::feof(stream)) {
+    flushStdout();
+    failedCheck("the size of a RIFF chunk lies inside the file");
+  }
   fseeko(stream, chunkStart, SEEK_SET);
 
-  ScopedFile temp = rewriteOrExit(tempPath);
-  copyBytes(stream, temp.get(), chunkLength);
-  closeRewrittenOrExit(std::move(temp), tempPath);
+  WrittenFile temp = WrittenFile::scratch(tempPath, &kWriteFailure);
+  copyBytes(stream, temp.stream(), chunkLength);
+  temp.commit();
 }
 
 void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind) {

@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "support/jobs.h"
+#include "support/written_file.h"
+
+// How the tools of the front end report a file they cannot create or write,
+// and a file of their own (an encoder's output) that they cannot read back.
+constexpr FailureForm kWriteFailure = {"Can't open file %s for writing!\n", "Can't write file %s!\n", false, 1};
+constexpr FailureForm kReadBackFailure = {"Can't open file %s for reading!\n", nullptr, false, -1};
 
 // Passed between the tools and the front end as a plain integer; any other
 // value makes runEncoder do nothing.
@@ -66,15 +72,16 @@ EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sa
                                      const char* outputPath, EncoderKind kind);
 
 // Encodes inputPath into outputPath and returns once the encoder succeeded.
-// On failure prints the encoder error lines and ends the process with -1.
+// On failure prints the encoder error lines, and on standard error why it
+// failed, and ends the process with -1.
 // sampleRate is used only for raw input.
 void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
                 EncoderKind kind);
 
 // The job of one encoder run, for a JobRunner: the command of
 // composeEncoderCommand, writing outputPath; `done` follows its success. On
-// failure the job prints the encoder error lines with its own command line
-// and ends the process with -1, as runEncoder does. An unknown kind runs
+// failure the job prints the encoder error lines with its own command line,
+// and why it failed, and ends the process with -1, as runEncoder does. An unknown kind runs
 // nothing and goes straight on to `done`.
 Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* outputPath, EncoderKind kind,
                std::function<void()> done);

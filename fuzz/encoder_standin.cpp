@@ -34,9 +34,9 @@ int encode(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int runProgram(const std::vector<std::string>& args) {
+ProgramEnd runProgram(const std::vector<std::string>& args) {
   std::fflush(stdout);
-  return encode(args);
+  return ProgramEnd{ProgramEnd::Exited, encode(args)};
 }
 
 // A started program has done its work by the time it is collected.
@@ -45,7 +45,7 @@ int startProgram(const std::vector<std::string>& args, int, int, const std::stri
   return encode(args) == 0 ? nextPid++ : -1;
 }
 
-bool collectProgram(int, bool, int& status) {
-  status = 0;
+bool collectProgram(int, bool, ProgramEnd& end) {
+  end = ProgramEnd{};
   return true;
 }

@@ -1,14 +1,24 @@
 // Unsigned integers of explicit byte order on byte streams, and stream sizes.
 #include "support/byteio.h"
 
+#include "support/input_file.h"
+
 namespace {
+
+// One byte as getc gives it; the end of the file is told from a file that
+// shrank first.
+int readByte(FILE* stream) {
+  const int c = std::getc(stream);
+  if (c == EOF) checkShortRead(stream);
+  return c;
+}
 
 // Big-endian: each byte is shifted in and OR-ed as the int that getc gave, so
 // a missing byte (-1) sets every bit of the value.
 uint32_t readBE(FILE* stream, int width) {
   uint32_t value = 0;
   for (int i = 0; i < width; ++i) {
-    const int c = std::getc(stream);
+    const int c = readByte(stream);
     value = (value << 8) | static_cast<uint32_t>(c);
   }
   return value;
@@ -18,7 +28,7 @@ uint32_t readBE(FILE* stream, int width) {
 uint32_t readLE(FILE* stream, int width) {
   uint32_t value = 0;
   for (int i = 0; i < width; ++i) {
-    const int c = std::getc(stream);
+    const int c = readByte(stream);
     value |= (static_cast<uint32_t>(c) & 0xFFu) << (8 * i);
   }
   return value;
@@ -26,7 +36,7 @@ uint32_t readLE(FILE* stream, int width) {
 
 }  // namespace
 
-uint8_t readU8(FILE* stream) { return static_cast<uint8_t>(std::getc(stream)); }
+uint8_t readU8(FILE* stream) { return static_cast<uint8_t>(readByte(stream)); }
 uint16_t readU16BE(FILE* stream) { return static_cast<uint16_t>(readBE(stream, 2)); }
 uint16_t readU16LE(FILE* stream) { return static_cast<uint16_t>(readLE(stream, 2)); }
 uint32_t readU32BE(FILE* stream) { return readBE(stream, 4); }

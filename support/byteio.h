@@ -4,7 +4,8 @@
 // a missing byte reads as the end-of-file value of getc (-1). So readU8 gives
 // 0xFF, a cut big-endian value reads as all ones, and a cut little-endian
 // value has 0xFF in each missing byte. Callers that must tell a real value
-// from the end of the stream test feof() after the read.
+// from the end of the stream test feof() after the read. An input file that
+// shrank since it was opened ends the run instead (see input_file.h).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/interruption.h"
+
 namespace {
 
 ExitHandler exitHandler = nullptr;
@@ -36,6 +38,12 @@ void printWarning(const char* format, ...) {
 
 void failedCheck(const char* check) { fatalError("failed check: %s", check); }
 
+void failIn(const FailureForm& form, const char* format, const std::string& path) {
+  std::fflush(stdout);
+  std::fprintf(form.toStandardError ? stderr : stdout, format, path.c_str());
+  exitProgram(form.status);
+}
+
 void setExitHandler(ExitHandler handler) { exitHandler = handler; }
 
 void setExitHook(ExitHook hook) { exitHook = hook; }
@@ -46,6 +54,7 @@ void exitProgram(int status) {
     hook();
   }
   std::fflush(stdout);
+  removeIncompleteFiles();
   if (exitHandler) {
     exitHandler(status);
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 // Prints "ERROR: <message>!" on standard error and ends the run with status 1.
 [[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -12,7 +13,8 @@ void printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // Ends a failed structure check of an input file: "ERROR: failed check: <check>!", status 1.
 [[noreturn]] void failedCheck(const char* check);
 
-// Ends the run with the given status. Standard output is flushed first.
+// Ends the run with the given status. Standard output is flushed first, and
+// the outputs not yet complete are removed (see interruption.h).
 // Every tool leaves through here, so that a harness can turn the exit into
 // an exception (see setExitHandler) and keep going.
 [[noreturn]] void exitProgram(int status);
@@ -27,3 +29,18 @@ void setExitHandler(ExitHandler handler);
 // within the hook ends the run at once. Null removes it.
 using ExitHook = void (*)();
 void setExitHook(ExitHook hook);
+
+// How a tool reports a file that it cannot open (for reading) or create
+// (for writing), and one that it cannot write: the format of each message,
+// given the file's path for a %s it may hold; the stream it goes to; and
+// the exit status.
+struct FailureForm {
+  const char* cannotOpen;
+  const char* cannotWrite;
+  bool toStandardError;
+  int status;
+};
+
+// Prints the message in the form's stream (standard output flushed first)
+// and ends the run with the form's status.
+[[noreturn]] void failIn(const FailureForm& form, const char* format, const std::string& path);

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "support/input_file.h"
+
 uint64_t copyBytes(FILE* from, FILE* to, uint64_t count) {
   unsigned char buffer[kCopyPiece];
   uint64_t copied = 0;
   while (copied < count) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyPiece, count - copied));
-    const size_t got = std::fread(buffer, 1, want, from);
+    const size_t got = readBytes(from, buffer, want);
     if (got == 0) {
       break;
     }

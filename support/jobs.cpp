@@ -14,6 +14,7 @@
 
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/interruption.h"
 #include "support/process.h"
 
 JobRunner* JobRunner::active_ = nullptr;
@@ -133,6 +134,7 @@ JobRunner::JobRunner(int programs) {
   // the two streams interleaved as the program wrote them.
   mergedStreams_ = sameOpenFile(savedOut_, savedErr_);
   // Where the system grants fewer threads, fewer programs run at once.
+  const InterruptionsBlocked inherited;
   try {
     while (workers_.size() < workers) {
       workers_.emplace_back([this] { work(); });
@@ -246,23 +248,22 @@ void JobRunner::work() {
     waiting_.pop_front();
     ++running_;
     lock.unlock();
-    int status = 0;
+    ProgramEnd end;
     if (!slot.job.program.empty()) {
       const int pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err), slot.job.output);
-      if (pid < 0 || !collectProgram(pid, true, status)) {
-        status = -1;
-      }
+      end = ProgramEnd{ProgramEnd::NotStarted, errno};
+      if (pid >= 0) collectProgram(pid, true, end);
     }
     std::string reason;
-    if (status == 0 && slot.job.work) {
+    if (end.succeeded() && slot.job.work) {
       reason = slot.job.work();
     }
     lock.lock();
-    slot.status = status;
+    slot.end = end;
     slot.reason = std::move(reason);
     slot.ended = true;
     --running_;
-    if (status != 0 || !slot.reason.empty()) {
+    if (!end.succeeded() || !slot.reason.empty()) {
       failure_ = true;
       halted_ = true;
     }
@@ -281,7 +282,7 @@ void JobRunner::halt() {
 // other program has ended. False when `block` is not set and it still runs.
 bool JobRunner::finishHead(bool block) {
   Slot& slot = queued(0);
-  int status = 0;
+  ProgramEnd end;
   std::string reason;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -289,11 +290,11 @@ bool JobRunner::finishHead(bool block) {
       return false;
     }
     ended_.wait(lock, [&slot] { return slot.ended; });
-    status = slot.status;
+    end = slot.end;
     reason = std::move(slot.reason);
     slot.reason.clear();
   }
-  const bool failed = status != 0 || !reason.empty();
+  const bool failed = !end.succeeded() || !reason.empty();
   if (failed) {
     halt();
   }
@@ -302,8 +303,8 @@ bool JobRunner::finishHead(bool block) {
   slot.job = Job{};
   head_ = (head_ + 1) % slots_.size();
   --count_;
-  if (status != 0) {
-    if (job.failed) job.failed();
+  if (!end.succeeded()) {
+    if (job.failed) job.failed(end);
     exitProgram(-1);
   }
   if (!reason.empty()) {
@@ -318,8 +319,9 @@ bool JobRunner::finishHead(bool block) {
 void JobRunner::runInPlace(Job& job) {
   if (!job.program.empty()) {
     if (!job.output.empty()) std::remove(job.output.c_str());
-    if (runProgram(job.program) != 0) {
-      if (job.failed) job.failed();
+    const ProgramEnd end = runProgram(job.program);
+    if (!end.succeeded()) {
+      if (job.failed) job.failed(end);
       exitProgram(-1);
     }
   }
@@ -390,7 +392,7 @@ void JobRunner::submit(Job job) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     slot.ended = !runs;
-    slot.status = 0;
+    slot.end = ProgramEnd{};
     if (runs) waiting_.push_back(index);
   }
   if (runs) work_.notify_one();

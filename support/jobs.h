@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/process.h"
+
 // No run starts more programs at once than this.
 constexpr int kMaxJobs = 256;
 
@@ -42,8 +44,9 @@ struct Job {
   // not overwrite a file), and a job that writes the file of a queued job
   // starts only after that job has finished.
   std::string output;
-  std::function<void()> done;    // after success, in queue order
-  std::function<void()> failed;  // after the program failed, in queue order; ends the run
+  std::function<void()> done;  // after success, in queue order
+  // After the program failed (how it ended), in queue order; ends the run.
+  std::function<void(const ProgramEnd& end)> failed;
   // Work of the job's own on a worker thread (decoding a sound to check it,
   // compressing a block), after the program succeeded or in its place when
   // there is none. It must not print. A non-empty result is the reason why
@@ -62,6 +65,9 @@ struct Job {
 // captured per job, and so is everything the tool prints between begin()
 // and submit(); each job's capture is replayed just before its `done` or
 // `failed` runs, on the tool's own thread.
+//
+// The worker threads block the interruptions, so that the handler runs on
+// the tool's own thread.
 //
 // A failed program stops the start of new jobs: the runner waits for every
 // program still running, then finishes the jobs before the failed one, in
@@ -97,8 +103,8 @@ class JobRunner {
     FILE* out = nullptr;  // the captured standard output
     FILE* err = nullptr;  // the captured standard error; `out` when both streams go to one place
     Job job;
-    bool ended = true;  // guarded by mutex_, like status and reason
-    int status = 0;
+    bool ended = true;  // guarded by mutex_, like end and reason
+    ProgramEnd end;
     std::string reason;  // why the job's work failed
   };
 

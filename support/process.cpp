@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "support/interruption.h"
+
 extern char** environ;
 
 namespace {
@@ -22,29 +24,47 @@ std::vector<char*> argumentVector(const std::vector<std::string>& args) {
   return argv;
 }
 
+// The program gets the signal mask the tool began with, not the one of a
+// thread that blocks the interruptions.
 pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions) {
   if (args.empty()) {
+    errno = EINVAL;
     return -1;
   }
   std::vector<char*> argv = argumentVector(args);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) {
+  ProgramStart start;
+  if (!start.allowed()) {
+    errno = EINTR;
     return -1;
   }
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    return -1;
+  }
+  posix_spawnattr_setsigmask(&attributes, &start.programMask());
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  start.started(pid);
   return pid;
 }
 
 }  // namespace
 
-int runProgram(const std::vector<std::string>& args) {
+ProgramEnd runProgram(const std::vector<std::string>& args) {
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = spawn(args, nullptr);
-  int status = -1;
-  if (pid < 0 || !collectProgram(pid, true, status)) {
-    return -1;
+  ProgramEnd end{ProgramEnd::NotStarted, errno};
+  if (pid >= 0) {
+    collectProgram(pid, true, end);
   }
-  return status;
+  return end;
 }
 
 int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput) {
@@ -60,22 +80,34 @@ int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd
       posix_spawn_file_actions_adddup2(&actions, errorFd, 2) == 0) {
     pid = spawn(args, &actions);
   }
+  const int error = errno;
   posix_spawn_file_actions_destroy(&actions);
+  errno = error;
   return pid;
 }
 
-bool collectProgram(int pid, bool block, int& status) {
-  int raw = 0;
-  pid_t got = 0;
-  while ((got = waitpid(pid, &raw, block ? 0 : WNOHANG)) < 0) {
+// The program is waited for without being collected, then no longer
+// tracked, and only then collected: so the handler never ends a process id
+// that has gone to another process.
+bool collectProgram(int pid, bool block, ProgramEnd& end) {
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0) {
     if (errno != EINTR) {
-      status = -1;
+      untrackProgram(pid);
+      end = ProgramEnd{ProgramEnd::Exited, -1};
       return true;
     }
   }
-  if (got == 0) {
-    return false;
+  if (info.si_pid == 0) {
+    return false;  // still running
   }
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  untrackProgram(pid);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (info.si_code == CLD_EXITED) {
+    end = ProgramEnd{ProgramEnd::Exited, info.si_status};
+  } else {
+    end = ProgramEnd{ProgramEnd::Killed, info.si_status};
+  }
   return true;
 }

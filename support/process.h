@@ -1,27 +1,49 @@
 // The one process helper: start a program with an argument vector, no shell.
+//
+// Every program started here is known to the interruption handler until it
+// has ended, so that an interrupted run ends it and waits for it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+// How a program ended, or why it did not start.
+struct ProgramEnd {
+  enum Kind {
+    Exited,      // `number` is its exit status
+    Killed,      // `number` is the signal that ended it
+    NotStarted,  // `number` is the errno of the failed start
+  };
+  Kind kind = Exited;
+  int number = 0;
+  bool succeeded() const { return kind == Exited && number == 0; }
+};
+
+// Why a program that did not succeed failed, in one line without its line
+// feed: "lame was not found on the search path", "lame was killed by signal
+// 9", "lame ended with status 1".
+std::string whyProgramFailed(const std::string& program, const ProgramEnd& end);
+
+// Prints that line on standard error, standard output flushed first: the
+// line that follows a tool's own report of a failed encoder.
+void printWhyProgramFailed(const std::string& program, const ProgramEnd& end);
+
 // Starts args[0], looked up on the search path, with the argument vector
 // `args`, and waits for it. Every element reaches the program as one
 // argument, whatever characters it holds. Standard output is flushed first,
 // so that what the program prints follows what the tool printed before.
-// Returns the program's exit status (0..255), or -1 when it could not be
-// started or did not exit normally.
-int runProgram(const std::vector<std::string>& args);
+ProgramEnd runProgram(const std::vector<std::string>& args);
 
 // Starts a program like runProgram but returns once it has started. Its
 // standard output goes to the descriptor `outputFd` and its standard error
 // to `errorFd` (both may be the same); standard input is the tool's. A file
 // named by `staleOutput` is removed first (flac will not overwrite a file).
-// Returns the process id, or -1 when the program could not be started.
-// Safe to call from several threads at once.
+// Returns the process id, or -1 when the program could not be started
+// (errno tells why). Safe to call from several threads at once.
 int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd,
                  const std::string& staleOutput = "");
 
 // Collects a program that startProgram started. With `block` it waits for
 // the program's end; without, it returns false at once while the program
-// still runs. On true, `status` is what runProgram would have returned.
-bool collectProgram(int pid, bool block, int& status);
+// still runs. On true, `end` is how it ended.
+bool collectProgram(int pid, bool block, ProgramEnd& end);

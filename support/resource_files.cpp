@@ -5,24 +5,6 @@
 #include "support/files.h"
 #include "support/resource_io.h"
 
-OutputFile::OutputFile(const char* name, const char* failFormat) : name_(name), stream_(std::fopen(name, "wb")) {
-  if (!stream_) {
-    fail(failFormat, name);  // the format may leave the name out
-  }
-}
-
-OutputFile::~OutputFile() {
-  if (stream_) std::fclose(stream_);
-}
-
-void OutputFile::close() {
-  FILE* stream = stream_;
-  stream_ = nullptr;
-  if (!closeWritten(stream)) {
-    fail("Error: unable to write %s!", name_.c_str());
-  }
-}
-
 void refuse_input_as_output(const char* input, const char* output) {
   if (sameFile(input, output)) {
     fail("Error: %s is the input file and would be overwritten!", output);
@@ -36,10 +18,10 @@ std::string lfl_name(int32_t number) {
 }
 
 void write_index_file(FILE* image, void (*write)(FILE* image, FILE* out)) {
-  OutputFile out("00.LFL", "Error: unable to create index file!");
+  WrittenFile out = WrittenFile::output("00.LFL", &kIndexFileFailure);
   log_line("Creating 00.LFL...");
   write(image, out.stream());
-  out.close();
+  out.commit();
 }
 
 void finish_extraction(int missing) {

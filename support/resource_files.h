@@ -1,39 +1,25 @@
 // The output files of the resource extractors: fixed names in the current
-// directory, created or truncated as raw bytes.
+// directory, each written whole under a temporary name and put in place
+// when complete (see written_file.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "support/diagnostics.h"
 #include "support/resource_io.h"
 #include "support/resource_tables.h"
+#include "support/written_file.h"
 
-// An output file: created (or the run ends with fail(failFormat, name)),
-// written through stream(), and closed by close(), which ends the run when a
-// write or the close failed. A file still open when the run ends early is
-// closed as the object goes.
-class OutputFile {
- public:
-  OutputFile(const char* name, const char* failFormat);
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  FILE* stream() const { return stream_; }
-  void close();
-
- private:
-  std::string name_;
-  FILE* stream_ = nullptr;
-};
-
-// The input image, closed as the object goes.
-struct InputCloser {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
-using InputFile = std::unique_ptr<FILE, InputCloser>;
+// The image that does not open; a room file, the index and a character-set
+// file that cannot be created; any of them that cannot be written.
+constexpr FailureForm kImageFailure = {"Error: unable to open file %s for input!\n", nullptr, true, 1};
+constexpr FailureForm kRoomFileFailure = {"Error: unable to create %s!\n", "Error: unable to write %s!\n", true, 1};
+constexpr FailureForm kIndexFileFailure = {"Error: unable to create index file!\n", "Error: unable to write %s!\n",
+                                           true, 1};
+constexpr FailureForm kCharsetFileFailure = {"Error: unable to create charset file!\n",
+                                             "Error: unable to write %s!\n", true, 1};
 
 // Ends the run before anything is written when an output name is the input.
 void refuse_input_as_output(const char* input, const char* output);
@@ -51,16 +37,16 @@ void refuse_input_as_lfl(const char* input, const BasicLflFile<Record>* files) {
 }
 
 // Writes one room file per entry of the table, in table order: created (or
-// "Error: unable to create %s!"), announced, filled by writeList, closed.
+// "Error: unable to create %s!"), announced, filled by writeList, put in place.
 template <typename Record>
 void write_room_files(FILE* image, const BasicLflFile<Record>* files,
                       void (*writeList)(FILE* image, FILE* out, const BasicLflFile<Record>& file)) {
   for (const BasicLflFile<Record>* file = files; file->number != -1; ++file) {
     const std::string name = lfl_name(file->number);
-    OutputFile out(name.c_str(), "Error: unable to create %s!");
+    WrittenFile out = WrittenFile::output(name, &kRoomFileFailure);
     log_line("Creating %s...", name.c_str());
     writeList(image, out.stream(), *file);
-    out.close();
+    out.commit();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdarg>
 
 #include "support/diagnostics.h"
+#include "support/input_file.h"
 
 int32_t version_index = 0;
 
@@ -25,6 +26,7 @@ void printLine(FILE* stream, const char* format, va_list args) {
 int readOne(FILE* stream, const char* reader) {
   const int c = std::getc(stream);
   if (c == EOF) {
+    checkShortRead(stream);
     check(false, "%s - unexpected EOF", reader);
   }
   return c;
@@ -35,6 +37,7 @@ uint16_t readTwo(FILE* stream, const char* reader) {
   const int low = std::getc(stream);
   const int high = low == EOF ? EOF : std::getc(stream);
   if (high == EOF) {
+    checkShortRead(stream);
     check(false, "%s - unexpected EOF", reader);
     return 0xFFFF;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/diagnostics.h"
+#include "support/directory_lock.h"
 #include "support/pathname.h"
 
 namespace {
@@ -16,7 +17,9 @@ namespace {
 }  // namespace
 
 void refuseUnsafeNames(const std::string& input, const std::string& output,
-                       const std::vector<std::string>& temporaries) {
+                       const std::vector<std::string>& runTemporaries) {
+  std::vector<std::string> temporaries = runTemporaries;
+  temporaries.push_back(kLockName);
   for (const std::string& temporary : temporaries) {
     if (sameLocation(input, temporary)) {
       refuse("The input file %s is one of the temporary files of this tool\n", input);
@@ -31,4 +34,11 @@ void refuseUnsafeNames(const std::string& input, const std::string& output,
   if (sameLocation(input, output)) {
     refuse("The output file %s would overwrite the input file\n", output);
   }
+}
+
+bool isPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") {
+    return false;
+  }
+  return name.find_first_of("/\\:") == std::string::npos;
 }

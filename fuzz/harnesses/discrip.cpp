@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "harness.h"
+#include "support/input_file.h"
 #include "support/resource_files.h"
 #include "support/resource_io.h"
 #include "tools/discrip/extract.h"
@@ -17,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set_resource_io_form(ResourceIoForm::Plain);
     version_index = 0;
     fuzzing::writeFile("track2.iso", data + 3, size - 3);
-    const InputFile image(std::fopen("track2.iso", "rb"));
-    OutputFile out("01.LFL", "Error: unable to create %s!");
-    extract_resource(image.get(), out.stream(), &record);
-    out.close();
+    const InputFile image("track2.iso");
+    WrittenFile out = WrittenFile::output("01.LFL", &kRoomFileFailure);
+    extract_resource(image.stream(), out.stream(), &record);
+    out.commit();
   });
   return 0;
 }

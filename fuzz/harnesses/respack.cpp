@@ -1,38 +1,37 @@
 // respack's resource file parsing on a file of fuzzed bytes: the trailer,
-// the table and the kind and bytes of every record. (The tool's main holds
-// plain streams that only the end of the process closes, so the harness
-// enters at the resource module instead.)
+// the table and the kind and bytes of every record.
 #include <vector>
 
 #include "harness.h"
-#include "support/byteio.h"
 #include "support/filecopy.h"
-#include "support/scoped_file.h"
+#include "support/input_file.h"
+#include "support/written_file.h"
 #include "tools/respack/resource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::run([&] {
     fuzzing::writeFile("game.res", data, size);
-    const ScopedFile input = openScoped("game.res", "rb");
-    const uint64_t fileSize = streamLength(input.get());
+    const InputFile inputFile("game.res");
+    FILE* input = inputFile.stream();
+    const uint64_t fileSize = inputFile.size();
     if (fileSize < kTrailerSize) return;
-    const ResourceTrailer trailer = readTrailer(input.get(), fileSize);
+    const ResourceTrailer trailer = readTrailer(input, fileSize);
     if (!tableEndsAtTrailer(trailer, fileSize)) return;
     std::vector<RecordEntry> records;
-    seekTable(input.get(), trailer);
+    seekTable(input, trailer);
     for (uint32_t i = 0; i < trailer.count; ++i) {
-      const RecordEntry record = readRecordEntry(input.get());
+      const RecordEntry record = readRecordEntry(input);
       if (record.offset > fileSize || record.size > fileSize) return;
       records.push_back(record);
     }
-    ScopedFile output = createOrExit("out.res");
+    WrittenFile output = WrittenFile::output("out.res");
     for (RecordEntry& record : records) {
-      recordLabel(classifyRecord(input.get(), record.offset));
-      fseeko(input.get(), record.offset, SEEK_SET);
-      record.size = static_cast<uint32_t>(copyBytes(input.get(), output.get(), record.size));
+      recordLabel(classifyRecord(input, record.offset));
+      fseeko(input, record.offset, SEEK_SET);
+      record.size = static_cast<uint32_t>(copyBytes(input, output.stream(), record.size));
     }
-    writeTableAndTrailer(output.get(), records);
-    closeOrExit(std::move(output), "out.res");
+    writeTableAndTrailer(output.stream(), records);
+    output.commit();
   });
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "harness.h"
+#include "support/input_file.h"
 #include "support/resource_files.h"
 #include "support/resource_io.h"
 #include "tools/romrip/extract.h"
@@ -22,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set_resource_io_form(ResourceIoForm::Complemented);
     version_index = data[3] % 4;
     fuzzing::writeFile("mm.nes", image);
-    const InputFile in(std::fopen("mm.nes", "rb"));
-    OutputFile out("01.LFL", "Error: unable to create %s!");
-    extract_resource(in.get(), out.stream(), &record);
-    out.close();
+    const InputFile in("mm.nes");
+    WrittenFile out = WrittenFile::output("01.LFL", &kRoomFileFailure);
+    extract_resource(in.stream(), out.stream(), &record);
+    out.commit();
   });
   return 0;
 }

@@ -3,15 +3,14 @@
 // directory follows, and the rest is the data file. The tool knows its
 // editions by the size of their data file (megabytes each), so the harness
 // hands the parsing an edition of its own whose directory follows the
-// header. (The tool's main also holds plain streams that only the end of
-// the process closes.)
+// header.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "harness.h"
-#include "support/byteio.h"
-#include "support/scoped_file.h"
+#include "support/input_file.h"
+#include "support/written_file.h"
 #include "tools/tblpack/datafile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,22 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::run([&] {
     fuzzing::writeFile(kTableFile, table);
     fuzzing::writeFile("queen.1", data + 2 + directory, size - 2 - directory);
-    const ScopedFile tableFile = openScoped(kTableFile, "rb");
-    const ScopedFile dataFile = openScoped("queen.1", "rb");
-    checkTableHeader(tableFile.get());
+    const InputFile tableFile(kTableFile);
+    const InputFile dataFile("queen.1");
+    checkTableHeader(tableFile.stream());
     const Edition edition = {"PEint", 1, 1, 8, static_cast<uint32_t>(size - 2 - directory)};
-    const std::vector<DirectoryEntry> entries = readDirectory(tableFile.get(), edition);
-    ScopedFile scratchTable = createOrExit(kScratchTable);
-    ScopedFile scratchData = createOrExit(kScratchData);
-    writeScratchHeader(scratchTable.get(), 1, static_cast<uint16_t>(entries.size()));
+    const std::vector<DirectoryEntry> entries = readDirectory(tableFile.stream(), edition);
+    WrittenFile scratchTable = WrittenFile::scratch(kScratchTable, &kFileFailure);
+    WrittenFile scratchData = WrittenFile::scratch(kScratchData, &kFileFailure);
+    writeScratchHeader(scratchTable.stream(), 1, static_cast<uint16_t>(entries.size()));
     for (const DirectoryEntry& entry : entries) {
       const uint32_t skip = isSound(entry) ? kSoundHeaderSize : 0;
       if (entry.size < skip) continue;
-      copyEntryData(dataFile.get(), edition.dataFileSize, entry, skip, scratchData.get());
-      writeScratchEntry(scratchTable.get(), entry, 0, entry.size - skip);
+      copyEntryData(dataFile.stream(), edition.dataFileSize, entry, skip, scratchData.stream());
+      writeScratchEntry(scratchTable.stream(), entry, 0, entry.size - skip);
     }
-    closeOrExit(std::move(scratchTable), kScratchTable);
-    closeOrExit(std::move(scratchData), kScratchData);
+    scratchTable.commit();
+    scratchData.commit();
   });
   return 0;
 }

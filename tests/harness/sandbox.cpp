@@ -231,7 +231,7 @@ std::string decodedPcm(const std::string& kind, const std::string& encoded, long
   if (kind == "mp3") command = {"lame", "--quiet", "--decode", in, out};
   if (kind == "ogg") command = {"oggdec", "--quiet", "-o", out, in};
   if (kind == "flac") command = {"flac", "--silent", "-d", "-o", out, in};
-  if (command.empty() || runProgram(command) != 0 || !fs::exists(out)) return "";
+  if (command.empty() || !runProgram(command).succeeded() || !fs::exists(out)) return "";
   const std::string wav = slurp(out);
   if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) return "";
   // Walk the chunks for "fmt " (block alignment) and "data" (its bytes).

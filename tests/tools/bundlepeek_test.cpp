@@ -182,7 +182,7 @@ TEST(Bundlepeek, ArchivesThatDoNotOpen) {
   const Case cases[] = {
       {{"missing.pak"}, "ERROR: couldn't open file 'missing.pak'!\n"},
       {{"-x", "A.PAK"}, "ERROR: couldn't open file '-x'!\n"},  // the archive comes first
-      {{"dir", "-x"}, "ERROR: couldn't open file 'dir'!\n"},
+      {{"dir", "-x"}, "ERROR: dir is not a regular file!\n"},
   };
   for (const Case& c : cases) {
     Sandbox box;

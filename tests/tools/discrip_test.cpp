@@ -235,9 +235,8 @@ TEST(Discrip, AnImageShorterThanTheTablePositionsEndsTheRun) {
   EXPECT_EQ(r.err, "read_cword - unexpected EOF\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, progress(2));
-  EXPECT_EQ(box.read("01.LFL"), track.room1());
-  EXPECT_EQ(box.read("02.LFL"), "");
-  EXPECT_EQ(box.files().size(), 3u);
+  // The room file in progress is not left behind.
+  EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"01.LFL", track.room1()}, {"short.iso", track.image(0x30000)}}));
 }
 
 }  // namespace

@@ -106,16 +106,6 @@ std::string convertedCluster(uint32_t headerSize, const std::vector<uint32_t>& r
   return w;
 }
 
-// The header of an output cluster whose samples were never finished.
-std::string placeholderHeader(uint32_t headerSize, const std::vector<uint32_t>& rooms, uint32_t samples) {
-  ByteWriter w;
-  w.u32le(headerSize);
-  for (const uint32_t word : rooms) w.u32le(word);
-  w.u32le(0);
-  for (uint32_t k = 0; k < 2 * samples; ++k) w.u32be(0xDEADBEEF);
-  return w;
-}
-
 // Raw 16-bit little-endian PCM.
 std::string pcm(const std::vector<uint16_t>& samples) {
   ByteWriter w;
@@ -418,9 +408,8 @@ TEST(Duetpack, RefusesBrokenHeaders) {
     EXPECT_EQ(r.err, "ERROR: failed check: " + c.err + "!\n") << c.name;
     EXPECT_EQ(r.out, "Converting CD 1...\n") << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    // Nothing is written into the output before the header has passed.
-    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, c.input}, {"SPEECH/SPEECH1.CL3", ""}}))
-        << c.name;
+    // No output is left of a cluster that failed.
+    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, c.input}})) << c.name;
     EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
   }
 }
@@ -463,9 +452,7 @@ TEST(Duetpack, RefusesBrokenSamples) {
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.out, "Converting CD 1...\nconverting 1 samples\nsample     0: ") << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, c.input},
-                                                                {"SPEECH/SPEECH1.CL3", placeholderHeader(24, kRooms, 1)}}))
-        << c.name;
+    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, c.input}})) << c.name;
     EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
   }
 }
@@ -474,7 +461,6 @@ TEST(Duetpack, StopsOnShortWrites) {
   // 1000 bytes of raw PCM fit a file size limit of 1024 bytes; its encoded
   // form after the 24-byte header does not.
   const std::string input = cluster({packed(1000, {-500, 7})});
-  const std::string header = placeholderHeader(24, kRooms, 1);
   struct Case {
     const char* name;
     const char* fullFile;  // made a link to /dev/full, or none
@@ -491,6 +477,7 @@ TEST(Duetpack, StopsOnShortWrites) {
     Sandbox box;
     box.write(kCluster1, input);
     if (c.fullFile) box.makeFullDevice(c.fullFile);
+    if (c.limitFileSize) box.write("SPEECH/SPEECH1.CL3", "an earlier cluster");
     const RunResult r =
         c.limitFileSize
             ? box.runProgramAt("/bin/sh",
@@ -501,10 +488,11 @@ TEST(Duetpack, StopsOnShortWrites) {
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.encoderCalls().size(), c.encoderCalls) << c.name;
     if (c.limitFileSize) {
-      // The header, and of the encoded sample only what fitted under the limit.
-      const std::string written = box.read("SPEECH/SPEECH1.CL3");
-      EXPECT_EQ(written.substr(0, header.size()), header) << c.name;
-      EXPECT_EQ(written.size(), 1024u) << c.name;
+      // An earlier cluster stays as it was, and nothing of the new one is left.
+      EXPECT_EQ(box.read("SPEECH/SPEECH1.CL3"), "an earlier cluster") << c.name;
+      EXPECT_EQ(box.fileNames(),
+                (std::vector<std::string>{"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.mp3", "tempfile.raw"}))
+          << c.name;
     }
   }
 }
@@ -525,16 +513,15 @@ TEST(Duetpack, EncoderFailures) {
        speechStart + "Got error from encoder. (check your parameters)\n"
                      "Encoder Commandline: lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --vbr-new -b 24 -q 2 -V 4 "
                      "-B 64 tempfile.raw tempfile.mp3 \n",
-       "fake lame: failing as asked\n", 255,
-       {"MUSIC/1M2.WAV", "SPEECH/SPEECH1.CL3", kCluster1, "tempfile.raw"}},
+       "fake lame: failing as asked\nlame ended with status 1\n", 255, {"MUSIC/1M2.WAV", kCluster1, "tempfile.raw"}},
       {"speech encoder writes nothing", "FAKE_ENCODER_NO_OUTPUT", {"--speech-only"},
        speechStart + kLameSpeechLine, "ERROR: cannot open the encoder output tempfile.mp3!\n", 1,
-       {"MUSIC/1M2.WAV", "SPEECH/SPEECH1.CL3", kCluster1, "tempfile.raw"}},
+       {"MUSIC/1M2.WAV", kCluster1, "tempfile.raw"}},
       {"music encoder fails", "FAKE_ENCODER_FAIL", {"--music-only", "--vorbis"},
        "encoding file (  1/269) 1M2 -> 1M2.OGG\n"
        "Got error from encoder. (check your parameters)\n"
        "Encoder Commandline: oggenc --quality=3 --output=MUSIC/1M2.OGG MUSIC/1M2.WAV \n",
-       "fake oggenc: failing as asked\n", 255, {"MUSIC/1M2.WAV", kCluster1}},
+       "fake oggenc: failing as asked\noggenc ended with status 1\n", 255, {"MUSIC/1M2.WAV", kCluster1}},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -673,7 +660,8 @@ TEST(Duetpack, JobsStopAtTheFirstFailingSample) {
   EXPECT_NE(one.result.out.find("sample    13: Got error from encoder. (check your parameters)\n"), std::string::npos)
       << one.result.out;
   jobruns::expectSameFailure(one, four, "sample 13");
-  EXPECT_EQ(four.files.at("SPEECH/SPEECH1.CL3"), one.files.at("SPEECH/SPEECH1.CL3"));
+  // Nothing of the cluster that failed is left.
+  EXPECT_EQ(one.files.count("SPEECH/SPEECH1.CL3") + four.files.count("SPEECH/SPEECH1.CL3"), 0u);
 }
 
 TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
@@ -687,8 +675,8 @@ TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
   EXPECT_EQ(four.result.out, one.result.out);
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 1);
-  // The cluster as far as it was written: its header, then the samples before.
-  EXPECT_EQ(four.files.at("SPEECH/SPEECH1.CL3"), one.files.at("SPEECH/SPEECH1.CL3"));
+  // Nothing of the cluster that failed is left.
+  EXPECT_EQ(one.files.count("SPEECH/SPEECH1.CL3") + four.files.count("SPEECH/SPEECH1.CL3"), 0u);
 }
 
 }  // namespace

@@ -169,7 +169,9 @@ TEST(Macunfold, DataFilesThatDoNotOpen) {
     box.makeDir("dir");
     const RunResult r = box.run("macunfold", {path});
     EXPECT_EQ(r.out, "") << path;
-    EXPECT_EQ(r.err, std::string("ERROR: Could not open '") + path + "'.!\n") << path;
+    const std::string err = path == std::string("dir") ? "ERROR: dir is not a regular file!\n"
+                                                       : std::string("ERROR: Could not open '") + path + "'.!\n";
+    EXPECT_EQ(r.err, err) << path;
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_TRUE(box.files().empty()) << path;
   }

@@ -254,14 +254,14 @@ TEST(Respack, FailureRows) {
       {"encoder fails", wave, [](Sandbox& b) { b.setEnv("FAKE_ENCODER_FAIL", "1"); },
        waveListing + "Wave file: Got error from encoder. (check your parameters)\n"
                      "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 \n",
-       255, {"out.res", onlyInput, "tempfile.wav"}},
+       255, {onlyInput, "tempfile.wav"}},
       {"encoder writes nothing", wave, [](Sandbox& b) { b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
        waveListing + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\nCan't open file tempfile.mp3 for reading!\n",
-       255, {"out.res", onlyInput, "tempfile.wav"}},
+       255, {onlyInput, "tempfile.wav"}},
       {"out.res cannot be created", wave, [](Sandbox& b) { b.makeDir("out.res"); },
        waveListing + "Can't open file out.res for writing!\n", 1, {onlyInput}},
       {"tempfile.wav cannot be created", wave, [](Sandbox& b) { b.makeDir("tempfile.wav"); },
-       waveListing + "Wave file: Can't open file tempfile.wav for writing!\n", 1, {"out.res", onlyInput}},
+       waveListing + "Wave file: Can't open file tempfile.wav for writing!\n", 1, {onlyInput}},
       {"out.res cannot be written", wave,
        [](Sandbox& b) { b.makeFullDevice("out.res"); },
        waveListing + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\nOffset: 0, Size: 18\n"
@@ -276,9 +276,6 @@ TEST(Respack, FailureRows) {
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(box.fileNames(), c.files) << c.name;
-    if (box.exists("out.res") && c.status == 255) {
-      EXPECT_EQ(box.read("out.res"), "") << c.name;
-    }
   }
 }
 
@@ -375,7 +372,7 @@ TEST(Respack, JobsStopAtTheFirstFailingRecord) {
   EXPECT_EQ(four.result.out, before + tail + "tempfile-5.wav tempfile-5.mp3 \n");
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
-  EXPECT_EQ(four.files.at("out.res"), one.files.at("out.res"));  // the records before it, no table
+  EXPECT_EQ(one.files.count("out.res") + four.files.count("out.res"), 0u);  // nothing of an unfinished out.res
 }
 
 TEST(Respack, RefusesTheTemporaryFilesOfEveryJob) {

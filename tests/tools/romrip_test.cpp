@@ -181,8 +181,7 @@ TEST(Romrip, TablePositionsPastTheImageEndTheRun) {
   EXPECT_EQ(r.out, progress(kReleases[0], 1));
   EXPECT_EQ(r.err, "read_word - unexpected EOF\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(box.read("01.LFL"), "");
-  EXPECT_EQ(box.files().size(), 2u);
+  EXPECT_EQ(box.fileNames(), std::vector<std::string>{"mm.nes"});  // no room file in progress is left
 }
 
 TEST(Romrip, FilesThatCannotBeCreated) {

@@ -453,7 +453,7 @@ TEST(Voicebankpack, FailureRows) {
        goodLines + "Got error from encoder. (check your parameters)\n"
                    "Encoder Commandline: lame -t -m m -r --bitwidth 8 -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
                    "tempfile.raw tempfile.mp3 \n",
-       "fake lame: failing as asked\n",
+       "fake lame: failing as asked\nlame ended with status 1\n",
        255,
        {"bank.dat", "bank.idx", "bank.voc", "tempfile.raw"}},
       {"encoder writes no output",

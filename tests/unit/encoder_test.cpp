@@ -265,7 +265,8 @@ TEST(EncoderCommand, UnknownKindRunsNothing) {
       testing::ExitedWithCode(0), "");
 }
 
-// Encoder failure: the two lines on standard output and status -1 (255).
+// Encoder failure: the two lines on standard output, why on standard
+// error, and status -1 (255).
 void runFailingEncoder(bool encoderMissing) {
   dup2(2, 1);  // standard output to standard error, where the death test reads
   if (encoderMissing) {
@@ -277,12 +278,14 @@ void runFailingEncoder(bool encoderMissing) {
   runEncoder("tempfile.wav", 0, -1, "tempfile.mp3", Mp3);
 }
 
-TEST(RunEncoder, FailureGivesTheTwoLines) {
+TEST(RunEncoder, FailureGivesTheTwoLinesAndWhy) {
   encoderSettings = kDefaults;
   for (bool encoderMissing : {false, true}) {
+    const std::string why = encoderMissing ? "lame was not found on the search path" : "lame ended with status 1";
     EXPECT_EXIT(runFailingEncoder(encoderMissing), testing::ExitedWithCode(255),
                 "Got error from encoder. \\(check your parameters\\)\n"
-                "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 \n$");
+                "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 \n" +
+                    why + "\n$");
   }
 }
 

@@ -165,16 +165,17 @@ TEST(JobRunner, WorkThatFailsRejectsItsJobInTurn) {
 }
 
 // A started program writes to the descriptors it is given and is collected
-// later; one that is not found or cannot be run gives -1.
+// later; one that is not found or cannot be run gives -1 and errno says why.
 TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
   const int pid = startProgram({"sh", "-c", "sleep 0.2; echo out; echo err >&2; exit 3"}, fileno(out), fileno(err));
   ASSERT_GT(pid, 0);
-  int status = 0;
-  EXPECT_FALSE(collectProgram(pid, false, status));  // still asleep
-  EXPECT_TRUE(collectProgram(pid, true, status));
-  EXPECT_EQ(status, 3);
+  ProgramEnd end;
+  EXPECT_FALSE(collectProgram(pid, false, end));  // still asleep
+  EXPECT_TRUE(collectProgram(pid, true, end));
+  EXPECT_EQ(end.kind, ProgramEnd::Exited);
+  EXPECT_EQ(end.number, 3);
   const auto contents = [](FILE* f) {
     std::rewind(f);
     std::string text;
@@ -185,11 +186,13 @@ TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
   EXPECT_EQ(contents(out), "out\n");
   EXPECT_EQ(contents(err), "err\n");
   EXPECT_EQ(startProgram({"/nonexistent-directory/lame"}, 1, 2), -1);
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(startProgram({}, 1, 2), -1);
   harness::Sandbox box;
   box.write("not-a-program", "\x01\x02\x03\x04");
   chmod(box.path("not-a-program").c_str(), 0755);
   EXPECT_EQ(startProgram({box.path("not-a-program")}, 1, 2), -1);
+  EXPECT_EQ(errno, ENOEXEC);
 }
 
 // The program is looked up on the search path as it stands at each start,
@@ -210,10 +213,10 @@ TEST(StartProgram, FollowsThePathAndRemovesTheStaleOutput) {
     box.write("stale", "from an earlier run");
     setenv("PATH", (box.path(dir) + ":" + path).c_str(), 1);
     const int pid = startProgram({"encoder"}, 1, 2, box.path("stale"));
-    int status = -1;
+    ProgramEnd end{ProgramEnd::NotStarted, 0};
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(collectProgram(pid, true, status));
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(collectProgram(pid, true, end));
+    EXPECT_TRUE(end.succeeded());
   }
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(box.read("report"), "a\nb\na\n");

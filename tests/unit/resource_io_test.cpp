@@ -217,14 +217,14 @@ TEST_F(ResourceIo, OutputFilesThatCannotBeWrittenEndTheRun) {
   harness::Sandbox box;
   box.makeDir("dir");
   box.write("in.bin", "x");
-  const auto created = console([&] { OutputFile out(box.path("dir").c_str(), "Error: unable to create index file!"); });
+  const auto created = console([&] { WrittenFile::output(box.path("dir"), &kIndexFileFailure); });
   EXPECT_EQ(created.err, "Error: unable to create index file!\n");
   EXPECT_EQ(created.status, 1);
 
   const auto closed = console([&] {
-    OutputFile full("/dev/full", "Error: unable to create %s!");
+    WrittenFile full = WrittenFile::output("/dev/full", &kRoomFileFailure);
     std::fputs("data", full.stream());
-    full.close();
+    full.commit();
   });
   EXPECT_EQ(closed.err, "Error: unable to write /dev/full!\n");
   EXPECT_EQ(closed.status, 1);

@@ -152,13 +152,33 @@ TEST(OpenForRewrite, LeavesExactlyTheNewBytes) {
   EXPECT_EQ(box.read("kept"), std::string(4096, 'c'));
 }
 
-TEST(RunProgram, GivesTheExitStatus) {
-  EXPECT_EQ(runProgram({"true"}), 0);
-  EXPECT_EQ(runProgram({"sh", "-c", "exit 3"}), 3);
-  EXPECT_EQ(runProgram({"no-such-program-anywhere"}), -1);
-  EXPECT_EQ(runProgram({}), -1);
-  // An argument with blanks and shell characters arrives as it is.
-  EXPECT_EQ(runProgram({"test", "a b;$(x)", "=", "a b;$(x)"}), 0);
+// How a program ended, and the line that says why it failed.
+TEST(RunProgram, TellsHowTheProgramEnded) {
+  struct Case {
+    std::vector<std::string> args;
+    ProgramEnd::Kind kind;
+    int number;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{"true"}, ProgramEnd::Exited, 0, "true ended with status 0"},
+      {{"sh", "-c", "exit 3"}, ProgramEnd::Exited, 3, "sh ended with status 3"},
+      {{"sh", "-c", "kill -9 $$"}, ProgramEnd::Killed, 9, "sh was killed by signal 9"},
+      {{"no-such-program-anywhere"}, ProgramEnd::NotStarted, ENOENT,
+       "no-such-program-anywhere was not found on the search path"},
+      {{"/no/such/lame"}, ProgramEnd::NotStarted, ENOENT, "/no/such/lame was not found"},
+      {{"/"}, ProgramEnd::NotStarted, EACCES, "/ could not be started: Permission denied"},
+      // An argument with blanks and shell characters arrives as it is.
+      {{"test", "a b;$(x)", "=", "a b;$(x)"}, ProgramEnd::Exited, 0, "test ended with status 0"},
+  };
+  for (const Case& c : cases) {
+    const ProgramEnd end = runProgram(c.args);
+    EXPECT_EQ(end.kind, c.kind) << c.args[0];
+    EXPECT_EQ(end.number, c.number) << c.args[0];
+    EXPECT_EQ(end.succeeded(), c.kind == ProgramEnd::Exited && c.number == 0) << c.args[0];
+    EXPECT_EQ(whyProgramFailed(c.args[0], end), c.why);
+  }
+  EXPECT_EQ(runProgram({}).kind, ProgramEnd::NotStarted);
 }
 
 }  // namespace

@@ -2,73 +2,46 @@
 // and extraction into the current directory.
 #include "pakfile.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "support/byteio.h"
 #include "support/byteview.h"
 #include "support/diagnostics.h"
-#include "support/memberfile.h"
+#include "support/input_file.h"
+#include "support/unsafe_names.h"
+#include "support/written_file.h"
 
 namespace {
 
-// The whole archive is read in any case, so it is mapped in one go.
-#ifdef MAP_POPULATE
-constexpr int kMapFlags = MAP_PRIVATE | MAP_POPULATE;
-#else
-constexpr int kMapFlags = MAP_PRIVATE;
-#endif
+constexpr FailureForm kArchiveFailure = {"ERROR: couldn't open file '%s'!\n", nullptr, true, 1};
 
 }  // namespace
 
 void PakFile::loadPak(const char* path) {
-  FILE* file = openContainer(path, _identity);
-  if (!file) {
-    fatalError("couldn't open file '%s'", path);
-  }
-  const uint64_t length = streamLength(file);
-  if (length > UINT32_MAX) {
-    std::fclose(file);
+  const InputFile file(path, &kArchiveFailure);
+  if (file.size() > UINT32_MAX) {
     fatalError("failed check: the archive '%s' is larger than its 32-bit offsets can address", path);
   }
-  const uint32_t size = static_cast<uint32_t>(length);
-  void* mapped = size > 0 ? mmap(nullptr, size, PROT_READ, kMapFlags, fileno(file), 0) : MAP_FAILED;
-  if (mapped != MAP_FAILED) {
-    _buffer = std::unique_ptr<uint8_t[], BufferRelease>(static_cast<uint8_t*>(mapped), BufferRelease{size});
-    std::fclose(file);
-  } else {
-    _buffer = std::unique_ptr<uint8_t[], BufferRelease>(new (std::nothrow) uint8_t[size], BufferRelease{0});
-    if (!_buffer) {
-      std::fclose(file);
-      fatalError("couldn't allocate %" PRIu32 " bytes for file '%s'", size, path);
-    }
-    const size_t got = std::fread(_buffer.get(), 1, size, file);
-    std::fclose(file);
-    if (got != size) {
-      fatalError("couldn't read file '%s'", path);
-    }
+  const uint32_t size = static_cast<uint32_t>(file.size());
+  try {
+    _buffer.resize(size);
+  } catch (const std::bad_alloc&) {
+    fatalError("couldn't allocate %" PRIu32 " bytes for file '%s'", size, path);
   }
+  if (readBytes(file.stream(), _buffer.data(), size) != size) {
+    fatalError("couldn't read file '%s'", path);
+  }
+  _identity = file.identity();
   _size = size;
   _open = true;
 }
 
-void BufferRelease::operator()(uint8_t* bytes) const {
-  if (mappedSize > 0) {
-    munmap(bytes, mappedSize);
-  } else {
-    delete[] bytes;
-  }
-}
-
 template <class Action>
 void PakFile::walkEntries(Action action) const {
-  const ByteView pak(_buffer.get(), _size);
+  const ByteView pak(_buffer.data(), _size);
   if (!pak.contains(0, 4)) {
     failedCheck("the archive is shorter than the four bytes of its first offset");
   }
@@ -142,22 +115,22 @@ bool PakFile::writeEntry(const Entry& entry) const {
     printWarning("refusing to write '%s': a member is written only under a plain file name", entry.name);
     return false;
   }
-  // The archive's bytes are mapped: writing over it would also cut them short.
-  MemberFile out(entry.name, _identity);
+  WrittenFile out = WrittenFile::member(entry.name, _identity);
   switch (out.status()) {
-    case MemberFile::IsContainer:
+    case WrittenFile::IsInput:
       printWarning("refusing to write '%s': it is the archive itself", entry.name);
       return false;
-    case MemberFile::NotRegular:
+    case WrittenFile::NotRegular:
       std::fprintf(stderr, "ERROR: couldn't create file '%s': not a regular file!\n", entry.name);
       return false;
-    case MemberFile::CannotCreate:
-      std::fprintf(stderr, "ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(errno));
+    case WrittenFile::CannotCreate:
+      std::fprintf(stderr, "ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(out.error()));
       return false;
-    case MemberFile::Open:
+    case WrittenFile::Open:
       break;
   }
-  if (!out.writeAndClose(_buffer.get() + entry.start, entry.end - entry.start)) {
+  const size_t length = entry.end - entry.start;
+  if (std::fwrite(_buffer.data() + entry.start, 1, length, out.stream()) != length || !out.commit()) {
     std::fprintf(stderr, "ERROR: couldn't write file '%s'!\n", entry.name);
     return false;
   }

@@ -10,19 +10,13 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-// Releases the archive's bytes: mapped read-only where the system allows it,
-// so that extraction copies each byte once, otherwise read into the heap.
-struct BufferRelease {
-  size_t mappedSize = 0;
-  void operator()(uint8_t* bytes) const;
-};
+#include <vector>
 
 class PakFile {
  public:
-  // Reads the whole archive into memory; ends the run when it does not open.
+  // Reads the whole archive into memory, once; ends the run when it does not
+  // open or cannot be read whole.
   void loadPak(const char* path);
 
   // Prints one line per entry with its name and size.
@@ -53,7 +47,7 @@ class PakFile {
   bool writeEntry(const Entry& entry) const;
 
   bool _open = false;
-  std::unique_ptr<uint8_t[], BufferRelease> _buffer;
+  std::vector<uint8_t> _buffer;
   uint32_t _size = 0;
   // The archive's identity, so that no entry is written over it.
   struct stat _identity {};

@@ -4,28 +4,30 @@
 #include <algorithm>
 
 #include "support/byteio.h"
+#include "support/byteview.h"
 #include "support/diagnostics.h"
-#include "support/filecopy.h"
+#include "support/input_file.h"
 
-ClusterEntry readClusterEntry(FILE* input, uint32_t index) {
-  fseeko(input, 8 + 8 * static_cast<off_t>(index), SEEK_SET);
-  ClusterEntry entry;
-  entry.offset = readU32LE(input);
-  entry.sampleCount = readU32LE(input);
-  return entry;
-}
-
-void checkClusterBounds(FILE* input, uint32_t count, uint64_t fileSize) {
+std::vector<ClusterEntry> readClusterIndex(FILE* input, uint32_t count, uint64_t fileSize) {
   if (8 + 8 * uint64_t{count} > fileSize) {
     fatalError("failed check: the index of %u entries runs past the end of the file", count);
   }
+  std::vector<uint8_t> bytes(8 * size_t{count});
+  if (readBytes(input, bytes.data(), bytes.size()) != bytes.size()) {
+    failedCheck("the index can be read whole");
+  }
+  const ByteView index(bytes);
+  std::vector<ClusterEntry> entries(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const ClusterEntry entry = readClusterEntry(input, i);
+    ClusterEntry& entry = entries[i];
+    entry.offset = index.u32le(8 * uint64_t{i});
+    entry.sampleCount = index.u32le(8 * uint64_t{i} + 4);
     // The first sample takes two bytes, each further one a delta byte.
     if (!entry.empty() && uint64_t{entry.offset} + entry.sampleCount + 1 > fileSize) {
       fatalError("failed check: the sound data of entry %u runs past the end of the file", i);
     }
   }
+  return entries;
 }
 
 namespace {
@@ -68,14 +70,14 @@ void writeDecodedWave(FILE* input, const ClusterEntry& entry, FILE* wav) {
   writeWaveHeader(wav, entry.sampleCount);
   fseeko(input, entry.offset, SEEK_SET);
   uint16_t sample = readU16LE(input);
+  if (std::feof(input)) failedCheck("the sound data can be read whole");
   writeU16LE(wav, sample);
   constexpr size_t kPiece = 16384;
   static unsigned char codes[kPiece];
   static unsigned char samples[2 * kPiece];
   for (uint32_t k = 1; k < entry.sampleCount;) {
     const size_t piece = std::min<size_t>(kPiece, entry.sampleCount - k);
-    const size_t got = std::fread(codes, 1, piece, input);
-    std::fill(codes + got, codes + piece, 0xFF);  // what readU8 gives past the end of the file
+    if (readBytes(input, codes, piece) != piece) failedCheck("the sound data can be read whole");
     for (size_t i = 0; i < piece; ++i) {
       sample = applyDelta(sample, codes[i]);
       samples[2 * i] = static_cast<unsigned char>(sample & 0xFF);

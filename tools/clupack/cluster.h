@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "extract-common/encoder.h"
 
@@ -18,13 +19,13 @@ struct ClusterEntry {
   bool empty() const { return offset == 0 || sampleCount == 0; }
 };
 
-ClusterEntry readClusterEntry(FILE* input, uint32_t index);
+// Reads the index of `count` entries once, the stream standing after the
+// signature. Ends the run naming the failed check when the index, or the
+// S + 1 data bytes of a non-empty entry, run past the end of the file.
+std::vector<ClusterEntry> readClusterIndex(FILE* input, uint32_t count, uint64_t fileSize);
 
-// Ends the run naming the failed check when the index of `count` entries, or
-// the S + 1 data bytes of a non-empty entry, run past the end of the file.
-void checkClusterBounds(FILE* input, uint32_t count, uint64_t fileSize);
-
-// Writes the sound of a non-empty entry to `wav` as a mono 22050 Hz WAVE file.
+// Writes the sound of a non-empty entry to `wav` as a mono 22050 Hz WAVE
+// file. Its bytes lie inside the file: a read that falls short fails a check.
 void writeDecodedWave(FILE* input, const ClusterEntry& entry, FILE* wav);
 
 // The output file name: the path's last component (after the last '/', '\'

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cluster.h"
@@ -11,10 +10,12 @@
 #include "extract-common/encoder.h"
 #include "support/byteio.h"
 #include "support/diagnostics.h"
+#include "support/directory_lock.h"
 #include "support/filecopy.h"
+#include "support/input_file.h"
 #include "support/jobs.h"
-#include "support/scoped_file.h"
 #include "support/unsafe_names.h"
+#include "support/written_file.h"
 
 namespace {
 
@@ -37,24 +38,21 @@ std::vector<std::string> temporaryFiles(int slots) {
 // The tool writes its temporary files and its output into the current
 // directory: none of them may be the input, and the output may not be a name
 // that the clean-up deletes.
-void refuseUnsafeInput(const std::string& input, const std::string& output, int slots) {
+void refuseUnsafeInput(const std::string& input, const std::string& output, const std::vector<std::string>& temporaries) {
   if (output.empty()) {
     std::printf("The input path %s does not end in a file name\n", input.c_str());
     exitProgram(1);
   }
-  ::refuseUnsafeNames(input, output, temporaryFiles(slots));
+  ::refuseUnsafeNames(input, output, temporaries);
 }
+
+constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
 
 // Appends the whole named file to `out`; returns its size as measured before copying.
 uint32_t appendFile(FILE* out, const char* name) {
-  const ScopedFile in = openScoped(name, "rb");
-  if (!in) {
-    std::printf("Can't open file %s for reading!\n", name);
-    exitProgram(-1);
-  }
-  const uint32_t size = streamSize(in.get());
-  copyToEnd(in.get(), out);
-  return size;
+  const InputFile in(name, &kReadBackFailure);
+  copyToEnd(in.stream(), out);
+  return static_cast<uint32_t>(in.size());
 }
 
 }  // namespace
@@ -65,33 +63,30 @@ int main(int argc, char** argv) {
 
   const std::string inputPath = argv[argc - 1];
   const std::string outputName = clusterOutputName(inputPath, kind);
-  refuseUnsafeInput(inputPath, outputName, jobs.slots());
+  const std::vector<std::string> temporaries = temporaryFiles(jobs.slots());
+  refuseUnsafeInput(inputPath, outputName, temporaries);
+  const DirectoryLock lock(".", temporaries);
 
-  const ScopedFile inputFile = openScoped(inputPath.c_str(), "rb");
-  FILE* input = inputFile.get();
-  if (!input) {
-    std::printf("Cannot open file: %s\n", inputPath.c_str());
-    exitProgram(1);
-  }
+  const InputFile inputFile(inputPath, &kInputFailure);
+  FILE* input = inputFile.stream();
   const uint32_t count = readU32LE(input);
   if (readU32BE(input) != kClusterSignature) {
     std::printf("This doesn't look like a cluster file\n");
     exitProgram(1);
   }
-  checkClusterBounds(input, count, streamLength(input));
+  const std::vector<ClusterEntry> entries = readClusterIndex(input, count, inputFile.size());
 
-  ScopedFile indexFile = createOrExit(kIndexFile);
-  ScopedFile dataFile = createOrExit(kDataFile);
-  FILE* index = indexFile.get();
-  FILE* data = dataFile.get();
+  WrittenFile indexFile = WrittenFile::scratch(kIndexFile, &kWriteFailure);
+  WrittenFile dataFile = WrittenFile::scratch(kDataFile, &kWriteFailure);
+  FILE* index = indexFile.stream();
+  FILE* data = dataFile.stream();
   writeU32LE(index, count);
   writeU32BE(index, kClusterSignature);
   writeU32BE(index, kClusterSignature);
 
   // Index entries and encoded streams are appended as the jobs finish, in entry order.
   uint32_t offset = 12 + 12 * count;
-  for (uint32_t i = 0; i < count; ++i) {
-    const ClusterEntry entry = readClusterEntry(input, i);
+  for (const ClusterEntry& entry : entries) {
     if (entry.empty()) {
       jobs.inTurn([index] {
         writeU32LE(index, 0);
@@ -103,9 +98,9 @@ int main(int argc, char** argv) {
     const int slot = jobs.begin();
     const std::string wavName = slotName(kWaveFile, slot);
     const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
-    ScopedFile wav = rewriteOrExit(wavName.c_str());
-    writeDecodedWave(input, entry, wav.get());
-    closeRewrittenOrExit(std::move(wav), wavName.c_str());
+    WrittenFile wav = WrittenFile::scratch(wavName, &kWriteFailure);
+    writeDecodedWave(input, entry, wav.stream());
+    wav.commit();
     jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, [=, &offset] {
       const uint32_t length = appendFile(data, encodedName.c_str());
       writeU32LE(index, offset);
@@ -115,15 +110,15 @@ int main(int argc, char** argv) {
     }));
   }
   jobs.finish();
-  closeOrExit(std::move(indexFile), kIndexFile);
-  closeOrExit(std::move(dataFile), kDataFile);
+  indexFile.commit();
+  dataFile.commit();
 
-  ScopedFile output = createOrExit(outputName.c_str());
-  appendFile(output.get(), kIndexFile);
-  appendFile(output.get(), kDataFile);
-  closeOrExit(std::move(output), outputName.c_str());
+  WrittenFile output = WrittenFile::output(outputName, &kWriteFailure);
+  appendFile(output.stream(), kIndexFile);
+  appendFile(output.stream(), kDataFile);
+  output.commit();
 
-  for (const std::string& temporary : temporaryFiles(jobs.slots())) {
+  for (const std::string& temporary : temporaries) {
     std::remove(temporary.c_str());
   }
   exitProgram(0);

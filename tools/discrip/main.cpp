@@ -9,6 +9,7 @@
 #include "lfl.h"
 #include "support/crc32.h"
 #include "support/diagnostics.h"
+#include "support/input_file.h"
 #include "support/resource_files.h"
 #include "support/resource_io.h"
 #include "tables.h"
@@ -20,15 +21,9 @@ const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 
 // The whole image, from its first byte to its end, must have the CRC-32 of
 // the one supported track.
-void verifyImage(FILE* image) {
-  uint64_t size = 0;
-  if (fseeko(image, 0, SEEK_END) == 0) {
-    const off_t end = ftello(image);
-    size = end > 0 ? static_cast<uint64_t>(end) : 0;
-  }
-  std::rewind(image);
+void verifyImage(const InputFile& file) {
   Crc32 crc;
-  if (!add_stream_bytes(crc, image, size)) exitProgram(1);
+  if (!add_stream_bytes(crc, file.stream(), file.size())) exitProgram(1);
   if (crc.value() != kImageCrc) fail("ISO contents not recognized!");
   version_index = 0;
   log_line("ISO contents verified as Loom USA (track 2)");
@@ -36,10 +31,10 @@ void verifyImage(FILE* image) {
 
 void writeCharsetFiles(FILE* image) {
   for (const char* name : kCharsetFiles) {
-    OutputFile out(name, "Error: unable to create charset file!");
+    WrittenFile out = WrittenFile::output(name, &kCharsetFileFailure);
     log_line("Creating %s...", name);
     extract_resource(image, out.stream(), &charset);
-    out.close();
+    out.commit();
   }
 }
 
@@ -51,10 +46,9 @@ int main(int argc, char** argv) {
     exitProgram(1);
   }
   set_resource_io_form(ResourceIoForm::Plain);
-  const InputFile file(std::fopen(argv[1], "rb"));
-  if (!file) fail("Error: unable to open file %s for input!", argv[1]);
-  FILE* image = file.get();
-  verifyImage(image);
+  const InputFile file(argv[1], &kImageFailure);
+  FILE* image = file.stream();
+  verifyImage(file);
   refuse_input_as_lfl(argv[1], lflFiles);
   for (const char* name : kCharsetFiles) refuse_input_as_output(argv[1], name);
 

@@ -3,6 +3,7 @@
 
 #include "music_table.h"
 #include "support/diagnostics.h"
+#include "support/input_file.h"
 
 std::string speechClusterPath(int cd, const char* extension) {
   return "SPEECH/SPEECH" + std::to_string(cd) + "." + extension;
@@ -12,7 +13,7 @@ std::string musicTrackPath(const char* name, const char* extension) {
   return std::string("MUSIC/") + name + "." + extension;
 }
 
-bool canOpen(const std::string& path) { return File(std::fopen(path.c_str(), "rb")) != nullptr; }
+bool canOpen(const std::string& path) { return InputFile(path).isOpen(); }
 
 namespace {
 

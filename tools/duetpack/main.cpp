@@ -9,6 +9,7 @@
 #include "music.h"
 #include "speech.h"
 #include "support/diagnostics.h"
+#include "support/directory_lock.h"
 #include "support/jobs.h"
 
 namespace {
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
   const char* speechEncoderOutput = choice.kind == Vorbis ? "tempfile.ogg" : "tempfile.mp3";
   parseEncoderOptions(argc, argv, choice);
   checkGameFiles(choice.convertSpeech, choice.convertMusic);
+  if (!choice.convertSpeech && !choice.convertMusic) exitProgram(0);
   JobRunner jobs(encoderSettings.jobs);
+  const DirectoryLock lock(".", speechTemporaries(speechEncoderOutput, jobs.slots()));
   if (choice.convertSpeech) convertSpeech(choice.kind, speechEncoderOutput, jobs);
   if (choice.convertMusic) convertMusic(choice.kind, jobs);
   exitProgram(0);

@@ -5,9 +5,12 @@
 
 #include "gamefiles.h"
 #include "music_table.h"
+#include "support/interruption.h"
 
 // A track that stands more than once in the table is encoded again to the
 // same output; the runner starts that job only after the earlier one ended.
+// The encoder writes the output itself: until it is done, an interruption
+// removes what it has written.
 void convertMusic(EncoderKind kind, JobRunner& jobs) {
   const char* extension = kind == Vorbis ? "OGG" : "MP3";
   for (int n = 1; n <= kMusicTrackCount; ++n) {
@@ -17,7 +20,8 @@ void convertMusic(EncoderKind kind, JobRunner& jobs) {
     if (canOpen(input)) {
       const std::string output = musicTrackPath(track.name, extension);
       std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
-      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, nullptr));
+      const int kept = keepForRemoval(output, Leftover::Temporary);
+      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, [kept] { forgetRemoval(kept); }));
       continue;
     }
     if (!track.mayBeMissing) {

@@ -13,7 +13,8 @@
 #include "support/byteview.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
-#include "support/files.h"
+#include "support/input_file.h"
+#include "support/written_file.h"
 #include "unpack.h"
 
 namespace {
@@ -41,8 +42,7 @@ struct ClusterHeader {
   uint64_t outputHeaderSize() const { return indexStart() + 8 * uint64_t{samples}; }
 };
 
-ClusterHeader readClusterHeader(FILE* input) {
-  const uint64_t fileSize = streamLength(input);
+ClusterHeader readClusterHeader(FILE* input, uint64_t fileSize) {
   if (fileSize < 4) {
     fatalError("failed check: the cluster of %llu bytes holds its 4-byte header size",
                static_cast<unsigned long long>(fileSize));
@@ -56,7 +56,7 @@ ClusterHeader readClusterHeader(FILE* input) {
                static_cast<unsigned long long>(fileSize));
   }
   std::vector<uint8_t> bytes(h.size - 4);
-  if (std::fread(bytes.data(), 1, bytes.size(), input) != bytes.size()) {
+  if (readBytes(input, bytes.data(), bytes.size()) != bytes.size()) {
     fatalError("reading the header of %u bytes fell short", h.size);
   }
   const ByteView view(bytes);
@@ -88,47 +88,50 @@ void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std
 
 // The unpacked sample as raw little-endian PCM: the runs, then silence.
 void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawName) {
-  File raw(openForRewrite(rawName));
-  if (!raw) fatalError("cannot create %s", rawName.c_str());
+  WrittenFile raw = WrittenFile::scratch(rawName);
+  if (!raw.isOpen()) fatalError("cannot create %s", rawName.c_str());
   uint64_t written = 0;
   for (const SampleRun& run : speech.runs) {
-    for (uint32_t k = 0; k < run.count; ++k) writeU16LE(raw.get(), run.value);
+    for (uint32_t k = 0; k < run.count; ++k) writeU16LE(raw.stream(), run.value);
     written += 2 * uint64_t{run.count};
   }
   static const char silence[kCopyPiece] = {};
-  for (uint64_t rest = speech.length - written; rest > 0 && !std::ferror(raw.get());) {
+  for (uint64_t rest = speech.length - written; rest > 0 && !std::ferror(raw.stream());) {
     const size_t piece = static_cast<size_t>(std::min<uint64_t>(rest, sizeof silence));
-    std::fwrite(silence, 1, piece, raw.get());
+    std::fwrite(silence, 1, piece, raw.stream());
     rest -= piece;
   }
-  if (!closeRewritten(raw.release())) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
+  if (!raw.commit()) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
 }
 
 // Appends the encoder's whole output file at `position`, the current end of
 // the output cluster, and returns its length.
 uint32_t appendEncoded(FILE* output, const char* encoded, uint64_t position, int j, const std::string& name) {
-  File in(std::fopen(encoded, "rb"));
-  if (!in) fatalError("cannot open the encoder output %s", encoded);
-  const uint64_t length = streamLength(in.get());
+  const InputFile in(encoded);
+  if (!in.isOpen()) fatalError("cannot open the encoder output %s", encoded);
+  const uint64_t length = in.size();
   if (position + length > UINT32_MAX) {
     fatalError("failed check: encoded sample %d ends within the 4 GiB that the index of %s can address", j,
                name.c_str());
   }
-  if (copyBytes(in.get(), output, length) != length) fatalError("reading the encoder output %s fell short", encoded);
+  if (copyBytes(in.stream(), output, length) != length) fatalError("reading the encoder output %s fell short", encoded);
   checkWritten(output, ("encoded sample " + std::to_string(j)).c_str(), name);
   return static_cast<uint32_t>(length);
 }
 
-void convertCluster(FILE* input, File output, const std::string& name, EncoderKind kind, const char* encoderOutput,
+// The output is patched in place (its index) before it is put in place whole.
+void convertCluster(const InputFile& cluster, WrittenFile& output, EncoderKind kind, const char* encoderOutput,
                     JobRunner& jobs) {
-  const ClusterHeader h = readClusterHeader(input);
-  writeHeaderWithPlaceholders(output.get(), h, name);
+  FILE* input = cluster.stream();
+  const std::string& name = output.path();
+  const ClusterHeader h = readClusterHeader(input, cluster.size());
+  writeHeaderWithPlaceholders(output.stream(), h, name);
 
   std::vector<uint32_t> index(2 * size_t{h.samples}, 0);  // (position, length) pairs
   std::printf("converting %d samples\n", static_cast<int>(h.samples));
   // The encoded samples are appended as the jobs finish, in sample order.
   uint64_t end = h.outputHeaderSize();
-  FILE* out = output.get();
+  FILE* out = output.stream();
   for (uint32_t j = 0; j < h.samples; ++j) {
     const int number = static_cast<int>(j);
     const uint32_t offset = h.sampleOffset(j);
@@ -143,7 +146,7 @@ void convertCluster(FILE* input, File output, const std::string& name, EncoderKi
     const std::string rawName = slotName(kRawFile, slot);
     const std::string encoded = slotName(encoderOutput, slot);
     {
-      const UnpackedSpeech speech = uncompressSpeech(input, uint64_t{h.size} + offset, size);
+      const UnpackedSpeech speech = uncompressSpeech(input, cluster.size(), uint64_t{h.size} + offset, size);
       if (speech.length == 0) fatalError("unable to handle speech sample %d", number);
       writeRawFile(speech, number, rawName);
     }
@@ -160,34 +163,38 @@ void convertCluster(FILE* input, File output, const std::string& name, EncoderKi
     fatalError("cannot seek to the index of %s", name.c_str());
   }
   for (const uint32_t word : index) writeU32LE(out, word);
-  if (!closeWritten(output.release())) fatalError("writing the index to %s fell short", name.c_str());
+  if (!output.commit()) fatalError("writing the index to %s fell short", name.c_str());
 }
 
 }  // namespace
+
+std::vector<std::string> speechTemporaries(const char* encoderOutput, int slots) {
+  std::vector<std::string> names = {kRawFile, encoderOutput};
+  for (const std::string& name : extraSlotNames({kRawFile, encoderOutput}, slots)) names.push_back(name);
+  return names;
+}
 
 void convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs) {
   setRawFormat(1, 0, 16);
   const char* extension = kind == Vorbis ? "CLV" : "CL3";
   for (int cd = 1; cd <= 2; ++cd) {
-    const File input(std::fopen(speechClusterPath(cd, "CLU").c_str(), "rb"));
-    if (!input) {
+    const InputFile input(speechClusterPath(cd, "CLU"));
+    if (!input.isOpen()) {
       std::printf("Unable to open \"SPEECH%d.CLU\".\n", cd);
       std::printf("Please copy the \"SPEECH.CLU\" from CD %d\nand rename it to \"SPEECH%d.CLU\".\n", cd, cd);
       continue;
     }
     const std::string name = speechClusterPath(cd, extension);
-    File output(std::fopen(name.c_str(), "wb"));
-    if (!output) {
+    WrittenFile output = WrittenFile::output(name);
+    if (!output.isOpen()) {
       std::printf("Unable to create file \"%s\".\n", name.c_str());
       std::printf("Please make sure you've got write permission in this directory.\n");
       continue;
     }
     std::printf("Converting CD %d...\n", cd);
-    convertCluster(input.get(), std::move(output), name, kind, encoderOutput, jobs);
+    convertCluster(input, output, kind, encoderOutput, jobs);
   }
-  std::remove(kRawFile);
-  std::remove(encoderOutput);
-  for (const std::string& temporary : extraSlotNames({kRawFile, encoderOutput}, jobs.slots())) {
+  for (const std::string& temporary : speechTemporaries(encoderOutput, jobs.slots())) {
     std::remove(temporary.c_str());
   }
 }

@@ -1,8 +1,14 @@
 // The speech pass: the clusters of both CDs rewritten with every sample encoded.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "extract-common/encoder.h"
 #include "support/jobs.h"
+
+// The temporary files of the speech pass with `slots` job slots.
+std::vector<std::string> speechTemporaries(const char* encoderOutput, int slots);
 
 // Converts "SPEECH/SPEECH1.CLU" and "SPEECH/SPEECH2.CLU" into
 // "SPEECH/SPEECH<cd>.CL3" (MP3) or ".CLV" (Vorbis). A cluster that cannot

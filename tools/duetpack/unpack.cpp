@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/byteio.h"
 #include "support/byteview.h"
 #include "support/diagnostics.h"
+#include "support/input_file.h"
 
 namespace {
 
@@ -69,15 +69,14 @@ UnpackedSpeech unpackSpeech(ByteView sample) {
 
 }  // namespace
 
-UnpackedSpeech uncompressSpeech(FILE* stream, uint64_t position, uint32_t size) {
-  const uint64_t fileSize = streamLength(stream);
+UnpackedSpeech uncompressSpeech(FILE* stream, uint64_t fileSize, uint64_t position, uint32_t size) {
   if (position > fileSize || size > fileSize - position) {
     fatalError("failed check: the speech sample of %u bytes at %llu lies inside the cluster of %llu bytes", size,
                static_cast<unsigned long long>(position), static_cast<unsigned long long>(fileSize));
   }
   std::vector<uint8_t> bytes(size);
   if (fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0 ||
-      std::fread(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+      readBytes(stream, bytes.data(), bytes.size()) != bytes.size()) {
     fatalError("reading the speech sample of %u bytes at %llu fell short", size,
                static_cast<unsigned long long>(position));
   }

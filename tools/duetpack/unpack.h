@@ -21,7 +21,7 @@ struct UnpackedSpeech {
   uint32_t length = 0;
 };
 
-// Reads the `size` bytes at the absolute `position` of the cluster and
-// unpacks them. Ends the run when the bytes lie outside the file or when
-// the header has no "data" tag.
-UnpackedSpeech uncompressSpeech(FILE* stream, uint64_t position, uint32_t size);
+// Reads the `size` bytes at the absolute `position` of the cluster of
+// `fileSize` bytes and unpacks them. Ends the run when the bytes lie outside
+// the file or when the header has no "data" tag.
+UnpackedSpeech uncompressSpeech(FILE* stream, uint64_t fileSize, uint64_t position, uint32_t size);

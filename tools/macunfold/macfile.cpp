@@ -1,11 +1,12 @@
 // Macintosh data files: reading records and saving members.
 #include "macfile.h"
 
+#include <cstring>
 #include <new>
 
-#include "support/byteio.h"
 #include "support/diagnostics.h"
-#include "support/memberfile.h"
+#include "support/input_file.h"
+#include "support/written_file.h"
 
 namespace {
 
@@ -24,15 +25,11 @@ bool MacRecord::nameTerminated() const {
   return false;
 }
 
-MacRecord readRecord(FILE* data, uint64_t position) {
-  seekOrFail(data, position);
+MacRecord readRecord(ByteView records, uint64_t position) {
   MacRecord record;
-  record.offset = readU32BE(data);
-  record.size = readU32BE(data);
-  if (std::fread(record.name, 1, kNameSize, data) != kNameSize) {
-    fatalError("failed check: the record at offset %llu could not be read whole",
-               static_cast<unsigned long long>(position));
-  }
+  record.offset = records.u32be(position);
+  record.size = records.u32be(position + 4);
+  std::memcpy(record.name, records.sub(position + 8, kNameSize).data(), kNameSize);
   return record;
 }
 
@@ -61,25 +58,22 @@ uint8_t* MemberBuffer::reserve(size_t size) {
 bool saveMember(FILE* data, const char* dataPath, const struct stat& dataIdentity, const MacRecord& record,
                 const std::string& name, MemberBuffer& buffer) {
   seekOrFail(data, record.offset);
-  // The file is created before the buffer is asked for, so a member too large
-  // for memory leaves an empty file behind.
-  MemberFile out(name, dataIdentity);
-  if (out.status() == MemberFile::IsContainer) {
-    // Emptying it would lose the members that are still to be read.
+  WrittenFile out = WrittenFile::member(name, dataIdentity);
+  if (out.status() == WrittenFile::IsInput) {
     printWarning("'%s' not saved: it is the data file itself", name.c_str());
     return false;
   }
-  if (out.status() != MemberFile::Open) {
+  if (!out.isOpen()) {
     fatalError("Could not create '%s'.", name.c_str());
   }
   uint8_t* bytes = buffer.reserve(record.size);
   if (!bytes) {
     fatalError("Could not allocate %ld bytes of memory.", static_cast<long>(record.size));
   }
-  if (std::fread(bytes, 1, record.size, data) != record.size) {
+  if (readBytes(data, bytes, record.size) != record.size) {
     fatalError("Could not read '%s'.", dataPath);
   }
-  if (!out.writeAndClose(bytes, record.size)) {
+  if (std::fwrite(bytes, 1, record.size, out.stream()) != record.size || !out.commit()) {
     fatalError("Could not write '%s'.", name.c_str());
   }
   return true;

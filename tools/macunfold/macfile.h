@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "support/byteview.h"
+
 constexpr uint32_t kRecordSize = 40;
 constexpr size_t kNameSize = 32;
 
@@ -25,8 +27,8 @@ struct MacRecord {
   bool nameTerminated() const;
 };
 
-// Reads the record at `position`; ends the run on a seek or read error.
-MacRecord readRecord(FILE* data, uint64_t position);
+// The record at `position` of the record area, which is read whole first.
+MacRecord readRecord(ByteView records, uint64_t position);
 
 // The name a member is saved under: capital letters A to Z made small, every
 // other byte kept, and a name without NUL cut to its first 31 bytes.
@@ -44,8 +46,9 @@ class MemberBuffer {
   size_t capacity_ = 0;
 };
 
-// Writes the member's bytes to a file `name` in the current directory. False
-// (with a warning) when that file is the data file itself; ends the run when
-// the member cannot be read or the file cannot be written.
+// Writes the member's bytes to a file `name` in the current directory, whole
+// or not at all. False (with a warning) when that file is the data file
+// itself; ends the run when the member cannot be read or the file cannot be
+// written.
 bool saveMember(FILE* data, const char* dataPath, const struct stat& dataIdentity, const MacRecord& record,
                 const std::string& name, MemberBuffer& buffer);

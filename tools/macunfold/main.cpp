@@ -3,19 +3,18 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "macfile.h"
-#include "support/byteio.h"
+#include "support/byteview.h"
 #include "support/diagnostics.h"
-#include "support/memberfile.h"
+#include "support/input_file.h"
+#include "support/unsafe_names.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
+constexpr FailureForm kDataFileFailure = {"ERROR: Could not open '%s'.!\n", nullptr, true, 1};
 
 [[noreturn]] void printUsage() {
   std::fputs("error: you must specify the mac data file on the command line.\n", stderr);
@@ -32,27 +31,35 @@ int main(int argc, char** argv) {
     printUsage();
   }
   const char* path = argv[1];
-  struct stat identity {};
-  const std::unique_ptr<FILE, FileCloser> file(openContainer(path, identity));
-  FILE* data = file.get();
-  if (!data) {
-    fatalError("Could not open '%s'.", path);
-  }
+  const InputFile file(path, &kDataFileFailure);
+  FILE* data = file.stream();
 
-  const uint64_t fileSize = streamLength(data);
-  const uint32_t recordsAt = readU32BE(data);
-  const uint32_t recordsLength = readU32BE(data);
+  // R and L; a file too short to hold them has no records inside it.
+  const uint64_t fileSize = file.size();
+  uint8_t head[8] = {};
+  if (readBytes(data, head, sizeof head) != sizeof head) {
+    fatalError("'%s'. file records out of bounds.", path);
+  }
+  const uint32_t recordsAt = ByteView(head, sizeof head).u32be(0);
+  const uint32_t recordsLength = ByteView(head, sizeof head).u32be(4);
   if (uint64_t{recordsAt} + recordsLength > fileSize) {
     fatalError("'%s'. file records out of bounds.", path);
   }
   if (recordsLength % kRecordSize != 0) {
     fatalError("'%s'. file record length not multiple of 40.", path);
   }
+  // The record area is read once.
+  std::vector<uint8_t> area(recordsLength);
+  if (fseeko(data, recordsAt, SEEK_SET) != 0) fatalError("Seek error.");
+  if (readBytes(data, area.data(), area.size()) != area.size()) {
+    fatalError("failed check: the record area of '%s' can be read whole", path);
+  }
+  const ByteView records(area);
 
   bool allSaved = true;
   MemberBuffer buffer;
   for (uint64_t p = 0; p < recordsLength; p += kRecordSize) {
-    const MacRecord record = readRecord(data, recordsAt + p);
+    const MacRecord record = readRecord(records, p);
     if (record.name[0] == '\0') {
       fatalError("'%s'. file has no name.", path);
     }
@@ -72,7 +79,7 @@ int main(int argc, char** argv) {
       allSaved = false;
       continue;
     }
-    allSaved = saveMember(data, path, identity, record, name, buffer) && allSaved;
+    allSaved = saveMember(data, path, file.identity(), record, name, buffer) && allSaved;
   }
   exitProgram(allSaved ? 0 : 1);
 }

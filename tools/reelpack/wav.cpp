@@ -341,9 +341,11 @@ void writeWavHeader(int64_t dataSize) {
 
 void encodeWav(const std::string& path) {
   const std::string command = formatText("oggenc -q 0 %s", path.c_str());
-  if (runProgram({"oggenc", "-q", "0", path}) != 0) {
+  const ProgramEnd end = runProgram({"oggenc", "-q", "0", path});
+  if (!end.succeeded()) {
     std::printf("Got error from encoder. (check your parameters)\n");
     std::printf("Encoder Commandline: %s\n", command.c_str());
+    printWhyProgramFailed("oggenc", end);
     exitProgram(-1);
   }
 }

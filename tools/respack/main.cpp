@@ -2,7 +2,6 @@
 // encoded to MP3, Ogg Vorbis or FLAC, and all other records copied.
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "extract-common/command_line.h"
@@ -10,25 +9,18 @@
 #include "resource.h"
 #include "support/byteio.h"
 #include "support/diagnostics.h"
+#include "support/directory_lock.h"
 #include "support/filecopy.h"
-#include "support/files.h"
+#include "support/input_file.h"
 #include "support/jobs.h"
-#include "support/scoped_file.h"
 #include "support/unsafe_names.h"
+#include "support/written_file.h"
 
 namespace {
 
 const char* const kOutputFile = "out.res";
 const char* const kWaveFile = "tempfile.wav";
-
-ScopedFile openForReading(const char* name) {
-  ScopedFile stream = openScoped(name, "rb");
-  if (!stream) {
-    std::printf("Can't open file %s for reading!\n", name);
-    exitProgram(-1);
-  }
-  return stream;
-}
+constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
 
 // Reads and lists the trailer; the table must end exactly where it begins.
 ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {
@@ -69,11 +61,11 @@ std::vector<RecordEntry> readTable(FILE* input, const ResourceTrailer& trailer, 
 // Appends the file that holds a record's new content to the output, lists
 // its place, and returns its new entry.
 RecordEntry appendStored(const std::string& stored, FILE* output) {
-  const ScopedFile stream = openForReading(stored.c_str());
-  FILE* in = stream.get();
+  const InputFile stream(stored, &kReadBackFailure);
+  FILE* in = stream.stream();
   const uint64_t position = static_cast<uint64_t>(ftello(output));
   // Offsets and sizes of the new table are 32-bit, and so is its own offset.
-  if (position + streamLength(in) > UINT32_MAX) {
+  if (position + stream.size() > UINT32_MAX) {
     fatalError("failed check: %s would grow past the 4 GiB that its table can address", kOutputFile);
   }
   std::printf("Offset: %lu, ", static_cast<unsigned long>(position));
@@ -93,9 +85,9 @@ void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKi
 
   const std::string wavName = slotName(kWaveFile, slot);
   fseeko(input, record.offset, SEEK_SET);
-  ScopedFile wav = rewriteOrExit(wavName.c_str());
-  copyBytes(input, wav.get(), record.size);
-  closeRewrittenOrExit(std::move(wav), wavName.c_str());
+  WrittenFile wav = WrittenFile::scratch(wavName, &kWriteFailure);
+  copyBytes(input, wav.stream(), record.size);  // a record may run past the end of the file
+  wav.commit();
 
   if (recordKind != RecordKind::Wave) {
     jobs.submit(Job{{}, "", [=, &stored] { stored.push_back(appendStored(wavName, output)); }, nullptr});
@@ -122,20 +114,18 @@ int main(int argc, char** argv) {
   std::vector<std::string> temporaries = perSound;
   temporaries.insert(temporaries.end(), extraSlots.begin(), extraSlots.end());
   refuseUnsafeNames(inputPath, kOutputFile, temporaries);
-  const ScopedFile inputFile = openScoped(inputPath.c_str(), "rb");
-  FILE* input = inputFile.get();
-  if (!input) {
-    std::printf("Cannot open file: %s\n", inputPath.c_str());
-    exitProgram(1);
-  }
+  const DirectoryLock lock(".", temporaries);
+  const InputFile inputFile(inputPath, &kInputFailure);
+  FILE* input = inputFile.stream();
 
-  const uint64_t fileSize = streamLength(input);
+  const uint64_t fileSize = inputFile.size();
   std::printf("filesize: %llu\n", static_cast<unsigned long long>(fileSize));
   const ResourceTrailer trailer = readLayout(input, fileSize);
   const std::vector<RecordEntry> records = readTable(input, trailer, fileSize);
 
-  ScopedFile outputFile = createOrExit(kOutputFile);
-  FILE* output = outputFile.get();
+  // out.res is written under a temporary name: an earlier one stays until the new one is whole.
+  WrittenFile outputFile = WrittenFile::output(kOutputFile, &kWriteFailure);
+  FILE* output = outputFile.stream();
   std::vector<RecordEntry> stored;
   stored.reserve(records.size());
   for (const RecordEntry& record : records) {
@@ -143,7 +133,7 @@ int main(int argc, char** argv) {
   }
   jobs.finish();
   writeTableAndTrailer(output, stored);
-  closeOrExit(std::move(outputFile), kOutputFile);
+  outputFile.commit();
   for (const std::string& temporary : extraSlots) {
     std::remove(temporary.c_str());
   }

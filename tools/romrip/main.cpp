@@ -7,6 +7,7 @@
 #include "lfl.h"
 #include "support/crc32.h"
 #include "support/diagnostics.h"
+#include "support/input_file.h"
 #include "support/resource_files.h"
 #include "support/resource_io.h"
 #include "tables.h"
@@ -60,9 +61,8 @@ void detectRelease(FILE* image) {
 int main(int argc, char** argv) {
   if (argc < 2) printUsage(argc > 0 ? argv[0] : "romrip");
   set_resource_io_form(ResourceIoForm::Complemented);
-  const InputFile file(std::fopen(argv[1], "rb"));
-  if (!file) fail("Error: unable to open file %s for input!", argv[1]);
-  FILE* image = file.get();
+  const InputFile file(argv[1], &kImageFailure);
+  FILE* image = file.stream();
   detectRelease(image);
   refuse_input_as_lfl(argv[1], lflFiles);
 

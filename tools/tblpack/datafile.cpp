@@ -7,27 +7,11 @@
 #include "support/byteview.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
-#include "support/files.h"
-
-void checkOpen(FILE* stream, const std::string& name) {
-  if (!stream) {
-    std::printf("Cannot open file: %s\n", name.c_str());
-    exitProgram(-1);
-  }
-}
-
-void checkWritten(bool written, const std::string& name) {
-  if (!written) {
-    std::printf("Cannot write file: %s\n", name.c_str());
-    exitProgram(-1);
-  }
-}
-
-void checkClosed(FILE* stream, const std::string& name) { checkWritten(closeWritten(stream), name); }
+#include "support/input_file.h"
 
 void checkTableHeader(FILE* table) {
   char tag[4] = {};
-  if (std::fread(tag, 1, sizeof tag, table) != sizeof tag || std::memcmp(tag, "QTBL", 4) != 0) {
+  if (readBytes(table, tag, sizeof tag) != sizeof tag || std::memcmp(tag, "QTBL", 4) != 0) {
     std::printf("Invalid TBL file!\n");
     exitProgram(-1);
   }
@@ -51,7 +35,7 @@ std::vector<DirectoryEntry> readDirectory(FILE* table, const Edition& edition) {
                static_cast<unsigned long long>(start), kTableFile);
   }
   std::vector<uint8_t> bytes(kEntrySize * count);
-  if (std::fread(bytes.data(), 1, bytes.size(), table) != bytes.size()) {
+  if (readBytes(table, bytes.data(), bytes.size()) != bytes.size()) {
     fatalError("failed check: the directory of edition %s could not be read from %s", edition.identifier,
                kTableFile);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editions.h"
+#include "support/diagnostics.h"
 
 constexpr const char* kTableFile = "queen.tbl";
 constexpr const char* kOutputFile = "queen.1c";
@@ -33,12 +34,9 @@ struct DirectoryEntry {
   uint32_t size;
 };
 
-// Ends the run with "Cannot open file: <name>" and status -1 when the stream is not open.
-void checkOpen(FILE* stream, const std::string& name);
-// Closes a written stream; ends the run with "Cannot write file: <name>" and status -1 when writing failed.
-void checkClosed(FILE* stream, const std::string& name);
-// The same check on the result of closing a stream (closeWritten, closeRewritten).
-void checkWritten(bool written, const std::string& name);
+// A file that cannot be opened or created: "Cannot open file: <name>"; one
+// that cannot be written: "Cannot write file: <name>"; status -1 both.
+constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", false, -1};
 
 // Checks the tag and the version (1) at the start of queen.tbl.
 void checkTableHeader(FILE* table);

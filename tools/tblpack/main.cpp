@@ -11,10 +11,13 @@
 #include "editions.h"
 #include "support/byteio.h"
 #include "support/diagnostics.h"
+#include "support/directory_lock.h"
 #include "support/filecopy.h"
-#include "support/files.h"
+#include "support/input_file.h"
 #include "support/jobs.h"
+#include "support/process.h"
 #include "support/unsafe_names.h"
+#include "support/written_file.h"
 #include "usage.h"
 
 namespace {
@@ -30,24 +33,22 @@ Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, const C
   }
   const std::string sampleName = slotName(kSampleFile, slot);
   const std::string encodedName = slotName(line.mode->outputName, slot);
-  FILE* samples = openForRewrite(sampleName);
-  checkOpen(samples, sampleName);
-  copyEntryData(data, dataSize, entry, kSoundHeaderSize, samples);
-  checkWritten(closeRewritten(samples), sampleName);
+  WrittenFile samples = WrittenFile::scratch(sampleName, &kFileFailure);
+  copyEntryData(data, dataSize, entry, kSoundHeaderSize, samples.stream());
+  samples.commit();
 
   Job job;
   job.program = composeCommand(*line.mode, line.extras, sampleName, encodedName).args;
   job.output = encodedName;  // removed first: flac will not overwrite an output left by an earlier run
-  job.failed = [sampleName] {
+  job.failed = [sampleName, program = job.program[0]](const ProgramEnd& end) {
     std::printf("Got error from encoder. (check your parameters)\n");
+    printWhyProgramFailed(program, end);
     std::remove(sampleName.c_str());
     exitProgram(-1);
   };
   job.done = [sampleName, encodedName, to, add] {
-    FILE* encoded = std::fopen(encodedName.c_str(), "rb");
-    checkOpen(encoded, encodedName);
-    const uint64_t size = copyToEnd(encoded, to);
-    std::fclose(encoded);
+    const InputFile encoded(encodedName, &kFileFailure);
+    const uint64_t size = copyToEnd(encoded.stream(), to);
     std::remove(sampleName.c_str());
     std::remove(encodedName.c_str());
     add(size);
@@ -59,10 +60,9 @@ Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, const C
 // there. Returns false when the entry is not patched.
 bool appendPatch(const Edition& edition, const DirectoryEntry& entry, FILE* to, uint64_t& size) {
   if (!isPatchEntry(edition, entry.name)) return false;
-  FILE* patch = std::fopen(entry.name, "rb");
-  if (!patch) return false;
-  size = copyToEnd(patch, to);
-  std::fclose(patch);
+  const InputFile patch(entry.name);
+  if (!patch.isOpen()) return false;
+  size = copyToEnd(patch.stream(), to);
   std::printf("Patching entry, new size = %llu bytes\n", static_cast<unsigned long long>(size));
   return true;
 }
@@ -88,21 +88,22 @@ int main(int argc, char** argv) {
     temporaries.push_back(name);
   }
   refuseUnsafeNames(dataPath, kOutputFile, temporaries);
+  const DirectoryLock lock(".", temporaries);
 
-  FILE* data = std::fopen(dataPath.c_str(), "rb");
-  checkOpen(data, dataPath);
-  FILE* table = std::fopen(kTableFile, "rb");
-  checkOpen(table, kTableFile);
-  const uint64_t dataSize = streamLength(data);
+  InputFile dataFile(dataPath, &kFileFailure);
+  InputFile tableFile(kTableFile, &kFileFailure);
+  FILE* data = dataFile.stream();
+  FILE* table = tableFile.stream();
+  const uint64_t dataSize = dataFile.size();
   checkTableHeader(table);
   const Edition& edition = findVersion(dataSize);
   const std::vector<DirectoryEntry> directory = readDirectory(table, edition);
   const uint16_t count = static_cast<uint16_t>(directory.size());
 
-  FILE* scratchTable = std::fopen(kScratchTable, "wb");
-  checkOpen(scratchTable, kScratchTable);
-  FILE* scratchData = std::fopen(kScratchData, "wb");
-  checkOpen(scratchData, kScratchData);
+  WrittenFile scratchTableFile = WrittenFile::scratch(kScratchTable, &kFileFailure);
+  WrittenFile scratchDataFile = WrittenFile::scratch(kScratchData, &kFileFailure);
+  FILE* scratchTable = scratchTableFile.stream();
+  FILE* scratchData = scratchDataFile.stream();
   writeScratchHeader(scratchTable, mode->compression, count);
 
   // The new data and directory entries are appended as the jobs finish, in
@@ -129,10 +130,10 @@ int main(int argc, char** argv) {
                     }, nullptr});
   }
   jobs.finish();
-  checkClosed(scratchTable, kScratchTable);
-  checkClosed(scratchData, kScratchData);
-  std::fclose(table);
-  std::fclose(data);
+  scratchTableFile.commit();
+  scratchDataFile.commit();
+  tableFile.close();
+  dataFile.close();
 
   assembleOutput(edition, mode->compression, count);
   exitProgram(0);

@@ -6,17 +6,21 @@
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/input_file.h"
+#include "support/written_file.h"
 
+// queen.1c is written under a temporary name: an earlier one stays until
+// the new one is whole.
 void assembleOutput(const Edition& edition, uint8_t compression, uint16_t count) {
-  FILE* table = std::fopen(kScratchTable, "rb");
-  checkOpen(table, kScratchTable);
-  FILE* data = std::fopen(kScratchData, "rb");
-  checkOpen(data, kScratchData);
-  FILE* output = std::fopen(kOutputFile, "wb");
-  checkOpen(output, kOutputFile);
+  const InputFile tableFile(kScratchTable, &kFileFailure);
+  const InputFile dataFile(kScratchData, &kFileFailure);
+  WrittenFile outputFile = WrittenFile::output(kOutputFile, &kFileFailure);
+  FILE* table = tableFile.stream();
+  FILE* data = dataFile.stream();
+  FILE* output = outputFile.stream();
 
-  const uint64_t tableLength = streamLength(table);
-  const uint64_t dataLength = streamLength(data);
+  const uint64_t tableLength = tableFile.size();
+  const uint64_t dataLength = dataFile.size();
   if (tableLength != kScratchHeaderSize + kEntrySize * count) {
     fatalError("failed check: %s holds %u entries", kScratchTable, count);
   }
@@ -38,10 +42,7 @@ void assembleOutput(const Edition& edition, uint8_t compression, uint16_t count)
     writeU32BE(output, readU32BE(table));
   }
   copyBytes(data, output, dataLength);
-
-  std::fclose(table);
-  std::fclose(data);
-  checkClosed(output, kOutputFile);
+  outputFile.commit();
   std::remove(kScratchTable);
   std::remove(kScratchData);
 }

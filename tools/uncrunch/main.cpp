@@ -1,8 +1,6 @@
 // uncrunch: unpacks each crunched file named on the command line into the
 // same path with ".out" appended. Every path is tried; the exit status is 1
 // when any of them failed.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,15 +11,10 @@
 
 #include "decrunch.h"
 #include "support/diagnostics.h"
-#include "support/files.h"
+#include "support/input_file.h"
+#include "support/written_file.h"
 
 namespace {
-
-// Closes the stream when the scope ends, whatever way it ends.
-struct FileCloser {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
-using InputFile = std::unique_ptr<FILE, FileCloser>;
 
 void reportFailure(const std::string& path, const char* what, const char* reason = nullptr) {
   if (reason) {
@@ -31,39 +24,40 @@ void reportFailure(const std::string& path, const char* what, const char* reason
   }
 }
 
-// Reads the whole file into `image`; reports and gives false when the file
-// cannot be opened or read, is not a regular file, or is empty.
+// Reads the whole file into `image`, once; reports and gives false when the
+// file cannot be opened or read, is not a regular file, or is empty. (Each
+// file is read in one piece, so a file that shrank is reported like any
+// other that cannot be read, and the others are still handled.)
 bool loadFile(const std::string& path, std::vector<uint8_t>& image) {
-  const InputFile input(std::fopen(path.c_str(), "rb"));
-  if (!input) {
-    reportFailure(path, "cannot open", std::strerror(errno));
-    return false;
-  }
-  struct stat info {};
-  if (fstat(fileno(input.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const InputFile input(path, nullptr, InputFile::Irregular::Report);
+  if (input.status() == InputFile::NotRegular) {
     reportFailure(path, "cannot read", "not a regular file");
     return false;
   }
-  if (info.st_size == 0) {
+  if (!input.isOpen()) {
+    reportFailure(path, "cannot open", std::strerror(input.error()));
+    return false;
+  }
+  if (input.size() == 0) {
     reportFailure(path, "empty file");
     return false;
   }
-  image.resize(static_cast<size_t>(info.st_size));
-  if (std::fread(image.data(), 1, image.size(), input.get()) != image.size()) {
-    reportFailure(path, "cannot read", std::ferror(input.get()) ? std::strerror(errno) : "file shrank while read");
+  image.resize(static_cast<size_t>(input.size()));
+  if (std::fread(image.data(), 1, image.size(), input.stream()) != image.size()) {
+    reportFailure(path, "cannot read", std::ferror(input.stream()) ? std::strerror(errno) : "file shrank while read");
     return false;
   }
   return true;
 }
 
+// Written whole or not at all: an earlier output stays until the new one is complete.
 bool saveFile(const std::string& path, const uint8_t* data, uint32_t length) {
-  FILE* output = std::fopen(path.c_str(), "wb");
-  if (!output) {
-    reportFailure(path, "cannot create", std::strerror(errno));
+  WrittenFile output = WrittenFile::output(path);
+  if (!output.isOpen()) {
+    reportFailure(path, "cannot create", std::strerror(output.error()));
     return false;
   }
-  std::fwrite(data, 1, length, output);
-  if (!closeWritten(output)) {
+  if (std::fwrite(data, 1, length, output.stream()) != length || !output.commit()) {
     reportFailure(path, "cannot write");
     return false;
   }

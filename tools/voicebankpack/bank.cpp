@@ -7,6 +7,7 @@
 
 #include "support/byteio.h"
 #include "support/diagnostics.h"
+#include "support/input_file.h"
 #include "support/pathname.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct Head {
 Head readHead(FILE* input, uint64_t position) {
   Head head{};
   if (fseeko(input, static_cast<off_t>(position), SEEK_SET) == 0) {
-    head.size = std::fread(head.bytes, 1, sizeof head.bytes, input);
+    head.size = readBytes(input, head.bytes, sizeof head.bytes);
   }
   return head;
 }

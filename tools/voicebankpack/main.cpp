@@ -1,6 +1,7 @@
 // voicebankpack: converts a bank of VOC and WAVE speech samples into a bank of
 // MP3, Ogg Vorbis or FLAC samples, through the external encoders.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,8 +11,11 @@
 #include "extract-common/encoder.h"
 #include "output.h"
 #include "support/diagnostics.h"
+#include "support/directory_lock.h"
+#include "support/files.h"
+#include "support/input_file.h"
 #include "support/jobs.h"
-#include "support/scoped_file.h"
+#include "support/pathname.h"
 #include "support/unsafe_names.h"
 
 namespace {
@@ -22,10 +26,7 @@ const char* extensionOf(EncoderKind kind) { return kind == Vorbis ? "ogg" : kind
 const char* const kMacIndex = "voices.idx";
 const char* const kMacBase = "simon2.";
 
-[[noreturn]] void cannotOpen(const std::string& name) {
-  std::printf("Cannot open file: %s\n", name.c_str());
-  exitProgram(-1);
-}
+constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, -1};
 
 [[noreturn]] void notValid() {
   std::printf("This does not seem to be a valid file\n");
@@ -42,9 +43,32 @@ std::vector<std::string> temporaryNames(const BankNames& names, int slots) {
   return all;
 }
 
-[[noreturn]] void finish(BankWriter& writer, ScopedFile input, const BankNames& names, int slots) {
+// The temporary files lie in the current directory and, for the index and
+// data files, beside the output: each of those directories is locked.
+class BankLocks {
+ public:
+  BankLocks(const BankNames& names, const std::vector<std::string>& temporaries)
+      : here_(".", temporaries),
+        beside_(sameFile(directoryPart(names.output), ".") ? nullptr
+                                                           : new DirectoryLock(directoryPart(names.output), {})) {}
+
+ private:
+  DirectoryLock here_;
+  std::unique_ptr<DirectoryLock> beside_;
+};
+
+// Refuses the unsafe names of the run, then locks its directories.
+BankLocks claimRun(const std::string& input, const BankNames& names, int slots) {
+  std::vector<std::string> temporaries = temporaryNames(names, slots);
+  std::vector<std::string> refused = temporaries;
+  refused.push_back(lockPath(directoryPart(names.output)));
+  refuseUnsafeNames(input, names.output, refused);
+  return BankLocks(names, temporaries);
+}
+
+[[noreturn]] void finish(BankWriter& writer, InputFile& input, const BankNames& names, int slots) {
   writer.closeTemporaries();
-  input.reset();
+  input.close();
   writer.writeOutput();
   for (const std::string& temporary : temporaryNames(names, slots)) {
     std::remove(temporary.c_str());
@@ -54,14 +78,13 @@ std::vector<std::string> temporaryNames(const BankNames& names, int slots) {
 
 [[noreturn]] void convertSingleFile(const std::string& argument, EncoderKind kind, JobRunner& jobs) {
   const BankNames names = bankNames(singleFileBase(argument), extensionOf(kind));
-  refuseUnsafeNames(argument, names.output, temporaryNames(names, jobs.slots()));
-  ScopedFile input = openScoped(argument.c_str(), "rb");
-  if (!input) cannotOpen(argument);
+  const BankLocks locks = claimRun(argument, names, jobs.slots());
+  InputFile input(argument, &kInputFailure);
   BankWriter writer(names);
-  const std::vector<SampleSource> sources = scanOffsetTable(input.get());
+  const std::vector<SampleSource> sources = scanOffsetTable(input.stream());
   if (sources.empty()) notValid();
-  writer.convert(sources, [&input](const SampleSource&) { return input.get(); }, kind, jobs);
-  finish(writer, std::move(input), names, jobs.slots());
+  writer.convert(sources, [&input](const SampleSource&) { return input.stream(); }, kind, jobs);
+  finish(writer, input, names, jobs.slots());
 }
 
 // The samples lie in "voices<n>.dat". The data file is opened afresh whenever
@@ -69,25 +92,23 @@ std::vector<std::string> temporaryNames(const BankNames& names, int slots) {
 // always the file of the entry before (that one may have been a duplicate).
 [[noreturn]] void convertMacBank(EncoderKind kind, JobRunner& jobs) {
   const BankNames names = bankNames(kMacBase, extensionOf(kind));
-  refuseUnsafeNames(kMacIndex, names.output, temporaryNames(names, jobs.slots()));
-  ScopedFile input = openScoped(kMacIndex, "rb");
-  if (!input) cannotOpen(kMacIndex);
+  const BankLocks locks = claimRun(kMacIndex, names, jobs.slots());
+  InputFile input(kMacIndex, &kInputFailure);
   BankWriter writer(names);
-  const std::vector<SampleSource> sources = readMacIndex(input.get());
+  const std::vector<SampleSource> sources = readMacIndex(input.stream());
   if (sources.empty()) notValid();
   std::optional<uint32_t> openDataFile;
   const StreamFor streamFor = [&](const SampleSource& source) {
     if (openDataFile != source.file) {
-      input.reset();
+      input.close();
       const std::string name = macDataFileName(source.file);
-      input = openScoped(name.c_str(), "rb");
-      if (!input) cannotOpen(name);
+      input = InputFile(name, &kInputFailure);
       openDataFile = source.file;
     }
-    return input.get();
+    return input.stream();
   };
   writer.convert(sources, streamFor, kind, jobs);
-  finish(writer, std::move(input), names, jobs.slots());
+  finish(writer, input, names, jobs.slots());
 }
 
 }  // namespace

@@ -4,23 +4,19 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <utility>
 
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/input_file.h"
 #include "support/jobs.h"
 
 namespace {
 
 // Appends the whole named file to `to`; returns the bytes appended.
-uint64_t appendFile(FILE* to, const char* name) {
-  ScopedFile from = openScoped(name, "rb");
-  if (!from) {
-    std::printf("Can't open file %s for reading!\n", name);
-    exitProgram(-1);
-  }
-  return copyToEnd(from.get(), to);
+uint64_t appendFile(FILE* to, const std::string& name) {
+  const InputFile from(name, &kReadBackFailure);
+  return copyToEnd(from.stream(), to);
 }
 
 // Copies the sample at `position` to the slot's temporary file and returns
@@ -59,13 +55,15 @@ BankNames bankNames(const std::string& base, const char* extension) {
 }
 
 BankWriter::BankWriter(const BankNames& names)
-    : names_(names), index_(createOrExit(names.index.c_str())), data_(createOrExit(names.data.c_str())) {}
+    : names_(names),
+      index_(WrittenFile::scratch(names.index, &kWriteFailure)),
+      data_(WrittenFile::scratch(names.data, &kWriteFailure)) {}
 
 void BankWriter::writeEntry(uint64_t position) {
   if (position > UINT32_MAX) {
     fatalError("The encoded samples grow past the 4 GiB that the 32-bit entries can address");
   }
-  writeU32LE(index_.get(), static_cast<uint32_t>(position));
+  writeU32LE(index_.stream(), static_cast<uint32_t>(position));
 }
 
 // Entry 0 is always 0 and entry 1 the end of the N entries. A sample whose
@@ -92,7 +90,7 @@ void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamF
     const int slot = jobs.begin();
     FILE* input = streamFor(sources[k]);
     jobs.submit(sampleJob(input, sources[k].position, slot, kind, [this, writeNext](const std::string& encoded) {
-      position_ += appendFile(data_.get(), encoded.c_str());
+      position_ += appendFile(data_.stream(), encoded);
       writeNext();
     }));
   }
@@ -100,13 +98,13 @@ void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamF
 }
 
 void BankWriter::closeTemporaries() {
-  closeOrExit(std::move(data_), names_.data.c_str());
-  closeOrExit(std::move(index_), names_.index.c_str());
+  data_.commit();
+  index_.commit();
 }
 
 void BankWriter::writeOutput() const {
-  ScopedFile output = createOrExit(names_.output.c_str());
-  appendFile(output.get(), names_.index.c_str());
-  appendFile(output.get(), names_.data.c_str());
-  closeOrExit(std::move(output), names_.output.c_str());
+  WrittenFile output = WrittenFile::output(names_.output, &kWriteFailure);
+  appendFile(output.stream(), names_.index);
+  appendFile(output.stream(), names_.data);
+  output.commit();
 }

@@ -11,7 +11,7 @@
 #include "bank.h"
 #include "extract-common/encoder.h"
 #include "support/jobs.h"
-#include "support/scoped_file.h"
+#include "support/written_file.h"
 
 // Samples are copied to these before they are encoded.
 constexpr const char* kRawTemporary = "tempfile.raw";
@@ -48,7 +48,7 @@ class BankWriter {
   void writeEntry(uint64_t position);
 
   const BankNames& names_;
-  ScopedFile index_;
-  ScopedFile data_;
+  WrittenFile index_;
+  WrittenFile data_;
   uint64_t position_ = 0;  // where the next encoded sample goes
 };

@@ -1,0 +1,70 @@
+// What a run leaves behind when it ends before its time. An interruption
+// (SIGINT, SIGTERM or SIGHUP) ends the programs the run started and waits
+// for them, removes the files it kept for removal, and exits with 128 + the
+// signal number; any other early end removes the incomplete outputs.
+//
+// The handlers are installed with the first file kept or program started,
+// and they run only on a thread that does not block the signals: threads
+// that work beside the tool's own are made with the signals blocked
+// (InterruptionsBlocked), so that what the handler reads is never half-made.
+#pragma once
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <string>
+
+// What a kept file is, and so when it is removed.
+enum class Leftover {
+  Temporary,   // a fixed-name temporary file: removed by an interruption only, a failure leaves it
+  Incomplete,  // an output not yet complete: removed however the run ends early
+  Lock,        // a directory's lock: removed however the run ends, after everything else
+};
+
+// Keeps `path` for removal as `kind`; returns the handle that forget() takes.
+int keepForRemoval(const std::string& path, Leftover kind);
+// The file is complete, or gone: it is no longer removed. -1 is no handle.
+void forgetRemoval(int handle);
+
+// Removes every kept Incomplete and Lock file (exitProgram calls it); the
+// files stay kept, their owners forget them.
+void removeIncompleteFiles();
+
+// Blocks SIGINT, SIGTERM and SIGHUP in the calling thread while it lives;
+// threads made meanwhile inherit the blocked signals.
+class InterruptionsBlocked {
+ public:
+  InterruptionsBlocked();
+  ~InterruptionsBlocked();
+  InterruptionsBlocked(const InterruptionsBlocked&) = delete;
+  InterruptionsBlocked& operator=(const InterruptionsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// The start of one program, for the process helper. While it lives the
+// signals are blocked in this thread and the handler waits for it, so that a
+// program either is not started or is known to the handler and ended by it.
+class ProgramStart {
+ public:
+  ProgramStart();
+  ~ProgramStart();
+  ProgramStart(const ProgramStart&) = delete;
+  ProgramStart& operator=(const ProgramStart&) = delete;
+
+  // False when the run is being interrupted, or no more programs can be
+  // tracked: the program must not be started.
+  bool allowed() const { return slot_ >= 0; }
+  // The signal mask a started program gets: the one the process began with.
+  const sigset_t& programMask() const;
+  // The program runs: the handler ends it until untrackProgram.
+  void started(pid_t pid);
+
+ private:
+  InterruptionsBlocked blocked_;
+  int slot_ = -1;
+};
+
+// The program has ended (it is not yet collected): the handler leaves it.
+void untrackProgram(pid_t pid);
