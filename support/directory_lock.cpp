@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 #include "support/diagnostics.h"
-#include "support/interruption.h"
 
 namespace {
 
@@ -56,18 +55,18 @@ DirectoryLock::DirectoryLock(const std::string& directory, const std::vector<std
       close(fd);
     }
   }
-  if (fd_ >= 0) keptLock_ = keepForRemoval(path_, Leftover::Lock);
+  if (fd_ >= 0) keptLock_ = KeptForRemoval(path_, Leftover::Lock);
   for (const std::string& temporary : temporaries) addTemporary(temporary);
 }
 
 DirectoryLock::~DirectoryLock() {
-  for (const int kept : keptTemporaries_) forgetRemoval(kept);
+  keptTemporaries_.clear();
   if (fd_ < 0) return;
-  forgetRemoval(keptLock_);
+  keptLock_.forget();
   if (sameInode(fd_, path_)) unlink(path_.c_str());
   close(fd_);
 }
 
 void DirectoryLock::addTemporary(const std::string& path) {
-  keptTemporaries_.push_back(keepForRemoval(path, Leftover::Temporary));
+  keptTemporaries_.emplace_back(path, Leftover::Temporary);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/interruption.h"
+
 // The lock file's name, the same for every tool of the suite.
 constexpr const char* kLockName = "tempfile.lock";
 
@@ -32,6 +34,6 @@ class DirectoryLock {
  private:
   std::string path_;
   int fd_ = -1;
-  int keptLock_ = -1;
-  std::vector<int> keptTemporaries_;
+  KeptForRemoval keptLock_;
+  std::vector<KeptForRemoval> keptTemporaries_;
 };

@@ -24,23 +24,31 @@ struct Watched {
   uint64_t size;
 };
 
-std::mutex watchedMutex;
-std::vector<Watched> watched;
+// Never destroyed, so that inputs outliving the end of main can still close.
+std::mutex& watchedMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+std::vector<Watched>& watched() {
+  static std::vector<Watched>* inputs = new std::vector<Watched>;
+  return *inputs;
+}
 
 void watch(FILE* stream, const std::string& path, uint64_t size) {
-  const std::lock_guard<std::mutex> lock(watchedMutex);
-  watched.push_back(Watched{stream, path, size});
+  const std::lock_guard<std::mutex> lock(watchedMutex());
+  watched().push_back(Watched{stream, path, size});
 }
 
 void unwatch(FILE* stream) {
-  const std::lock_guard<std::mutex> lock(watchedMutex);
-  watched.erase(std::remove_if(watched.begin(), watched.end(), [stream](const Watched& w) { return w.stream == stream; }),
-                watched.end());
+  const std::lock_guard<std::mutex> lock(watchedMutex());
+  std::vector<Watched>& inputs = watched();
+  inputs.erase(std::remove_if(inputs.begin(), inputs.end(), [stream](const Watched& w) { return w.stream == stream; }),
+               inputs.end());
 }
 
 bool findWatched(FILE* stream, Watched& found) {
-  const std::lock_guard<std::mutex> lock(watchedMutex);
-  for (const Watched& w : watched) {
+  const std::lock_guard<std::mutex> lock(watchedMutex());
+  for (const Watched& w : watched()) {
     if (w.stream == stream) {
       found = w;
       return true;

@@ -40,8 +40,16 @@ std::atomic<bool> interrupted{false};
 std::once_flag installOnce;
 sigset_t processMask;       // the mask the process began with, for the programs it starts
 pthread_t handlingThread;   // the one thread that does not block the signals
-std::mutex retiredMutex;    // paths forgotten on other threads, freed on the handling thread
-std::vector<char*> retired;
+// Paths forgotten on other threads, freed on the handling thread. Never
+// destroyed, so that kept files outliving the end of main can be forgotten.
+std::mutex& retiredMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+std::vector<char*>& retired() {
+  static std::vector<char*>* paths = new std::vector<char*>;
+  return *paths;
+}
 
 sigset_t interruptionSignals() {
   sigset_t set;
@@ -126,11 +134,11 @@ void forgetRemoval(int handle) {
   if (!path) return;
   // The handler runs on the handling thread only, so it cannot be reading
   // a path while that thread frees it.
-  const std::lock_guard<std::mutex> lock(retiredMutex);
-  retired.push_back(path);
+  const std::lock_guard<std::mutex> lock(retiredMutex());
+  retired().push_back(path);
   if (pthread_equal(pthread_self(), handlingThread)) {
-    for (char* old : retired) std::free(old);
-    retired.clear();
+    for (char* old : retired()) std::free(old);
+    retired().clear();
   }
 }
 

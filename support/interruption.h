@@ -30,6 +30,34 @@ void forgetRemoval(int handle);
 // files stay kept, their owners forget them.
 void removeIncompleteFiles();
 
+// A file kept for removal for as long as the object lives.
+class KeptForRemoval {
+ public:
+  KeptForRemoval() = default;
+  KeptForRemoval(const std::string& path, Leftover kind) : handle_(keepForRemoval(path, kind)) {}
+  ~KeptForRemoval() { forget(); }
+  KeptForRemoval(KeptForRemoval&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+  KeptForRemoval& operator=(KeptForRemoval&& other) noexcept {
+    if (this != &other) {
+      forget();
+      handle_ = other.handle_;
+      other.handle_ = -1;
+    }
+    return *this;
+  }
+  KeptForRemoval(const KeptForRemoval&) = delete;
+  KeptForRemoval& operator=(const KeptForRemoval&) = delete;
+
+  // No longer removed: the file is complete, or gone.
+  void forget() {
+    forgetRemoval(handle_);
+    handle_ = -1;
+  }
+
+ private:
+  int handle_ = -1;
+};
+
 // Blocks SIGINT, SIGTERM and SIGHUP in the calling thread while it lives;
 // threads made meanwhile inherit the blocked signals.
 class InterruptionsBlocked {

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "support/diagnostics.h"
-#include "support/interruption.h"
 #include "support/pathname.h"
 
 namespace {
@@ -88,7 +87,7 @@ WrittenFile WrittenFile::output(const std::string& path, const FailureForm* form
       file.fail(form ? form->cannotOpen : nullptr, errno);
       return file;
     }
-    file.kept_ = keepForRemoval(file.temporary_, Leftover::Incomplete);
+    file.kept_ = KeptForRemoval(file.temporary_, Leftover::Incomplete);
     // Created as a plain create would make it: a new file with the mode of
     // the umask, a replaced one with the mode it had.
     if (standing.exists) fchmod(fd, standing.info.st_mode & 0777);
@@ -173,7 +172,7 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
     form_ = other.form_;
     status_ = std::exchange(other.status_, CannotCreate);
     error_ = other.error_;
-    kept_ = std::exchange(other.kept_, -1);
+    kept_ = std::move(other.kept_);
     cutAtCommit_ = other.cutAtCommit_;
   }
   return *this;
@@ -184,8 +183,7 @@ void WrittenFile::abandon() {
   stream_ = nullptr;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
-  forgetRemoval(kept_);
-  kept_ = -1;
+  kept_.forget();
   status_ = CannotCreate;
 }
 
@@ -219,7 +217,6 @@ bool WrittenFile::commit() {
     if (written) temporary_.clear();
   }
   if (!written) return fail(cannotWrite, error);
-  forgetRemoval(kept_);
-  kept_ = -1;
+  kept_.forget();
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/diagnostics.h"
+#include "support/interruption.h"
 
 class WrittenFile {
  public:
@@ -48,7 +49,8 @@ class WrittenFile {
   WrittenFile& operator=(const WrittenFile&) = delete;
 
   Status status() const { return status_; }
-  bool isOpen() const { return status_ == Open; }
+  // Created, and not yet committed or abandoned.
+  bool isOpen() const { return stream_ != nullptr; }
   int error() const { return error_; }
   const std::string& path() const { return path_; }
   // Open for writing and reading, so that a format can be patched in place.
@@ -70,6 +72,6 @@ class WrittenFile {
   const FailureForm* form_ = nullptr;
   Status status_ = CannotCreate;
   int error_ = 0;
-  int kept_ = -1;            // the temporary, kept for removal
+  KeptForRemoval kept_;      // the temporary
   bool cutAtCommit_ = false;
 };

@@ -513,8 +513,10 @@ TEST(Reelpack, EncoderFailureEndsTheRun) {
   EXPECT_EQ(r.out, frameLines(1) + kTrackSteps +
                        "Got error from encoder. (check your parameters)\n"
                        "Encoder Commandline: oggenc -q 0 out/a.wav\n");
+  EXPECT_EQ(r.err, "fake oggenc: failing as asked\noggenc ended with status 1\n");
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"in/a.san", "out/a.san", "out/a.wav", "out/a_0000_001.tmp"}));
+  // The WAV and the track file stay; the animation, not yet complete, does not.
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"in/a.san", "out/a.wav", "out/a_0000_001.tmp"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The support library: byte readers at the end of a stream, writers' byte
 // order, stream sizes, the message frames, the checked byte view and the
-// temporary files written anew for every sound.
+// process helper.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include "support/byteview.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
-#include "support/files.h"
 #include "support/process.h"
 #include "sandbox.h"
 
@@ -128,28 +127,6 @@ TEST(ByteView, ChecksEveryAccess) {
   EXPECT_EQ(view.sub(2, 3).u8(2), 5);
   EXPECT_EXIT(view.u32le(2), testing::ExitedWithCode(1), "failed check: 4 bytes at offset 2");
   EXPECT_EXIT(view.sub(4, 2), testing::ExitedWithCode(1), "failed check");
-}
-
-// A file written anew holds exactly what was written last, whether it was
-// absent, longer or shorter before; a second link to it keeps the old bytes.
-TEST(OpenForRewrite, LeavesExactlyTheNewBytes) {
-  harness::Sandbox box;
-  const std::string name = box.path("tempfile.wav");
-  const auto rewrite = [&name](const std::string& bytes) {
-    FILE* f = openForRewrite(name);
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    EXPECT_TRUE(closeRewritten(f));
-  };
-  for (const std::string& bytes : {std::string(9000, 'a'), std::string("short"), std::string(),
-                                   std::string(20000, 'b'), std::string(4096, 'c')}) {
-    rewrite(bytes);
-    EXPECT_EQ(box.read("tempfile.wav"), bytes) << bytes.size();
-  }
-  ASSERT_EQ(link(name.c_str(), box.path("kept").c_str()), 0);
-  rewrite("new");
-  EXPECT_EQ(box.read("tempfile.wav"), "new");
-  EXPECT_EQ(box.read("kept"), std::string(4096, 'c'));
 }
 
 // How a program ended, and the line that says why it failed.

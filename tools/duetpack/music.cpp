@@ -2,6 +2,7 @@
 #include "music.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "gamefiles.h"
 #include "music_table.h"
@@ -20,8 +21,8 @@ void convertMusic(EncoderKind kind, JobRunner& jobs) {
     if (canOpen(input)) {
       const std::string output = musicTrackPath(track.name, extension);
       std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
-      const int kept = keepForRemoval(output, Leftover::Temporary);
-      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, [kept] { forgetRemoval(kept); }));
+      const auto kept = std::make_shared<KeptForRemoval>(output, Leftover::Temporary);
+      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, [kept] { kept->forget(); }));
       continue;
     }
     if (!track.mayBeMissing) {

@@ -7,6 +7,7 @@
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/input_file.h"
 #include "tracks.h"
 #include "wav.h"
 
@@ -23,21 +24,20 @@ uint64_t positionOf(FILE* stream) {
 // The pad byte after an odd body; a file that ends without it gives 0.
 void copyPadByte(FILE* in, FILE* out, uint32_t size) {
   if ((size & 1) == 0) return;
-  const int c = std::getc(in);
-  writeU8(out, c == EOF ? 0 : static_cast<uint32_t>(c));
+  writeU8(out, static_cast<uint32_t>(padByte(in)));
 }
 
 void skipPadByte(FILE* in, uint32_t size) {
-  if (size & 1) std::getc(in);
+  if (size & 1) padByte(in);
 }
 
 uint64_t paddedSize(uint32_t size) { return uint64_t{size} + (size & 1); }
 
 void copyChunk(Animation& anim, uint32_t tag, uint32_t size) {
-  writeU32BE(anim.output.get(), tag);
-  writeU32BE(anim.output.get(), size);
-  copyBytes(anim.input.get(), anim.output.get(), size);
-  copyPadByte(anim.input.get(), anim.output.get(), size);
+  writeU32BE(anim.output.stream(), tag);
+  writeU32BE(anim.output.stream(), size);
+  copyBytes(anim.input.stream(), anim.output.stream(), size);
+  copyPadByte(anim.input.stream(), anim.output.stream(), size);
 }
 
 // "ZFOB": BE size 4 + L, BE uncompressed size U, then L bytes: the zlib
@@ -49,12 +49,9 @@ void compressFrameObject(Animation& anim, FrameInfo& info, uint32_t size) {
     fatalError("failed check: the frame object of %u bytes and its pad byte do not fit in a chunk", size);
   }
   anim.object.resize(objSize);
-  const size_t got = std::fread(anim.object.data(), 1, size, anim.input.get());
+  const size_t got = readBytes(anim.input.stream(), anim.object.data(), size);
   if (got != size) failedCheck("the frame object could not be read whole");
-  if (objSize != size) {
-    const int pad = std::getc(anim.input.get());
-    anim.object[size] = pad == EOF ? 0 : static_cast<unsigned char>(pad);
-  }
+  if (objSize != size) anim.object[size] = static_cast<unsigned char>(padByte(anim.input.stream()));
 
   uLongf packedLength = objSize + objSize / 9 + 100;
   anim.packed.resize(packedLength);
@@ -70,7 +67,7 @@ void compressFrameObject(Animation& anim, FrameInfo& info, uint32_t size) {
   info.objSize = objSize;
   info.packedSize = packedSize;
 
-  FILE* out = anim.output.get();
+  FILE* out = anim.output.stream();
   writeU32BE(out, kZfob);
   writeU32BE(out, static_cast<uint32_t>(4 + packedSize));
   writeU32BE(out, static_cast<uint32_t>(objSize));
@@ -85,7 +82,7 @@ void compressFrameObject(Animation& anim, FrameInfo& info, uint32_t size) {
 // with track_flags 0 it is part of the direct stream, otherwise a track
 // chunk. Any other "IACT" is left in place (false).
 bool takeIactChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t size) {
-  FILE* in = anim.input.get();
+  FILE* in = anim.input.stream();
   if (size < 8) return false;  // too short to hold the three values
   const off_t body = ftello(in);
   const uint16_t a = readU16LE(in);
@@ -113,8 +110,8 @@ bool takeIactChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t siz
 
 void takePsadChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t size) {
   if (anim.directStream) refuseMixedAudio();
-  capturePsadChunk(anim.input.get(), size, anim.outDir, anim.name, frame);
-  skipPadByte(anim.input.get(), size);
+  capturePsadChunk(anim.input.stream(), size, anim.outDir, anim.name, frame);
+  skipPadByte(anim.input.stream(), size);
   info.psadBytes += paddedSize(size) + 8;
   anim.hasAudio = true;
   anim.fps = 10;
@@ -123,8 +120,8 @@ void takePsadChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t siz
 // One frame: its "FRME" header, then its chunks up to the next "FRME" tag
 // or the end of the file.
 void walkFrame(Animation& anim, int32_t frame) {
-  FILE* in = anim.input.get();
-  FILE* out = anim.output.get();
+  FILE* in = anim.input.stream();
+  FILE* out = anim.output.stream();
   FrameInfo& info = anim.frames[static_cast<size_t>(frame)];
   if (readU32BE(in) != kFrme) failedCheck("tag == 'FRME'");
   writeU32BE(out, kFrme);
@@ -143,7 +140,7 @@ void walkFrame(Animation& anim, int32_t frame) {
     }
     const uint32_t size = readU32BE(in);
     checkChunkFits(chunkStart, anim.inputLength, tag, size);
-    const bool withoutIndex = !anim.indexInput;
+    const bool withoutIndex = !anim.indexInput.isOpen();
     if (tag == kFobj && !firstObjectDone) {
       firstObjectDone = true;
       compressFrameObject(anim, info, size);
@@ -160,8 +157,8 @@ void walkFrame(Animation& anim, int32_t frame) {
 }  // namespace
 
 void copyHeader(Animation& anim) {
-  FILE* in = anim.input.get();
-  FILE* out = anim.output.get();
+  FILE* in = anim.input.stream();
+  FILE* out = anim.output.stream();
   const uint32_t fileTag = readU32BE(in);
   anim.animSize = readU32BE(in);
   const uint32_t headerTag = readU32BE(in);
@@ -213,8 +210,8 @@ int64_t fixFrameSizes(Animation& anim) {
         objectReduction + static_cast<int64_t>(info.iactBytes) + static_cast<int64_t>(info.psadBytes);
     total += reduction;
     if (reduction != 0) {
-      fseeko(anim.output.get(), static_cast<off_t>(info.sizeFieldPos), SEEK_SET);
-      writeU32BE(anim.output.get(), static_cast<uint32_t>(static_cast<int64_t>(info.frameSize) - reduction));
+      fseeko(anim.output.stream(), static_cast<off_t>(info.sizeFieldPos), SEEK_SET);
+      writeU32BE(anim.output.stream(), static_cast<uint32_t>(static_cast<int64_t>(info.frameSize) - reduction));
     }
   }
   std::printf("done.\n");
@@ -223,15 +220,15 @@ int64_t fixFrameSizes(Animation& anim) {
 
 void fixAnimSize(Animation& anim, int64_t total) {
   std::printf("Fixing anim header...\n");
-  fseeko(anim.output.get(), 4, SEEK_SET);
-  writeU32BE(anim.output.get(), static_cast<uint32_t>(static_cast<int64_t>(anim.animSize) - total));
+  fseeko(anim.output.stream(), 4, SEEK_SET);
+  writeU32BE(anim.output.stream(), static_cast<uint32_t>(static_cast<int64_t>(anim.animSize) - total));
   std::printf("done.\n");
 }
 
 void fixFluOffsets(Animation& anim) {
   std::printf("Fixing flu offsets...\n");
-  FILE* in = anim.indexInput.get();
-  FILE* out = anim.indexOutput.get();
+  FILE* in = anim.indexInput.stream();
+  FILE* out = anim.indexOutput.stream();
   fseeko(in, 0, SEEK_SET);
   copyToEnd(in, out);
   fseeko(out, kFluFrameTable, SEEK_SET);

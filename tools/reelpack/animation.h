@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "chunkio.h"
+#include "support/input_file.h"
+#include "support/written_file.h"
 
 namespace reel {
 
@@ -27,10 +29,10 @@ struct FrameInfo {
 struct Animation {
   std::string outDir;
   std::string name;
-  FilePtr input;
-  FilePtr output;
-  FilePtr indexInput;   // the companion index file; absent when there is none
-  FilePtr indexOutput;  // only with an input index file
+  InputFile input;
+  WrittenFile output;      // patched in place, then put in place whole
+  InputFile indexInput;    // the companion index file; not open when there is none
+  WrittenFile indexOutput;  // only with an input index file
   uint64_t inputLength = 0;
   uint32_t animSize = 0;    // A
   uint16_t frameCount = 0;  // N

@@ -8,6 +8,7 @@
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/input_file.h"
 
 namespace reel {
 
@@ -41,6 +42,13 @@ void checkChunkFits(uint64_t chunkStart, uint64_t fileLength, uint32_t tag, uint
   }
 }
 
+int padByte(FILE* in) {
+  const int c = std::getc(in);
+  if (c != EOF) return c;
+  checkShortRead(in);
+  return 0;
+}
+
 void BodyReader::need(uint64_t count) const {
   if (count > left_) {
     fatalError("failed check: the %s runs past the end of its chunk", what_);
@@ -67,7 +75,7 @@ void BodyReader::skip(uint64_t count) {
 
 size_t BodyReader::read(uint8_t* buffer, size_t max) {
   const size_t want = static_cast<size_t>(std::min<uint64_t>(max, left_));
-  const size_t got = std::fread(buffer, 1, want, in_);
+  const size_t got = readBytes(in_, buffer, want);
   left_ -= got;
   return got;
 }

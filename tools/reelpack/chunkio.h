@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
+
+#include "support/diagnostics.h"
 
 namespace reel {
 
@@ -24,11 +25,12 @@ constexpr uint32_t kZfob = fourcc("ZFOB");
 // The tag as text, '?' standing for each byte that is no printable character.
 std::string tagText(uint32_t tag);
 
-struct FileCloser {
-  void operator()(FILE* stream) const { std::fclose(stream); }
-};
-// A stream owned for as long as it is needed; closed on every way out.
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+// An animation, index or WAV file that cannot be opened, created or written.
+constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", false, -1};
+
+// One byte of `in` after a body, its pad byte: 0 when the file ends
+// without it (a file that shrank ends the run, see input_file.h).
+int padByte(FILE* in);
 
 // printf into a std::string.
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "animation.h"
-#include "support/byteio.h"
 #include "support/diagnostics.h"
+#include "support/directory_lock.h"
 #include "support/files.h"
+#include "support/input_file.h"
+#include "support/written_file.h"
 #include "tracks.h"
 #include "wav.h"
 
@@ -44,22 +46,6 @@ void refuseSameDirectory(const RunPaths& paths) {
   }
 }
 
-FilePtr openOrFail(const std::string& path, const char* mode) {
-  FilePtr stream(std::fopen(path.c_str(), mode));
-  if (!stream) {
-    std::printf("Cannot open file: %s\n", path.c_str());
-    exitProgram(-1);
-  }
-  return stream;
-}
-
-void closeOrFail(FilePtr& stream, const std::string& path) {
-  if (!closeWritten(stream.release())) {
-    std::printf("Cannot write file: %s\n", path.c_str());
-    exitProgram(-1);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,15 +55,17 @@ int main(int argc, char** argv) {
   }
   const RunPaths paths = composePaths(argv[1], argv[2], argv[3]);
   refuseSameDirectory(paths);
+  // The temporary track files are written into the output directory.
+  const DirectoryLock lock(paths.outputDir, {});
 
   Animation anim;
   anim.outDir = paths.outputDir;
   anim.name = paths.name;
-  anim.input = openOrFail(paths.inputAnim(), "rb");
-  anim.inputLength = streamLength(anim.input.get());
-  anim.output = openOrFail(paths.outputAnim(), "wb");
-  anim.indexInput.reset(std::fopen(paths.inputIndex().c_str(), "rb"));
-  if (anim.indexInput) anim.indexOutput = openOrFail(paths.outputIndex(), "wb");
+  anim.input = InputFile(paths.inputAnim(), &kFileFailure);
+  anim.inputLength = anim.input.size();
+  anim.output = WrittenFile::output(paths.outputAnim(), &kFileFailure);
+  anim.indexInput = InputFile(paths.inputIndex());
+  if (anim.indexInput.isOpen()) anim.indexOutput = WrittenFile::output(paths.outputIndex(), &kFileFailure);
 
   copyHeader(anim);
   resetAudioTracks();
@@ -93,15 +81,15 @@ int main(int argc, char** argv) {
     encodeWav(wavPath(paths.outputDir, paths.name));
   }
 
-  anim.input.reset();
+  anim.input.close();
   const int64_t total = fixFrameSizes(anim);
   fixAnimSize(anim, total);
-  if (anim.indexInput) {
+  if (anim.indexInput.isOpen()) {
     fixFluOffsets(anim);
-    anim.indexInput.reset();
-    closeOrFail(anim.indexOutput, paths.outputIndex());
+    anim.indexInput.close();
+    anim.indexOutput.commit();
   }
-  closeOrFail(anim.output, paths.outputAnim());
+  anim.output.commit();
   std::printf("compression done.\n");
   exitProgram(0);
 }

@@ -102,7 +102,7 @@ void checkNewTrackName(int32_t trackId, int32_t frame) {
 
 AudioTrack* findOpenTrack(int32_t trackId) {
   for (AudioTrack& track : _audioTracks) {
-    if (track.used && track.trackId == trackId && track.file) return &track;
+    if (track.used && track.trackId == trackId && track.file.isOpen()) return &track;
   }
   return nullptr;
 }
@@ -138,24 +138,22 @@ void appendTrackChunk(int32_t chunkIndex, int32_t trackId, int32_t frame, int32_
       track->sampleRate = 22050;
       readSaudHeader(body);
     }
-    track->file.reset(std::fopen(trackFileName(outDir, name, *track).c_str(), "wb"));
-    if (!track->file) {
-      std::printf("error write temp file");
-      exitProgram(1);
-    }
+    const std::string path = trackFileName(outDir, name, *track);
+    track->kept = KeptForRemoval(path, Leftover::Temporary);
+    track->file = WrittenFile::scratch(path, &kTrackFileFailure);
   } else {
     track = findOpenTrack(trackId);
     if (!track) failedCheck("audioTrack");
     checkChunkIndex(chunkIndex, trackId, track->chunkCount);
   }
   const int64_t sampleBytes = static_cast<int64_t>(body.left());
-  body.copyRest(track->file.get());
+  body.copyRest(track->file.stream());
   TrackChunk& chunk = track->chunks[chunkIndex];
   chunk.volume = volume;
   chunk.pan = pan;
   chunk.size = decodedSize(*track, sampleBytes);
   if (chunkIndex + 1 == track->chunkCount) {
-    track->file.reset();  // no further chunk finds the track
+    track->file.commit();  // no further chunk finds the track
   }
 }
 

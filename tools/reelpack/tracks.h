@@ -10,6 +10,8 @@
 #include <string>
 
 #include "chunkio.h"
+#include "support/interruption.h"
+#include "support/written_file.h"
 
 namespace reel {
 
@@ -29,7 +31,8 @@ struct AudioTrack {
   bool stereo = false;
   int32_t sampleRate = 0;
   bool used = false;
-  FilePtr file;  // open while chunks are still expected
+  WrittenFile file;        // open while chunks are still expected
+  KeptForRemoval kept;     // the track's temporary file, removed should the run be interrupted
   // By chunk index. Kept sparse, so that memory follows the chunks present in
   // the file rather than the count a first chunk announces; an index that
   // never came reads as a chunk of size 0.
@@ -44,6 +47,9 @@ struct AudioTrack {
 
 // Slots are taken in table order and kept for the whole run.
 extern std::array<AudioTrack, kTrackSlots> _audioTracks;
+
+// A temporary track file that cannot be created or written.
+constexpr FailureForm kTrackFileFailure = {"error write temp file", "error write temp file", false, 1};
 
 // Clears every slot (closing any open track file) before the first frame.
 void resetAudioTracks();

@@ -9,8 +9,10 @@
 #include "chunkio.h"
 #include "support/byteio.h"
 #include "support/diagnostics.h"
-#include "support/files.h"
+#include "support/input_file.h"
+#include "support/interruption.h"
 #include "support/process.h"
+#include "support/written_file.h"
 #include "tracks.h"
 
 namespace reel {
@@ -27,7 +29,8 @@ constexpr size_t kDecodedBlock = 4 * kPairsPerBlock;
 // and 3, so that 8-bit pairs and 12-bit groups never straddle two pieces.
 constexpr size_t kPiece = 6 * 1024;
 
-FilePtr wavFile;
+// Patched in place (its header) and put in place whole.
+WrittenFile wavFile;
 
 // Direct-stream block assembler; blocks run on across chunk borders.
 std::array<uint8_t, kBlockBuffer> block;
@@ -52,14 +55,14 @@ void putSample(std::vector<uint8_t>& out, int32_t sample) {
 // Appends one decoded block (1024 little-endian stereo pairs), creating the
 // WAV with a placeholder header on first use.
 void writeWavBlock(const std::string& path, const std::vector<uint8_t>& decoded) {
-  if (!wavFile) {
-    wavFile.reset(std::fopen(path.c_str(), "wb"));
-    if (!wavFile) wavWriteFailed();
+  if (!wavFile.isOpen()) {
+    wavFile = WrittenFile::output(path);
+    if (!wavFile.isOpen()) wavWriteFailed();
     const std::array<uint8_t, kWavHeaderSize> placeholder{};
-    writeOrFail(placeholder.data(), placeholder.size(), wavFile.get());
+    writeOrFail(placeholder.data(), placeholder.size(), wavFile.stream());
     wavDataSize = 0;
   }
-  writeOrFail(decoded.data(), decoded.size(), wavFile.get());
+  writeOrFail(decoded.data(), decoded.size(), wavFile.stream());
   wavDataSize += static_cast<int64_t>(decoded.size());
 }
 
@@ -165,24 +168,27 @@ void decodeTrackPiece(const AudioTrack& track, const uint8_t* raw, size_t count,
 
 void decodeTrackFile(AudioTrack& track, const std::string& path) {
   // A track whose last chunk never came is closed first, so that all of it is read.
-  track.file.reset();
-  FilePtr raw(std::fopen(path.c_str(), "rb"));
-  if (!raw) failedCheck("_audioTracks[l].file");
-  const int64_t rawBytes = static_cast<int64_t>(streamLength(raw.get()));
+  if (track.file.isOpen() && !track.file.commit()) {
+    std::printf("error write temp file");
+    exitProgram(1);
+  }
+  const InputFile raw(path);
+  if (!raw.isOpen()) failedCheck("_audioTracks[l].file");
+  const int64_t rawBytes = static_cast<int64_t>(raw.size());
   // The decoded data replaces the raw data under the same name; the raw
   // bytes stay readable through the open stream.
   if (std::remove(path.c_str()) != 0) failedCheck("_audioTracks->file");
-  FilePtr decoded(std::fopen(path.c_str(), "wb"));
-  if (!decoded) failedCheck("_audioTracks->file");
+  WrittenFile decoded = WrittenFile::scratch(path);
+  if (!decoded.isOpen()) failedCheck("_audioTracks->file");
 
   std::vector<uint8_t> in(kPiece);
   std::vector<uint8_t> out;
   if (track.bitsPerSample == 8 || track.bitsPerSample == 12) {
     size_t got = 0;
-    while ((got = std::fread(in.data(), 1, in.size(), raw.get())) > 0) {
+    while ((got = readBytes(raw.stream(), in.data(), in.size())) > 0) {
       out.clear();
       decodeTrackPiece(track, in.data(), got, out);
-      std::fwrite(out.data(), 1, out.size(), decoded.get());
+      std::fwrite(out.data(), 1, out.size(), decoded.stream());
     }
   } else {
     // No decoding is known for other sample widths: the track stands as
@@ -190,11 +196,11 @@ void decodeTrackFile(AudioTrack& track, const std::string& path) {
     const std::vector<uint8_t> silence(kPiece);
     for (int64_t left = decodedSize(track, rawBytes); left > 0;) {
       const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(silence.size())));
-      std::fwrite(silence.data(), 1, n, decoded.get());
+      std::fwrite(silence.data(), 1, n, decoded.stream());
       left -= static_cast<int64_t>(n);
     }
   }
-  if (!closeWritten(decoded.release())) {
+  if (!decoded.commit()) {
     std::printf("error write temp file");
     exitProgram(1);
   }
@@ -214,7 +220,7 @@ void mixRange(FILE* track, FILE* wav, int64_t base, int64_t from, int64_t to, in
     const size_t n = static_cast<size_t>(std::min<int64_t>((to - from) & ~int64_t{1}, kPiece));
     fseeko(track, from, SEEK_SET);
     fseeko(wav, static_cast<off_t>(kWavHeaderSize) + base + from, SEEK_SET);
-    if (std::fread(theirs.data(), 1, n, track) != n || std::fread(mine.data(), 1, n, wav) != n) {
+    if (readBytes(track, theirs.data(), n) != n || readBytes(wav, mine.data(), n) != n) {
       failedCheck("_audioTracks[l].file");
     }
     for (size_t k = 0; k < n; k += 2) {
@@ -232,9 +238,9 @@ void mixRange(FILE* track, FILE* wav, int64_t base, int64_t from, int64_t to, in
 
 void mixTrack(const AudioTrack& track, const std::string& path, FILE* wav, int64_t bytesPerFrame,
               int64_t dataSize) {
-  FilePtr decoded(std::fopen(path.c_str(), "rb"));
-  if (!decoded) failedCheck("_audioTracks[l].file");
-  const int64_t size = static_cast<int64_t>(streamLength(decoded.get()));
+  const InputFile decoded(path);
+  if (!decoded.isOpen()) failedCheck("_audioTracks[l].file");
+  const int64_t size = static_cast<int64_t>(decoded.size());
   const int64_t base = bytesPerFrame * track.startFrame;
   // Track data past the end of the silent WAV is left out.
   const int64_t limit = std::min(size, dataSize - base);
@@ -246,7 +252,7 @@ void mixTrack(const AudioTrack& track, const std::string& path, FILE* wav, int64
       return;
     }
     if (pos + n > size) n = size - pos;
-    mixRange(decoded.get(), wav, base, pos, std::min(pos + n, limit), track.chunks.at(j).volume);
+    mixRange(decoded.stream(), wav, base, pos, std::min(pos + n, limit), track.chunks.at(j).volume);
     pos += n;
   }
 }
@@ -254,7 +260,7 @@ void mixTrack(const AudioTrack& track, const std::string& path, FILE* wav, int64
 }  // namespace
 
 void resetWavOutput() {
-  wavFile.reset();
+  wavFile = WrittenFile();
   wavDataSize = 0;
   blockFill = 0;
 }
@@ -279,8 +285,8 @@ void decodeTrackFiles(const std::string& outDir, const std::string& name) {
 }
 
 void mixTracks(const std::string& outDir, const std::string& name, uint32_t frameCount, int fps) {
-  wavFile.reset(std::fopen(wavPath(outDir, name).c_str(), "w+b"));
-  if (!wavFile) failedCheck("wavFile");
+  wavFile = WrittenFile::output(wavPath(outDir, name));
+  if (!wavFile.isOpen()) failedCheck("wavFile");
   // Both are whole stereo frames, so every track starts on a left sample.
   int64_t bytesPerFrame = 0;
   if (fps == 12) {
@@ -296,18 +302,18 @@ void mixTracks(const std::string& outDir, const std::string& name, uint32_t fram
   const std::vector<uint8_t> silence(kPiece);
   for (int64_t left = static_cast<int64_t>(kWavHeaderSize) + dataSize; left > 0;) {
     const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(silence.size())));
-    writeOrFail(silence.data(), n, wavFile.get());
+    writeOrFail(silence.data(), n, wavFile.stream());
     left -= static_cast<int64_t>(n);
   }
 
   std::printf("Mixing tracks into wav file...\n");
   for (const AudioTrack& track : _audioTracks) {
-    if (track.used) mixTrack(track, trackFileName(outDir, name, track), wavFile.get(), bytesPerFrame, dataSize);
+    if (track.used) mixTrack(track, trackFileName(outDir, name, track), wavFile.stream(), bytesPerFrame, dataSize);
   }
   wavDataSize = dataSize;
 }
 
-bool wavOutputOpen() { return wavFile != nullptr; }
+bool wavOutputOpen() { return wavFile.isOpen(); }
 
 void writeWavHeader(int64_t dataSize) {
   const uint32_t size = static_cast<uint32_t>(dataSize);
@@ -334,13 +340,16 @@ void writeWavHeader(int64_t dataSize) {
   tag("data");
   u32(size);
 
-  fseeko(wavFile.get(), 0, SEEK_SET);
-  writeOrFail(header.data(), header.size(), wavFile.get());
-  if (!closeWritten(wavFile.release())) wavWriteFailed();
+  fseeko(wavFile.stream(), 0, SEEK_SET);
+  writeOrFail(header.data(), header.size(), wavFile.stream());
+  if (!wavFile.commit()) wavWriteFailed();
 }
 
+// oggenc names its output after the WAV: until it is done, an interruption
+// removes what it has written.
 void encodeWav(const std::string& path) {
   const std::string command = formatText("oggenc -q 0 %s", path.c_str());
+  KeptForRemoval encoded(path.substr(0, path.size() - 4) + ".ogg", Leftover::Temporary);
   const ProgramEnd end = runProgram({"oggenc", "-q", "0", path});
   if (!end.succeeded()) {
     std::printf("Got error from encoder. (check your parameters)\n");
