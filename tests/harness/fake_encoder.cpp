@@ -15,12 +15,18 @@
 // FAKE_ENCODER_ECHO=1 prints, instead of its line with the file names, one
 // line about the input on standard output and one on standard error, so that
 // runs with other temporary names print the same.
+// Faults of a real desk, each at the n-th call: FAKE_ENCODER_HOLD_AT=n writes
+// its process id into "held" in the log directory and waits until "release"
+// appears there (or it is ended); FAKE_ENCODER_KILL_AT=n is killed by
+// SIGKILL; FAKE_ENCODER_TRUNCATE_AT=n cuts the file and length given by
+// FAKE_ENCODER_TRUNCATE=path:length, as an unfinished copy would leave it.
 // Like the real flac, the flac stand-in refuses to overwrite its output.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +103,27 @@ int record(const std::string& dir, const std::vector<std::string>& all, const st
   return number;
 }
 
+bool calledAt(const char* variable, int number) {
+  const char* at = std::getenv(variable);
+  return at && number > 0 && std::atoi(at) == number;
+}
+
+// The marker appears whole: written under another name, then renamed.
+void hold(const std::string& dir) {
+  const std::string marker = dir + "/held";
+  std::ofstream(marker + ".part") << getpid() << '\n';
+  std::rename((marker + ".part").c_str(), marker.c_str());
+  while (!isRegularFile(dir + "/release")) usleep(1000);
+}
+
+void truncateAsAsked() {
+  const std::string spec = std::getenv("FAKE_ENCODER_TRUNCATE") ? std::getenv("FAKE_ENCODER_TRUNCATE") : "";
+  const size_t colon = spec.rfind(':');
+  if (colon == std::string::npos || truncate(spec.substr(0, colon).c_str(), std::atol(spec.c_str() + colon + 1)) != 0) {
+    std::perror("fake encoder truncate");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +137,11 @@ int main(int argc, char** argv) {
   if (name == "oggenc" && output.empty() && !input.empty()) output = oggencDefaultOutput(input);
 
   int number = 0;
-  if (const char* dir = std::getenv("FAKE_ENCODER_LOG_DIR")) number = record(dir, all, input);
+  const char* dir = std::getenv("FAKE_ENCODER_LOG_DIR");
+  if (dir) number = record(dir, all, input);
+  if (calledAt("FAKE_ENCODER_TRUNCATE_AT", number)) truncateAsAsked();
+  if (calledAt("FAKE_ENCODER_KILL_AT", number)) raise(SIGKILL);
+  if (dir && calledAt("FAKE_ENCODER_HOLD_AT", number)) hold(dir);
   if (const char* ms = std::getenv("FAKE_ENCODER_SLEEP_MAX_MS")) {
     std::random_device seed;
     usleep(1000 * (seed() % (std::atoi(ms) + 1)));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,15 +146,25 @@ RunResult Sandbox::runWithRealEncoders(const std::string& tool, const std::vecto
 
 RunResult Sandbox::runProgramAt(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& input, bool fakeEncoders) const {
-  const std::string inPath = control_ + "/stdin";
-  const std::string outPath = control_ + "/stdout";
-  const std::string errPath = control_ + "/stderr";
+  return startProgramAt(program, args, input, fakeEncoders).wait();
+}
+
+RunningTool Sandbox::start(const std::string& tool, const std::vector<std::string>& args) const {
+  return startProgramAt(toolPath(tool), args, "", true);
+}
+
+RunningTool Sandbox::startProgramAt(const std::string& program, const std::vector<std::string>& args,
+                                    const std::string& input, bool fakeEncoders) const {
+  const std::string run = std::to_string(++runs_);
+  const std::string inPath = control_ + "/stdin-" + run;
+  const std::string outPath = control_ + "/stdout-" + run;
+  const std::string errPath = control_ + "/stderr-" + run;
   spit(inPath, input);
 
   std::map<std::string, std::string> overrides = env_;
   if (fakeEncoders) {
     const char* path = std::getenv("PATH");
-    overrides["PATH"] = std::string(FAKE_ENCODER_DIR) + ":" + (path ? path : "/usr/bin:/bin");
+    if (!env_.count("PATH")) overrides["PATH"] = std::string(FAKE_ENCODER_DIR) + ":" + (path ? path : "/usr/bin:/bin");
     overrides["FAKE_ENCODER_LOG_DIR"] = control_;
   }
   const std::vector<std::string> envList = environmentWith(overrides);
@@ -178,25 +189,69 @@ RunResult Sandbox::runProgramAt(const std::string& program, const std::vector<st
     dup2(in, 0);
     dup2(out, 1);
     dup2(merged_ ? out : err, 2);
+    // The tool meets the signals as a shell in the foreground would give
+    // them, whatever the test runner ignores or blocks.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
+    if (fileSizeLimit_ > 0) {
+      const struct rlimit limit = {fileSizeLimit_, fileSizeLimit_};
+      signal(SIGXFSZ, SIG_IGN);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(126);
   }
+  return RunningTool(pid, outPath, errPath);
+}
+
+RunningTool::~RunningTool() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+RunningTool::RunningTool(RunningTool&& other) noexcept
+    : pid_(other.pid_), outPath_(std::move(other.outPath_)), errPath_(std::move(other.errPath_)) {
+  other.pid_ = -1;
+}
+
+void RunningTool::signal(int number) const { kill(pid_, number); }
+
+RunResult RunningTool::wait() {
   const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  pid_ = -1;
   RunResult result;
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
+  result.out = slurp(outPath_);
+  result.err = slurp(errPath_);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+pid_t Sandbox::waitForHeldEncoder() const {
+  const std::string marker = control_ + "/held";
+  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  while (!fs::exists(marker)) {
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("no encoder was held");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return static_cast<pid_t>(std::stol(slurp(marker)));
+}
+
+void Sandbox::releaseEncoder() const { spit(control_ + "/release", ""); }
+
+bool processExists(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
 
 std::vector<EncoderCall> Sandbox::encoderCalls() const {
   std::vector<EncoderCall> calls;

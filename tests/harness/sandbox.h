@@ -2,9 +2,12 @@
 // and captures its standard output, standard error, exit status and files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace harness {
@@ -20,6 +23,29 @@ struct RunResult {
 struct EncoderCall {
   std::vector<std::string> args;
   std::string input;
+};
+
+class Sandbox;
+
+// A tool started by Sandbox::start, running until wait() collects it.
+class RunningTool {
+ public:
+  RunningTool(pid_t pid, std::string outPath, std::string errPath)
+      : pid_(pid), outPath_(std::move(outPath)), errPath_(std::move(errPath)) {}
+  ~RunningTool();
+  RunningTool(RunningTool&& other) noexcept;
+  RunningTool(const RunningTool&) = delete;
+  RunningTool& operator=(const RunningTool&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void signal(int number) const;
+  // Waits for the tool's end (killing it after two minutes).
+  RunResult wait();
+
+ private:
+  pid_t pid_;
+  std::string outPath_;
+  std::string errPath_;
 };
 
 // A fresh working directory for one tool run, and beside it (outside the
@@ -45,8 +71,12 @@ class Sandbox {
   std::map<std::string, std::string> files() const;
   std::vector<std::string> fileNames() const;
 
-  // Environment variables for the next runs (FAKE_ENCODER_FAIL_AT, ...).
+  // Environment variables for the next runs (FAKE_ENCODER_FAIL_AT, ...). A
+  // PATH given here replaces the search path of the fake encoders.
   void setEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  // The next runs may write no file larger than `bytes`: a write beyond
+  // fails as on a full disk (EFBIG; SIGXFSZ is ignored).
+  void limitFileSize(uint64_t bytes) { fileSizeLimit_ = bytes; }
   // Sends the standard error of the next runs to the file of their standard
   // output, as a terminal shows both: RunResult::out holds both, in order.
   void mergeStreams() { merged_ = true; }
@@ -60,6 +90,13 @@ class Sandbox {
   // Runs any program by path, in the working directory.
   RunResult runProgramAt(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input, bool fakeEncoders) const;
+  // Starts bin/<tool> as run() does and returns while it runs.
+  RunningTool start(const std::string& tool, const std::vector<std::string>& args) const;
+
+  // With FAKE_ENCODER_HOLD_AT: waits until the fake encoder holds (a marker,
+  // not a time) and gives its process id; release() lets it go on.
+  pid_t waitForHeldEncoder() const;
+  void releaseEncoder() const;
 
   std::vector<EncoderCall> encoderCalls() const;
   // Where the fake encoders keep their records (FAKE_ENCODER_LOG_DIR of run()),
@@ -67,12 +104,20 @@ class Sandbox {
   const std::string& controlDir() const { return control_; }
 
  private:
+  RunningTool startProgramAt(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input, bool fakeEncoders) const;
+
   std::string root_;
   std::string work_;
   std::string control_;
   std::map<std::string, std::string> env_;
   bool merged_ = false;
+  uint64_t fileSizeLimit_ = 0;
+  mutable int runs_ = 0;  // each run's console goes to files of its own
 };
+
+// True while a process of that id exists (a zombie counts).
+bool processExists(pid_t pid);
 
 // Path of a built program: bin/<name> of the build directory.
 std::string toolPath(const std::string& name);

@@ -9,6 +9,7 @@
 #include "bytes.h"
 #include "wave.h"
 #include "encoder_usage.h"
+#include "faults.h"
 #include "job_runs.h"
 #include "sandbox.h"
 
@@ -435,6 +436,16 @@ TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
     EXPECT_EQ(r.status, c.status) << c.file;
     EXPECT_EQ(box.files().size(), c.status == 0 ? 2u : 1u) << c.file;
   }
+}
+
+// Interrupted, beside a second run, without its encoder, with its input
+// cut short or its disk full: nothing is lost.
+TEST(Clupack, LosesNothingUnderFaults) {
+  const std::vector<Sound> sounds(5, sound(7, std::string(3000, '\x11')));
+  const faults::SoundTool clupack = {"clupack", {"speech.clu"}, {"--jobs", "3", "speech.clu"},
+                                     [sounds](Sandbox& b) { b.write("speech.clu", cluster(sounds)); }, "speech.cl3",
+                                     "lame", 2, ".", "speech.clu", 5};
+  faults::expectNothingLost(clupack, "Can't write file speech.cl3!\n", 1);
 }
 
 }  // namespace

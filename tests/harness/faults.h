@@ -1,0 +1,207 @@
+// Faults of a real desk, run against a sound tool as a black box: each run
+// must lose nothing. The inputs stay as they were (unless the fault is that
+// one is cut short), an output that stood there before stays byte for byte,
+// no half-made output or leftover process remains, and the run ends with a
+// non-zero status and a message that says what happened.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sandbox.h"
+
+namespace faults {
+
+using harness::RunResult;
+using harness::Sandbox;
+using Files = std::map<std::string, std::string>;
+
+const char kEarlier[] = "an earlier output, to be kept";
+
+// One sound tool and a run of it that starts several encoders.
+struct SoundTool {
+  std::string tool;
+  std::vector<std::string> args;
+  std::vector<std::string> argsWithJobs;  // the same run with several encoders at once; empty: none
+  std::function<void(Sandbox&)> prepare;  // writes the inputs
+  std::string output;                     // the final output
+  std::string encoder;                    // the program the run starts
+  int holdAt;                             // the encoder call that is held while the run is interrupted
+  std::string lockDirectory = ".";        // where the run writes its fixed-name temporary files
+  // The input whose bytes the run still reads while its encoders run, and
+  // the encoder calls of the run; none when the tool has read all before.
+  std::string readDuringRun;
+  size_t encoderCalls = 0;
+};
+
+inline std::string reasonOf(const SoundTool& t, const std::string& why) { return t.encoder + " " + why + "\n"; }
+
+// What differs between two sets of files, by name only: the files are
+// large, and binary.
+inline std::string differences(const Files& expected, const Files& actual) {
+  std::string text;
+  for (const auto& [name, bytes] : expected) {
+    const auto found = actual.find(name);
+    if (found == actual.end()) text += "missing " + name + "\n";
+    else if (found->second != bytes) text += "changed " + name + "\n";
+  }
+  for (const auto& [name, bytes] : actual) {
+    if (!expected.count(name)) text += "added " + name + "\n";
+  }
+  return text;
+}
+
+// A sandbox with the tool's inputs and an earlier output under its name.
+inline void prepareWithEarlierOutput(const SoundTool& t, Sandbox& box) {
+  t.prepare(box);
+  box.write(t.output, kEarlier);
+}
+
+// SIGTERM or SIGINT while an encoder runs: the run ends with 128 + the
+// signal, its encoders end with it, and every file is as before the run.
+inline void expectInterruptionLosesNothing(const SoundTool& t) {
+  std::vector<std::vector<std::string>> runs = {t.args};
+  if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    for (const std::vector<std::string>& args : runs) {
+      const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, signal " + std::to_string(signal);
+      Sandbox box;
+      prepareWithEarlierOutput(t, box);
+      const Files before = box.files();
+      box.setEnv("FAKE_ENCODER_HOLD_AT", std::to_string(t.holdAt));
+      harness::RunningTool run = box.start(t.tool, args);
+      const pid_t encoder = box.waitForHeldEncoder();
+      run.signal(signal);
+      const RunResult r = run.wait();
+      EXPECT_EQ(r.status, 128 + signal) << what << "\n" << r.out << r.err;
+      EXPECT_FALSE(harness::processExists(encoder)) << what;
+      EXPECT_EQ(differences(before, box.files()), "") << what;
+    }
+  }
+}
+
+// A second run in the directory of one that runs stops at once and
+// touches nothing; the first one then ends as it would alone.
+inline void expectOneConversionPerDirectory(const SoundTool& t) {
+  Sandbox box;
+  prepareWithEarlierOutput(t, box);
+  box.setEnv("FAKE_ENCODER_HOLD_AT", std::to_string(t.holdAt));
+  harness::RunningTool first = box.start(t.tool, t.args);
+  box.waitForHeldEncoder();
+  const Files meanwhile = box.files();
+  const RunResult second = box.run(t.tool, t.args);
+  char directory[PATH_MAX];
+  ASSERT_NE(realpath(box.path(t.lockDirectory).c_str(), directory), nullptr);
+  EXPECT_EQ(second.err, "ERROR: another conversion is running in " + std::string(directory) + "!\n") << t.tool;
+  EXPECT_EQ(second.status, 1) << t.tool;
+  EXPECT_EQ(differences(meanwhile, box.files()), "") << t.tool;
+  box.releaseEncoder();
+  const RunResult r = first.wait();
+  EXPECT_EQ(r.status, 0) << t.tool << "\n" << r.out << r.err;
+  EXPECT_TRUE(box.read(t.output) != kEarlier) << t.tool;
+  EXPECT_FALSE(box.exists(t.lockDirectory + "/tempfile.lock")) << t.tool;
+}
+
+// Names under the working directory that begin with a dot: the temporary
+// name of an output not completed.
+inline std::vector<std::string> hiddenFiles(const Sandbox& box) {
+  std::vector<std::string> hidden;
+  for (const auto& [name, bytes] : box.files()) {
+    if (name[0] == '.' || name.find("/.") != std::string::npos) hidden.push_back(name);
+  }
+  return hidden;
+}
+
+// After a failed run: the earlier output is as it was and nothing half-made is left.
+inline void expectEarlierOutputKept(const SoundTool& t, const Sandbox& box, const std::string& what) {
+  EXPECT_TRUE(box.read(t.output) == kEarlier) << what << ": the earlier output was replaced";
+  EXPECT_EQ(hiddenFiles(box), std::vector<std::string>{}) << what;
+  EXPECT_FALSE(box.exists(t.lockDirectory + "/tempfile.lock")) << what;
+}
+
+// An encoder that is not on the search path, or is killed: the described
+// lines, then one line that says why, status -1.
+inline void expectEncoderFailureSaysWhy(const SoundTool& t) {
+  struct Case {
+    const char* name;
+    std::function<void(Sandbox&)> fault;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"missing", [](Sandbox& b) { b.setEnv("PATH", b.controlDir()); }, "was not found on the search path"},
+      {"killed", [](Sandbox& b) { b.setEnv("FAKE_ENCODER_KILL_AT", "1"); }, "was killed by signal 9"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = t.tool + ", encoder " + c.name;
+    Sandbox box;
+    prepareWithEarlierOutput(t, box);
+    c.fault(box);
+    const RunResult r = box.run(t.tool, t.args);
+    EXPECT_NE(r.out.find("Got error from encoder. (check your parameters)\n"), std::string::npos) << what;
+    const std::string reason = reasonOf(t, c.why);
+    ASSERT_GE(r.err.size(), reason.size()) << what;
+    EXPECT_EQ(r.err.substr(r.err.size() - reason.size()), reason) << what;
+    EXPECT_EQ(r.status, 255) << what;
+    expectEarlierOutputKept(t, box, what);
+  }
+}
+
+// An input cut to a third while the third sound is encoded (an unfinished
+// copy from a disc): the next read of it fails a check naming it, and
+// nothing further is encoded. The input must be larger than a stream's
+// buffer, or what the tool reads next was read before the cut.
+inline void expectShrinkingInputEndsTheRun(const SoundTool& t) {
+  if (t.readDuringRun.empty()) return;
+  Sandbox box;
+  prepareWithEarlierOutput(t, box);
+  const size_t size = box.read(t.readDuringRun).size();
+  box.setEnv("FAKE_ENCODER_TRUNCATE_AT", "3");
+  box.setEnv("FAKE_ENCODER_TRUNCATE", box.path(t.readDuringRun) + ":" + std::to_string(size / 3));
+  const RunResult r = box.run(t.tool, t.args);
+  EXPECT_EQ(r.err, "ERROR: failed check: " + t.readDuringRun + " keeps the " + std::to_string(size) +
+                       " bytes it had when it was opened!\n")
+      << t.tool;
+  EXPECT_EQ(r.status, 1) << t.tool;
+  // What was read before the cut may still be encoded (a stream reads
+  // ahead), the sounds after it are not.
+  EXPECT_GE(box.encoderCalls().size(), 3u) << t.tool;
+  EXPECT_LT(box.encoderCalls().size(), t.encoderCalls) << t.tool;
+  expectEarlierOutputKept(t, box, t.tool + ", input cut short");
+}
+
+// A disk that fills while the final output is written: the output that
+// stood there stays, and the run fails with the tool's message.
+inline void expectFullDiskKeepsTheEarlierOutput(const SoundTool& t, const std::string& message, int status) {
+  size_t outputSize = 0;
+  {
+    Sandbox box;
+    t.prepare(box);
+    ASSERT_EQ(box.run(t.tool, t.args).status, 0) << t.tool;
+    outputSize = box.read(t.output).size();
+  }
+  Sandbox box;
+  prepareWithEarlierOutput(t, box);
+  box.limitFileSize(outputSize - 1);
+  const RunResult r = box.run(t.tool, t.args);
+  EXPECT_NE((r.out + r.err).find(message), std::string::npos) << t.tool << "\n" << r.out << r.err;
+  EXPECT_EQ(r.status, status) << t.tool;
+  expectEarlierOutputKept(t, box, t.tool + ", full disk");
+}
+
+// Every fault above.
+inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMessage, int fullDiskStatus) {
+  expectInterruptionLosesNothing(t);
+  expectOneConversionPerDirectory(t);
+  expectEncoderFailureSaysWhy(t);
+  expectShrinkingInputEndsTheRun(t);
+  expectFullDiskKeepsTheEarlierOutput(t, fullDiskMessage, fullDiskStatus);
+}
+
+}  // namespace faults
