@@ -39,6 +39,8 @@ struct SoundTool {
   // the encoder calls of the run; none when the tool has read all before.
   std::string readDuringRun;
   size_t encoderCalls = 0;
+  // Outputs that are complete before the held encoder runs; they stay.
+  std::vector<std::string> completedBeforeEncoder = {};
 };
 
 inline std::string reasonOf(const SoundTool& t, const std::string& why) { return t.encoder + " " + why + "\n"; }
@@ -82,7 +84,9 @@ inline void expectInterruptionLosesNothing(const SoundTool& t) {
       const RunResult r = run.wait();
       EXPECT_EQ(r.status, 128 + signal) << what << "\n" << r.out << r.err;
       EXPECT_FALSE(harness::processExists(encoder)) << what;
-      EXPECT_EQ(differences(before, box.files()), "") << what;
+      Files after = box.files();
+      for (const std::string& completed : t.completedBeforeEncoder) after.erase(completed);
+      EXPECT_EQ(differences(before, after), "") << what;
     }
   }
 }

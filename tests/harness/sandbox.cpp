@@ -25,10 +25,14 @@ namespace {
 
 constexpr auto kRunTimeout = std::chrono::seconds(120);
 
+// Read in one piece: the tests read data files of several megabytes.
 std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) throw std::runtime_error("cannot read " + path);
+  return bytes;
 }
 
 void spit(const std::string& path, const std::string& bytes) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "faults.h"
 #include "job_runs.h"
 #include "speech_cluster.h"
 #include "sandbox.h"
@@ -677,6 +678,18 @@ TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
   EXPECT_EQ(four.result.status, 1);
   // Nothing of the cluster that failed is left.
   EXPECT_EQ(one.files.count("SPEECH/SPEECH1.CL3") + four.files.count("SPEECH/SPEECH1.CL3"), 0u);
+}
+
+// Interrupted, beside a second run, without its encoder, with its input
+// cut short or its disk full: nothing is lost.
+TEST(Duetpack, LosesNothingUnderFaults) {
+  std::vector<int> literals = {1000};
+  for (int k = 0; k < 1000; ++k) literals.push_back(k);
+  const std::string input = cluster(std::vector<std::string>(5, packed(2000, literals)));
+  const faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
+                                      [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
+                                      "lame", 2, ".", kCluster1, 5};
+  faults::expectNothingLost(duetpack, "ERROR: writing encoded sample ", 1);
 }
 
 }  // namespace

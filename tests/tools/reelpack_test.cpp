@@ -11,6 +11,7 @@
 
 #include "animation.h"
 #include "bytes.h"
+#include "faults.h"
 #include "wave.h"
 #include "sandbox.h"
 
@@ -702,6 +703,25 @@ TEST(Reelpack, RefusesToWriteIntoTheInputDirectory) {
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.files(), before) << c.name;
   }
+}
+
+// Interrupted, beside a second run, without its encoder or with its disk
+// full: nothing is lost. The frame object does not compress, so that the
+// animation is the largest file of the run; the WAV is complete before the
+// encoder runs, and stays.
+TEST(Reelpack, LosesNothingUnderFaults) {
+  std::string object(20000, '\0');
+  uint32_t noise = 1;
+  for (char& c : object) c = static_cast<char>((noise = noise * 1103515245 + 12345) >> 16);
+  const std::string animation = file(1, {frame({chunk("FOBJ", object), psad(1, 0, 1, 255, 0, saud() + "\x90")})});
+  faults::SoundTool reelpack = {"reelpack", kArgs, {},
+                                [animation](Sandbox& b) {
+                                  b.write("in/a.san", animation);
+                                  b.makeDir("out");
+                                },
+                                "out/a.san", "oggenc", 1, "out", "", 0};
+  reelpack.completedBeforeEncoder = {"out/a.wav"};
+  faults::expectNothingLost(reelpack, "Cannot write file: out/a.san\n", 255);
 }
 
 }  // namespace

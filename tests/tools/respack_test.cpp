@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "faults.h"
 #include "job_runs.h"
 #include "sandbox.h"
 
@@ -383,6 +384,22 @@ TEST(Respack, RefusesTheTemporaryFilesOfEveryJob) {
   EXPECT_EQ(r.out, "The input file tempfile-1.ogg is one of the temporary files of this tool\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"tempfile-1.ogg", input}}));
+}
+
+// Interrupted, beside a second run, without its encoder, with its input
+// cut short or its disk full: nothing is lost.
+TEST(Respack, LosesNothingUnderFaults) {
+  const std::string record = ByteWriter().tag("RIFF").u32le(3004).tag("WAVE").fill(3000, 0x55);
+  std::string body;
+  std::vector<Entry> entries;
+  for (uint32_t k = 0; k < 5; ++k) {
+    entries.push_back({static_cast<uint32_t>(body.size()), static_cast<uint32_t>(record.size())});
+    body += record;
+  }
+  const faults::SoundTool respack = {"respack", {"r.res"}, {"--jobs", "3", "r.res"},
+                                     [=](Sandbox& b) { b.write("r.res", resourceFile(body, entries)); }, "out.res",
+                                     "lame", 2, ".", "r.res", 5};
+  faults::expectNothingLost(respack, "Can't write file out.res!\n", 1);
 }
 
 }  // namespace

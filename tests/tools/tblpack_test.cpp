@@ -13,6 +13,7 @@
 
 #include "bytes.h"
 #include "job_runs.h"
+#include "faults.h"
 #include "sandbox.h"
 
 using harness::RunResult;
@@ -497,6 +498,25 @@ TEST(Tblpack, RefusesTheTemporaryFilesOfEveryJob) {
   EXPECT_EQ(r.out, "The input file tempfile-5.sb is one of the temporary files of this tool\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.tbl", "tempfile-5.sb"}));
+}
+
+// Interrupted, beside a second run, without its encoder, with its data
+// file cut short or its disk full: nothing is lost. The sounds lie apart, so
+// that a cut to a third of the file falls between them.
+TEST(Tblpack, LosesNothingUnderFaults) {
+  std::vector<Entry> entries;
+  std::string content;
+  for (uint32_t k = 0; k < 5; ++k) {
+    const uint32_t offset = k * 400000;
+    const std::string sound = soundBytes(std::string(3000, static_cast<char>('a' + k)));
+    entries.push_back({"S" + std::to_string(k) + ".SB", 0, offset, static_cast<uint32_t>(sound.size())});
+    content.resize(offset);
+    content += sound;
+  }
+  const faults::SoundTool tblpack = {"tblpack", {"--mp3", "queen.1"}, {"--mp3", "--jobs", "3", "queen.1"},
+                                     [=](Sandbox& b) { writeGame(b, kPEint, entries, content); }, "queen.1c", "lame", 2,
+                                     ".", "queen.1", 5};
+  faults::expectNothingLost(tblpack, "Cannot write file: queen.1c\n", 255);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "bytes.h"
 #include "encoder_usage.h"
+#include "faults.h"
 #include "job_runs.h"
 #include "sandbox.h"
 
@@ -677,6 +678,17 @@ TEST(Voicebankpack, RefusesTheTemporaryFilesOfEveryJob) {
   EXPECT_EQ(r.out, "The input file tempfile-3.raw is one of the temporary files of this tool\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"tempfile-3.raw", bank}}));
+}
+
+// Interrupted, beside a second run, without its encoder, with its input
+// cut short or its disk full: nothing is lost.
+TEST(Voicebankpack, LosesNothingUnderFaults) {
+  const std::vector<std::string> samples(5, vocFile(std::string(3000, '\x80')));
+  const faults::SoundTool voicebankpack = {
+      "voicebankpack", {"bank.voc"}, {"--jobs", "3", "bank.voc"},
+      [samples](Sandbox& b) { b.write("bank.voc", singleBank(samples, {0, 1, 2, 3, 4})); }, "bank.mp3", "lame", 2, ".",
+      "bank.voc", 5};
+  faults::expectNothingLost(voicebankpack, "Can't write file bank.mp3!\n", 1);
 }
 
 }  // namespace

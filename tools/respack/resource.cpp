@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/byteio.h"
+#include "support/input_file.h"
 
 ResourceTrailer readTrailer(FILE* input, uint64_t fileSize) {
   fseeko(input, static_cast<off_t>(fileSize - kTrailerSize), SEEK_SET);
@@ -29,7 +30,7 @@ RecordEntry readRecordEntry(FILE* input) {
 RecordKind classifyRecord(FILE* input, uint32_t offset) {
   char head[8] = {};
   fseeko(input, offset, SEEK_SET);
-  const size_t got = std::fread(head, 1, sizeof head, input);
+  const size_t got = readBytes(input, head, sizeof head);
   const auto startsWith = [&](const char* tag) {
     const size_t length = std::strlen(tag);
     return got >= length && std::memcmp(head, tag, length) == 0;
