@@ -10,6 +10,7 @@
 #include "bytes.h"
 #include "crc32_patch.h"
 #include "disc_image.h"
+#include "faults.h"
 #include "placed.h"
 #include "sandbox.h"
 
@@ -237,6 +238,22 @@ TEST(Discrip, AnImageShorterThanTheTablePositionsEndsTheRun) {
   EXPECT_EQ(r.out, progress(2));
   // The room file in progress is not left behind.
   EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"01.LFL", track.room1()}, {"short.iso", track.image(0x30000)}}));
+}
+
+// A disk that fills while room 5, the one room file of 32 KiB and more,
+// is written: the 05.LFL that stood there stays, the rooms before are
+// written, and nothing half-made is left.
+TEST(Discrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
+  Sandbox box;
+  box.write("track2.iso", Track().image());
+  box.write("05.LFL", faults::kEarlier);
+  box.limitFileSize(0x8000);
+  const RunResult r = box.run("discrip", {"track2.iso"});
+  EXPECT_EQ(r.out, progress(5));
+  EXPECT_EQ(r.err, "Error: unable to write 05.LFL!\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.read("05.LFL"), faults::kEarlier);
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "02.LFL", "03.LFL", "04.LFL", "05.LFL", "track2.iso"}));
 }
 
 }  // namespace

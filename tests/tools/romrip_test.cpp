@@ -9,6 +9,7 @@
 #include "bytes.h"
 #include "crc32_patch.h"
 #include "nes_rom.h"
+#include "faults.h"
 #include "placed.h"
 #include "sandbox.h"
 
@@ -206,6 +207,22 @@ TEST(Romrip, FilesThatCannotBeCreated) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(box.files().size(), 1u + c.created) << c.blocked;  // what was written stays
   }
+}
+
+// A disk that fills while 01.LFL, the largest room file, is written: the
+// file that stood there stays, and nothing half-made is left.
+TEST(Romrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
+  const Cartridge usa(kReleases[0]);
+  Sandbox box;
+  box.write("mm.nes", usa.image());
+  box.write("01.LFL", faults::kEarlier);
+  box.limitFileSize(3000);
+  const RunResult r = box.run("romrip", {"mm.nes"});
+  EXPECT_EQ(r.out, progress(kReleases[0], 1));
+  EXPECT_EQ(r.err, "Error: unable to write 01.LFL!\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.read("01.LFL"), faults::kEarlier);
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "mm.nes"}));
 }
 
 }  // namespace
