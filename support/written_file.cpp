@@ -71,9 +71,11 @@ WrittenFile WrittenFile::output(const std::string& path, const FailureForm* form
     return file;
   }
   if (standing.exists && !S_ISREG(standing.info.st_mode)) {
-    // A device or a pipe: nothing under a name to keep. A pipe without a
-    // reader is refused rather than waited for.
-    int fd = open(standing.target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    // A device or a pipe: nothing under a name to keep. A pipe is only
+    // written (opened for reading too, it would be its own reader), and one
+    // without a reader is refused rather than waited for.
+    const bool pipe = S_ISFIFO(standing.info.st_mode);
+    int fd = pipe ? -1 : open(standing.target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) fd = open(standing.target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       file.fail(form ? form->cannotOpen : nullptr, errno);

@@ -1,0 +1,244 @@
+// The files of a run: outputs written whole or not at all, temporary files
+// written over in place, inputs refused unless regular and watched as they
+// shrink, the directory lock, and what an interruption or a failure removes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "faults.h"
+#include "sandbox.h"
+#include "support/byteio.h"
+#include "support/diagnostics.h"
+#include "support/directory_lock.h"
+#include "support/input_file.h"
+#include "support/interruption.h"
+#include "support/process.h"
+#include "support/written_file.h"
+
+namespace {
+
+using harness::Sandbox;
+
+void put(WrittenFile& file, const std::string& bytes) { std::fwrite(bytes.data(), 1, bytes.size(), file.stream()); }
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+// The earlier file stays until the new one is committed; one abandoned
+// leaves it as it was. Neither leaves its temporary behind.
+TEST(WrittenFile, AnOutputReplacesTheEarlierFileOnlyWhenWhole) {
+  Sandbox box;
+  box.write("out", "earlier");
+  {
+    WrittenFile abandoned = WrittenFile::output(box.path("out"));
+    ASSERT_TRUE(abandoned.isOpen());
+    put(abandoned, "half");
+    EXPECT_EQ(box.read("out"), "earlier");
+    EXPECT_EQ(faults::hiddenFiles(box).size(), 1u);
+  }
+  EXPECT_EQ(box.read("out"), "earlier");
+  EXPECT_TRUE(faults::hiddenFiles(box).empty());
+
+  WrittenFile whole = WrittenFile::output(box.path("out"));
+  put(whole, "whole");
+  EXPECT_TRUE(whole.commit());
+  EXPECT_EQ(box.read("out"), "whole");
+  EXPECT_TRUE(faults::hiddenFiles(box).empty());
+}
+
+// A new file gets the mode of the umask, a replaced one keeps its own, and
+// through a link the file it leads to is replaced.
+TEST(WrittenFile, TakesTheModeAndPlaceAPlainCreateWouldGive) {
+  Sandbox box;
+  const mode_t saved = umask(027);
+  WrittenFile fresh = WrittenFile::output(box.path("fresh"));
+  EXPECT_TRUE(fresh.commit());
+  EXPECT_EQ(modeOf(box.path("fresh")), 0640u);
+  umask(saved);
+
+  box.write("private", "old");
+  chmod(box.path("private").c_str(), 0600);
+  WrittenFile replaced = WrittenFile::output(box.path("private"));
+  EXPECT_TRUE(replaced.commit());
+  EXPECT_EQ(modeOf(box.path("private")), 0600u);
+
+  box.makeDir("elsewhere");
+  box.write("elsewhere/target", "old");
+  std::filesystem::create_symlink("elsewhere/target", box.path("link"));
+  WrittenFile through = WrittenFile::output(box.path("link"));
+  put(through, "new");
+  EXPECT_TRUE(through.commit());
+  EXPECT_TRUE(std::filesystem::is_symlink(box.path("link")));
+  EXPECT_EQ(box.read("elsewhere/target"), "new");
+}
+
+// What stands under the name decides: a directory cannot be replaced, a
+// pipe without a reader is not waited for, a device is written directly;
+// a member refuses anything but a regular file, and the container itself.
+TEST(WrittenFile, WhatStandsUnderTheName) {
+  Sandbox box;
+  box.makeDir("dir");
+  ASSERT_EQ(mkfifo(box.path("pipe").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", box.path("null"));
+  box.write("container", "bytes");
+  ASSERT_EQ(link(box.path("container").c_str(), box.path("same").c_str()), 0);
+  struct stat container {};
+  ASSERT_EQ(stat(box.path("container").c_str(), &container), 0);
+
+  WrittenFile dir = WrittenFile::output(box.path("dir"));
+  EXPECT_EQ(dir.status(), WrittenFile::CannotCreate);
+  EXPECT_EQ(dir.error(), EISDIR);
+  WrittenFile pipe = WrittenFile::output(box.path("pipe"));
+  EXPECT_EQ(pipe.status(), WrittenFile::CannotCreate);
+  EXPECT_EQ(pipe.error(), ENXIO);
+  WrittenFile device = WrittenFile::output(box.path("null"));
+  put(device, "gone");
+  EXPECT_TRUE(device.commit());
+  EXPECT_TRUE(std::filesystem::is_symlink(box.path("null")));
+
+  EXPECT_EQ(WrittenFile::member(box.path("dir"), container).error(), EISDIR);
+  EXPECT_EQ(WrittenFile::member(box.path("null"), container).status(), WrittenFile::NotRegular);
+  EXPECT_EQ(WrittenFile::member(box.path("same"), container).status(), WrittenFile::IsInput);
+  EXPECT_EQ(box.read("container"), "bytes");
+}
+
+// A temporary file written anew holds exactly what was written last,
+// whether it was absent, longer or shorter before; a second link to it
+// keeps the old bytes.
+TEST(WrittenFile, ScratchFilesHoldExactlyTheNewBytes) {
+  Sandbox box;
+  const std::string name = box.path("tempfile.wav");
+  const auto rewrite = [&name](const std::string& bytes) {
+    WrittenFile f = WrittenFile::scratch(name);
+    ASSERT_TRUE(f.isOpen());
+    put(f, bytes);
+    EXPECT_TRUE(f.commit());
+  };
+  for (const std::string& bytes : {std::string(9000, 'a'), std::string("short"), std::string(),
+                                   std::string(20000, 'b'), std::string(4096, 'c')}) {
+    rewrite(bytes);
+    EXPECT_EQ(box.read("tempfile.wav"), bytes) << bytes.size();
+  }
+  ASSERT_EQ(link(name.c_str(), box.path("kept").c_str()), 0);
+  rewrite("new");
+  EXPECT_EQ(box.read("tempfile.wav"), "new");
+  EXPECT_EQ(box.read("kept"), std::string(4096, 'c'));
+}
+
+TEST(InputFile, OpensOnlyRegularFilesAndNeverWaits) {
+  Sandbox box;
+  box.makeDir("dir");
+  ASSERT_EQ(mkfifo(box.path("pipe").c_str(), 0644), 0);
+  box.write("file", "12345");
+  for (const char* name : {"dir", "pipe"}) {
+    EXPECT_EQ(InputFile(box.path(name), nullptr, InputFile::Irregular::Report).status(), InputFile::NotRegular);
+    EXPECT_EXIT(InputFile{box.path(name)}, testing::ExitedWithCode(1),
+                "^ERROR: " + box.path(name) + " is not a regular file!\n$");
+  }
+  const InputFile missing(box.path("missing"));
+  EXPECT_EQ(missing.status(), InputFile::CannotOpen);
+  EXPECT_EQ(missing.error(), ENOENT);
+  const FailureForm form = {"cannot open %s\n", nullptr, true, 7};
+  EXPECT_EXIT(InputFile(box.path("missing"), &form), testing::ExitedWithCode(7), "^cannot open .*missing\n$");
+  const InputFile file(box.path("file"));
+  ASSERT_TRUE(file.isOpen());
+  EXPECT_EQ(file.size(), 5u);
+}
+
+// Reading past the end of a file that kept its size gives the end-of-file
+// values as ever; a file that shrank since it was opened ends the run.
+TEST(InputFile, AFileThatShrinksEndsTheRun) {
+  Sandbox box;
+  box.write("input", std::string(10000, 'x'));
+  const InputFile whole(box.path("input"));
+  fseeko(whole.stream(), 9999, SEEK_SET);
+  EXPECT_EQ(readU8(whole.stream()), 'x');
+  EXPECT_EQ(readU32LE(whole.stream()), 0xFFFFFFFFu);
+
+  const auto readAfterTheCut = [&box] {
+    const InputFile input(box.path("input"));
+    readU8(input.stream());
+    truncate(box.path("input").c_str(), 100);
+    fseeko(input.stream(), 5000, SEEK_SET);
+    readU8(input.stream());
+    exitProgram(0);
+  };
+  EXPECT_EXIT(readAfterTheCut(), testing::ExitedWithCode(1),
+              "^ERROR: failed check: " + box.path("input") + " keeps the 10000 bytes it had when it was opened!\n$");
+}
+
+TEST(DirectoryLock, OneRunPerDirectory) {
+  Sandbox box;
+  {
+    const DirectoryLock lock(box.dir(), {});
+    EXPECT_TRUE(box.exists("tempfile.lock"));
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(box.dir().c_str(), resolved), nullptr);
+    EXPECT_EXIT(DirectoryLock(box.dir(), {}), testing::ExitedWithCode(1),
+                "^ERROR: another conversion is running in " + std::string(resolved) + "!\n$");
+  }
+  EXPECT_FALSE(box.exists("tempfile.lock"));
+  { const DirectoryLock again(box.dir(), {}); }
+  EXPECT_FALSE(box.exists("tempfile.lock"));
+  // Where no lock file can be made, the run goes on without one.
+  { const DirectoryLock none(box.path("missing"), {}); }
+}
+
+// A failure removes the incomplete outputs and the lock, and leaves the
+// temporary files, as the tools' descriptions have it.
+TEST(Interruption, AFailureRemovesOnlyWhatIsIncomplete) {
+  Sandbox box;
+  for (const char* name : {"temporary", "incomplete", "lock"}) box.write(name, "x");
+  const auto fail = [&box] {
+    keepForRemoval(box.path("temporary"), Leftover::Temporary);
+    keepForRemoval(box.path("incomplete"), Leftover::Incomplete);
+    keepForRemoval(box.path("lock"), Leftover::Lock);
+    exitProgram(1);
+  };
+  EXPECT_EXIT(fail(), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(box.fileNames(), std::vector<std::string>{"temporary"});
+}
+
+// SIGTERM ends the programs the run started and waits for them, removes
+// every kept file, and exits with 128 + 15.
+TEST(Interruption, EndsTheProgramsAndRemovesTheKeptFiles) {
+  Sandbox box;
+  for (const char* name : {"temporary", "incomplete", "lock"}) box.write(name, "x");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t run = fork();
+  ASSERT_GE(run, 0);
+  if (run == 0) {
+    keepForRemoval(box.path("temporary"), Leftover::Temporary);
+    keepForRemoval(box.path("incomplete"), Leftover::Incomplete);
+    keepForRemoval(box.path("lock"), Leftover::Lock);
+    const pid_t sleeper = startProgram({"sleep", "60"}, 1, 2);
+    if (write(report[1], &sleeper, sizeof sleeper) != sizeof sleeper) _exit(2);
+    for (;;) pause();
+  }
+  pid_t sleeper = -1;
+  ASSERT_EQ(read(report[0], &sleeper, sizeof sleeper), static_cast<ssize_t>(sizeof sleeper));
+  ASSERT_GT(sleeper, 0);
+  kill(run, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(run, &status, 0), run);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(harness::processExists(sleeper));
+  EXPECT_TRUE(box.fileNames().empty());
+  close(report[0]);
+  close(report[1]);
+}
+
+}  // namespace
