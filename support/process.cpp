@@ -34,7 +34,7 @@ pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
   std::vector<char*> argv = argumentVector(args);
   ProgramStart start;
   if (!start.allowed()) {
-    errno = EINTR;
+    errno = EAGAIN;  // the run is being interrupted, or no more programs can be tracked
     return -1;
   }
   posix_spawnattr_t attributes;
