@@ -40,6 +40,7 @@ std::string lockPath(const std::string& directory) {
 // file that now stands under the name.
 DirectoryLock::DirectoryLock(const std::string& directory, const std::vector<std::string>& temporaries)
     : path_(lockPath(directory)) {
+  const InterruptionsBlocked untilKept;  // a lock file made is one kept for removal
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) break;

@@ -84,6 +84,7 @@ WrittenFile WrittenFile::output(const std::string& path, const FailureForm* form
     clearNonblocking(fd);
     file.stream_ = fdopen(fd, (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR ? "r+b" : "wb");
   } else {
+    InterruptionsBlocked untilKept;  // a temporary made is one kept for removal
     const int fd = createTemporary(standing.target, file.temporary_);
     if (fd < 0) {
       file.fail(form ? form->cannotOpen : nullptr, errno);
