@@ -145,7 +145,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(Duetpack, UsageText) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--help"},
+      {"--help", "--silent"},  // "--help" alone answers with status 0
       {"-b", "64", "--vorbis"},  // "-b" ends the mode words; "--vorbis" is then an option
       {"--flac"},
       {"--vorbis", "-V", "1"},

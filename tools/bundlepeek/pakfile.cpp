@@ -149,16 +149,16 @@ bool PakFile::writeEntry(const Entry& entry) const {
       printWarning("refusing to write '%s': it is the archive itself", entry.name);
       return false;
     case MemberFile::NotRegular:
-      std::fprintf(stderr, "ERROR: couldn't create file '%s': not a regular file!\n", entry.name);
+      printToStderr("ERROR: couldn't create file '%s': not a regular file!\n", entry.name);
       return false;
     case MemberFile::CannotCreate:
-      std::fprintf(stderr, "ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(errno));
+      printToStderr("ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(errno));
       return false;
     case MemberFile::Open:
       break;
   }
   if (!out.writeAndClose(_buffer.get() + entry.start, entry.end - entry.start)) {
-    std::fprintf(stderr, "ERROR: couldn't write file '%s'!\n", entry.name);
+    printToStderr("ERROR: couldn't write file '%s'!\n", entry.name);
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "animation.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/files.h"
 #include "tracks.h"
@@ -44,6 +45,8 @@ void refuseSameDirectory(const RunPaths& paths) {
   }
 }
 
+void printUsageText(const char* name) { std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", name); }
+
 FilePtr openOrFail(const std::string& path, const char* mode) {
   FilePtr stream(std::fopen(path.c_str(), mode));
   if (!stream) {
@@ -63,8 +66,9 @@ void closeOrFail(FilePtr& stream, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "reelpack", printUsageText);
   if (argc < 4) {
-    std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", argv[0]);
+    printUsageText(argv[0]);
     exitProgram(2);
   }
   const RunPaths paths = composePaths(argv[1], argv[2], argv[3]);

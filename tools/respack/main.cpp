@@ -9,6 +9,7 @@
 #include "extract-common/encoder.h"
 #include "resource.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
 #include "support/files.h"
@@ -109,6 +110,7 @@ void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKi
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "respack", printUsageText);
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
 
   JobRunner jobs(encoderSettings.jobs);
