@@ -311,6 +311,7 @@ bool JobRunner::finishHead(bool block) {
     exitProgram(1);
   }
   if (job.done) job.done();
+  finished();
   return true;
 }
 
@@ -375,6 +376,7 @@ int JobRunner::begin() {
 void JobRunner::submit(Job job) {
   if (slots_.size() == 1) {
     runInPlace(job);
+    finished();
     return;
   }
   stopCapture();
@@ -399,6 +401,19 @@ void JobRunner::submit(Job job) {
 void JobRunner::inTurn(std::function<void()> step) {
   begin();
   submit(Job{{}, "", std::move(step), nullptr});
+}
+
+void JobRunner::expect(uint64_t jobs, const char* unit) {
+  if (progress_) {
+    progress_->expect(jobs);
+  } else {
+    progress_ = std::make_unique<Progress>(unit, jobs);
+  }
+}
+
+// A job counts as done once it is finished, in queue order.
+void JobRunner::finished() {
+  if (progress_) progress_->advance();
 }
 
 void JobRunner::finish() {

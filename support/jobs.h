@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/progress.h"
 
 // No run starts more programs at once than this.
 constexpr int kMaxJobs = 256;
@@ -91,6 +94,10 @@ class JobRunner {
   void inTurn(std::function<void()> step);
   // Finishes every queued job.
   void finish();
+  // Keeps a status line of the jobs finished on the terminal (Progress):
+  // `jobs` more jobs, each one of the `unit`, are to come. The first call
+  // shows it.
+  void expect(uint64_t jobs, const char* unit);
 
  private:
   struct Slot {
@@ -112,6 +119,7 @@ class JobRunner {
   void drain();
   bool finishHead(bool block);
   static void runInPlace(Job& job);
+  void finished();
   void stopOnFailure();
   bool queuedWrites(const std::string& output);
   Slot& queued(size_t k) { return slots_[(head_ + k) % slots_.size()]; }
@@ -123,6 +131,7 @@ class JobRunner {
   bool mergedStreams_ = false;  // standard output and standard error reach one file
   int savedOut_ = -1;
   int savedErr_ = -1;
+  std::unique_ptr<Progress> progress_;
 
   // Shared with the workers.
   std::mutex mutex_;

@@ -31,7 +31,7 @@ std::string usageText(const std::string& tool) {
   return tool == "macunfold" ? r.err : r.out;
 }
 
-TEST(CommandLine, HelpAndVersionAloneAnswerAndEndWithStatusZero) {
+TEST(CommandLine, HelpAndVersionAloneEndWithStatusZero) {
   for (const std::string tool : kTools) {
     SCOPED_TRACE(tool);
     const std::string usage = usageText(tool);
@@ -53,7 +53,7 @@ TEST(CommandLine, HelpAndVersionAloneAnswerAndEndWithStatusZero) {
 }
 
 // Beside other arguments the three words are read as they always were.
-TEST(CommandLine, HelpAndVersionAmongOtherArgumentsKeepTheirOldMeaning) {
+TEST(CommandLine, HelpAndVersionBesideOtherArguments) {
   struct Case {
     const char* tool;
     std::vector<std::string> args;

@@ -13,6 +13,7 @@
 #include "bytes.h"
 #include "wave.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -700,6 +701,16 @@ TEST(Reelpack, RefusesToWriteIntoTheInputDirectory) {
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.files(), before) << c.name;
   }
+}
+
+// On a terminal a status line counts the frames.
+TEST(Reelpack, StatusLineOnATerminal) {
+  const std::string input = file(3, {frame({chunk("FOBJ", "a")}), frame({chunk("FOBJ", "b")}), frame({})});
+  const auto setUp = [&](Sandbox& box) {
+    box.write("in/a.san", input);
+    box.makeDir("out");
+  };
+  EXPECT_TRUE(harness::showsStatusLine("reelpack", kArgs, setUp, "0/3 frames (0%), 0:00 elapsed"));
 }
 
 }  // namespace

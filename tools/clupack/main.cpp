@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     exitProgram(1);
   }
   checkClusterBounds(input, count, streamLength(input));
+  jobs.expect(count, "sounds");
 
   ScopedFile indexFile = createOrExit(kIndexFile);
   ScopedFile dataFile = createOrExit(kDataFile);

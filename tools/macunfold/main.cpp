@@ -11,6 +11,7 @@
 #include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/memberfile.h"
+#include "support/progress.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
 
   bool allSaved = true;
   MemberBuffer buffer;
-  for (uint64_t p = 0; p < recordsLength; p += kRecordSize) {
+  Progress progress("members", recordsLength / kRecordSize);
+  for (uint64_t p = 0; p < recordsLength; p += kRecordSize, progress.advance()) {
     const MacRecord record = readRecord(data, recordsAt + p);
     if (record.name[0] == '\0') {
       fatalError("'%s'. file has no name.", path);

@@ -7,6 +7,7 @@
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/progress.h"
 #include "tracks.h"
 #include "wav.h"
 
@@ -196,9 +197,11 @@ void copyHeader(Animation& anim) {
 
 void walkFrames(Animation& anim) {
   anim.frames.assign(anim.frameCount, FrameInfo());
+  Progress progress("frames", anim.frameCount);
   for (int32_t frame = 0; frame < anim.frameCount; ++frame) {
     std::printf("frame: %d\n", frame);
     walkFrame(anim, frame);
+    progress.advance();
   }
 }
 

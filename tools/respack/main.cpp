@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
   FILE* output = outputFile.get();
   std::vector<RecordEntry> stored;
   stored.reserve(records.size());
+  jobs.expect(records.size(), "records");
   for (const RecordEntry& record : records) {
     storeRecord(input, record, output, kind, jobs, stored);
   }

@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
   FILE* scratchData = std::fopen(kScratchData, "wb");
   checkOpen(scratchData, kScratchData);
   writeScratchHeader(scratchTable, mode->compression, count);
+  jobs.expect(count, "entries");
 
   // The new data and directory entries are appended as the jobs finish, in
   // directory order.
