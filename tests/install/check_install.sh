@@ -5,10 +5,8 @@
 # Usage: check_install.sh <build dir> <program>...
 set -u
 build=$1; shift
-dest=$(mktemp -d "${TMPDIR:-/tmp}/install-check-XXXXXX")
-trap 'rm -rf "$dest"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/checks.sh"
+dest=$scratch
 
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null || fail "cmake --install"
 for program in "$@"; do

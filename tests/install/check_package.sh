@@ -5,10 +5,8 @@
 # Usage: check_package.sh <build dir> <program>...
 set -u
 build=$1; shift
-out=$(mktemp -d "${TMPDIR:-/tmp}/package-check-XXXXXX")
-trap 'rm -rf "$out"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/checks.sh"
+out=$scratch
 
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 deb=$(ls "$out"/*.deb 2>/dev/null | head -n 1)
