@@ -96,7 +96,8 @@ class JobRunner {
   void finish();
   // Keeps a status line of the jobs finished on the terminal (Progress):
   // `jobs` more jobs, each one of the `unit`, are to come. The first call
-  // shows it.
+  // shows it, and must come outside begin() .. submit(), where standard
+  // error is still the console.
   void expect(uint64_t jobs, const char* unit);
 
  private:
