@@ -129,6 +129,14 @@ JobRunner::JobRunner(int programs) {
   }
   savedOut_ = keepAside(1);
   savedErr_ = keepAside(2);
+  // On a terminal the tool's own lines go out one by one, and a message on
+  // standard error follows the line printed before it. Captured, standard
+  // output would otherwise be buffered whole, and a job's replay would show
+  // the message first.
+  if (isatty(savedOut_)) {
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  }
   // A terminal, or both streams sent to one file: one capture per job keeps
   // the two streams interleaved as the program wrote them.
   mergedStreams_ = sameOpenFile(savedOut_, savedErr_);
@@ -195,6 +203,11 @@ void JobRunner::abandon() {
   drain();
   while (count_ > 0) {
     finishHead(true);
+  }
+  if (endInPreparation_) {
+    const std::function<void()> step = std::move(endInPreparation_);
+    endInPreparation_ = nullptr;
+    step();
   }
   replay(slots_[prepared]);
 }
@@ -372,7 +385,12 @@ int JobRunner::begin() {
   return static_cast<int>(next);
 }
 
+void JobRunner::whenEndedInPreparation(std::function<void()> step) {
+  if (slots_.size() > 1) endInPreparation_ = std::move(step);
+}
+
 void JobRunner::submit(Job job) {
+  endInPreparation_ = nullptr;
   if (slots_.size() == 1) {
     runInPlace(job);
     return;

@@ -87,6 +87,13 @@ class JobRunner {
   // Queues the job prepared since begin(); its program starts as soon as a
   // worker is free.
   void submit(Job job);
+  // With more than one program: a step for the job being prepared, run when
+  // the run ends before its submit(), after the jobs before it have finished
+  // and before its console output is replayed. A tool that holds the job's
+  // output back writes there what a run of one would have written by then.
+  // submit() drops it; a run of one does its steps as they come and never
+  // runs it.
+  void whenEndedInPreparation(std::function<void()> step);
   // Queues a step without a program and without console output of its own.
   void inTurn(std::function<void()> step);
   // Finishes every queued job.
@@ -120,6 +127,7 @@ class JobRunner {
   size_t head_ = 0;   // the oldest queued job's slot
   size_t count_ = 0;  // jobs queued
   bool capturing_ = false;
+  std::function<void()> endInPreparation_;  // see whenEndedInPreparation
   bool mergedStreams_ = false;  // standard output and standard error reach one file
   int savedOut_ = -1;
   int savedErr_ = -1;
