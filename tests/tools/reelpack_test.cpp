@@ -668,6 +668,8 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
       {"jobs count not a number", put(plain), {"--jobs", "2x", "a.san", "in", "out"}, kUsage, "", 2},
       {"jobs count missing", put(plain), {"--jobs", "a.san", "in", "out"}, kUsage, "", 2},
       {"jobs and two arguments", put(plain), {"--jobs", "4", "a.san", "in"}, kUsage, "", 2},
+      {"jobs one a processor", put(plain), {"--jobs", "0", "a.san", "in", "out"}, frameLines(1) + kFixing + kDone, "",
+       0},
       {"jobs above the limit", put(plain), {"--jobs", "100000", "a", "in", "out", "ignored"},
        frameLines(1) + kFixing + kDone, "", 0},
       {"jobs after the arguments are ignored", put(plain), {"a.san", "in", "out", "--jobs", "x"},
@@ -794,7 +796,7 @@ TEST(Reelpack, SeveralJobsWriteTheFilesAndConsoleOfARunOfOne) {
     };
     const jobruns::Run one = jobruns::run("reelpack", kArgs, prepare);
     ASSERT_EQ(one.result.status, 0) << c.name << one.result.err;
-    for (const char* jobs : {"1", "2", "4", "8", "0"}) {
+    for (const char* jobs : {"1", "2", "4", "8"}) {
       jobruns::expectSameRun(one, jobruns::run("reelpack", withJobs(jobs, kArgs), prepare),
                              std::string(c.name) + ", --jobs " + jobs);
     }
