@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // No run starts more programs at once than this.
@@ -103,6 +104,10 @@ class JobRunner {
   struct Slot {
     FILE* out = nullptr;  // the captured standard output
     FILE* err = nullptr;  // the captured standard error; `out` when both streams go to one place
+    // What a job without a program printed, kept once its capture files
+    // were given to the next job.
+    std::string keptOut;
+    std::string keptErr;
     Job job;
     bool ended = true;  // guarded by mutex_, like status and reason
     int status = 0;
@@ -113,6 +118,7 @@ class JobRunner {
   void abandon();
   void startCapture(Slot& slot);
   void stopCapture();
+  void keepCaptured(Slot& slot);
   void replay(Slot& slot);
   void work();
   void halt();
@@ -124,6 +130,7 @@ class JobRunner {
   Slot& queued(size_t k) { return slots_[(head_ + k) % slots_.size()]; }
 
   std::vector<Slot> slots_;
+  std::vector<std::pair<FILE*, FILE*>> spareCaptures_;  // out and err that no slot holds
   size_t head_ = 0;   // the oldest queued job's slot
   size_t count_ = 0;  // jobs queued
   bool capturing_ = false;

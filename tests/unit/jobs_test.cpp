@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,31 @@ TEST(JobRunner, OnATerminalLinesAndMessagesKeepTheirOrder) {
   close(terminal);
   close(master);
   EXPECT_EQ(shown, "line 0\r\nmessage 0\r\nline 1\r\nmessage 1\r\nline 2\r\nmessage 2\r\nline 3\r\nERROR: stop!\r\n");
+}
+
+// Jobs without a program keep what was printed for them in memory and give
+// their capture files to the next job: 32 slots run where two files a slot
+// would not fit the limit of open files, and the lines keep their order.
+TEST(JobRunner, JobsWithoutAProgramHoldNoCaptureFiles) {
+  std::string expected;
+  for (int k = 0; k < 40; ++k) expected += "line " + std::to_string(k) + "\n";
+  const auto run = [] {
+    int open = 0;
+    for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+    const rlimit limit{static_cast<rlim_t>(open + 16), static_cast<rlim_t>(open + 16)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    JobRunner jobs(16);
+    for (int k = 0; k < 40; ++k) {
+      jobs.begin();
+      std::fprintf(stderr, "line %d\n", k);
+      Job job;
+      job.work = [] { return std::string(); };
+      jobs.submit(std::move(job));
+    }
+    jobs.finish();
+    exitProgram(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "^" + expected + "$");
 }
 
 // A job's own work runs on a worker after its program, or alone; when it
