@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/progress.h"
@@ -90,6 +91,13 @@ class JobRunner {
   // Queues the job prepared since begin(); its program starts as soon as a
   // worker is free.
   void submit(Job job);
+  // With more than one program: a step for the job being prepared, run when
+  // the run ends before its submit(), after the jobs before it have finished
+  // and before its console output is replayed. A tool that holds the job's
+  // output back writes there what a run of one would have written by then.
+  // submit() drops it; a run of one does its steps as they come and never
+  // runs it.
+  void whenEndedInPreparation(std::function<void()> step);
   // Queues a step without a program and without console output of its own.
   void inTurn(std::function<void()> step);
   // Finishes every queued job.
@@ -104,6 +112,10 @@ class JobRunner {
   struct Slot {
     FILE* out = nullptr;  // the captured standard output
     FILE* err = nullptr;  // the captured standard error; `out` when both streams go to one place
+    // What a job without a program printed, kept once its capture files
+    // were given to the next job.
+    std::string keptOut;
+    std::string keptErr;
     Job job;
     bool ended = true;  // guarded by mutex_, like status and reason
     int status = 0;
@@ -114,6 +126,7 @@ class JobRunner {
   void abandon();
   void startCapture(Slot& slot);
   void stopCapture();
+  void keepCaptured(Slot& slot);
   void replay(Slot& slot);
   void work();
   void halt();
@@ -126,9 +139,11 @@ class JobRunner {
   Slot& queued(size_t k) { return slots_[(head_ + k) % slots_.size()]; }
 
   std::vector<Slot> slots_;
+  std::vector<std::pair<FILE*, FILE*>> spareCaptures_;  // out and err that no slot holds
   size_t head_ = 0;   // the oldest queued job's slot
   size_t count_ = 0;  // jobs queued
   bool capturing_ = false;
+  std::function<void()> endInPreparation_;  // see whenEndedInPreparation
   bool mergedStreams_ = false;  // standard output and standard error reach one file
   int savedOut_ = -1;
   int savedErr_ = -1;
