@@ -1,7 +1,7 @@
 // What a run leaves behind when it ends before its time.
 //
 // The handler may only make async-signal-safe calls (kill, waitpid, unlink,
-// nanosleep, _exit) on state it can read whole at any moment: fixed tables
+// nanosleep, write, _exit) on state it can read whole at any moment: fixed tables
 // of atomic values, each path a string that stays allocated while the
 // handler could see it.
 #include "support/interruption.h"
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/diagnostics.h"
+#include "support/progress.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void onInterruption(int signal) {
   removeKept(Leftover::Temporary);
   removeKept(Leftover::Incomplete);
   removeKept(Leftover::Lock);  // last: another run may begin once it is gone
+  clearProgressLineInHandler();
   _exit(128 + signal);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "support/interruption.h"
+#include "support/progress.h"
 
 extern char** environ;
 
@@ -59,6 +60,7 @@ pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
 ProgramEnd runProgram(const std::vector<std::string>& args) {
   std::fflush(stdout);
   std::fflush(stderr);
+  clearProgressLine();  // the program writes to the console itself
   const pid_t pid = spawn(args, nullptr);
   ProgramEnd end{ProgramEnd::NotStarted, errno};
   if (pid >= 0) {

@@ -31,7 +31,8 @@ void printWhyProgramFailed(const std::string& program, const ProgramEnd& end);
 // Starts args[0], looked up on the search path, with the argument vector
 // `args`, and waits for it. Every element reaches the program as one
 // argument, whatever characters it holds. Standard output is flushed first,
-// so that what the program prints follows what the tool printed before.
+// so that what the program prints follows what the tool printed before, and
+// the status line of a Progress is cleared.
 ProgramEnd runProgram(const std::vector<std::string>& args);
 
 // Starts a program like runProgram but returns once it has started. Its

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/diagnostics.h"
+#include "support/progress.h"
 #include "support/resource_io.h"
 #include "support/resource_tables.h"
 #include "support/written_file.h"
@@ -41,12 +42,16 @@ void refuse_input_as_lfl(const char* input, const BasicLflFile<Record>* files) {
 template <typename Record>
 void write_room_files(FILE* image, const BasicLflFile<Record>* files,
                       void (*writeList)(FILE* image, FILE* out, const BasicLflFile<Record>& file)) {
+  uint64_t count = 0;
+  while (files[count].number != -1) ++count;
+  Progress progress("room files", count);
   for (const BasicLflFile<Record>* file = files; file->number != -1; ++file) {
     const std::string name = lfl_name(file->number);
     WrittenFile out = WrittenFile::output(name, &kRoomFileFailure);
     log_line("Creating %s...", name.c_str());
     writeList(image, out.stream(), *file);
     out.commit();
+    progress.advance();
   }
 }
 

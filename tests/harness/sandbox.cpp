@@ -2,11 +2,15 @@
 #include "sandbox.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +83,25 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
   std::vector<std::string> list;
   for (const auto& [name, value] : env) list.push_back(name + "=" + value);
   return list;
+}
+
+// Everything written to the terminal until the last process that holds it
+// open (the tool and what it started) has closed it, or the run timed out.
+std::string readTerminal(int terminal) {
+  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  std::string bytes;
+  char piece[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t n = read(terminal, piece, sizeof piece);
+    if (n > 0) {
+      bytes.append(piece, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;  // EIO: no process holds the other side any more
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -182,14 +205,22 @@ RunningTool Sandbox::startProgramAt(const std::string& program, const std::vecto
   for (const std::string& a : argList) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  int terminal = -1;
+  int terminalSide = -1;
+  if (terminal_) {
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&terminal, &terminalSide, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+  }
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = terminal_ ? terminalSide : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = terminal_ ? terminalSide : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(125);
+    if (terminal >= 0) close(terminal);
     dup2(in, 0);
     dup2(out, 1);
     dup2(merged_ ? out : err, 2);
@@ -207,7 +238,8 @@ RunningTool Sandbox::startProgramAt(const std::string& program, const std::vecto
     execve(program.c_str(), argv.data(), envp.data());
     _exit(126);
   }
-  return RunningTool(pid, outPath, errPath);
+  if (terminal_) close(terminalSide);
+  return RunningTool(pid, outPath, errPath, terminal);
 }
 
 RunningTool::~RunningTool() {
@@ -215,16 +247,28 @@ RunningTool::~RunningTool() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (terminal_ >= 0) close(terminal_);
 }
 
 RunningTool::RunningTool(RunningTool&& other) noexcept
-    : pid_(other.pid_), outPath_(std::move(other.outPath_)), errPath_(std::move(other.errPath_)) {
+    : pid_(other.pid_),
+      outPath_(std::move(other.outPath_)),
+      errPath_(std::move(other.errPath_)),
+      terminal_(other.terminal_) {
   other.pid_ = -1;
+  other.terminal_ = -1;
 }
 
 void RunningTool::signal(int number) const { kill(pid_, number); }
 
 RunResult RunningTool::wait() {
+  RunResult result;
+  const bool onTerminal = terminal_ >= 0;
+  if (onTerminal) {
+    result.out = readTerminal(terminal_);
+    close(terminal_);
+    terminal_ = -1;
+  }
   const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
   int status = 0;
   while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -236,9 +280,10 @@ RunResult RunningTool::wait() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   pid_ = -1;
-  RunResult result;
-  result.out = slurp(outPath_);
-  result.err = slurp(errPath_);
+  if (!onTerminal) {
+    result.out = slurp(outPath_);
+    result.err = slurp(errPath_);
+  }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -30,8 +30,9 @@ class Sandbox;
 // A tool started by Sandbox::start, running until wait() collects it.
 class RunningTool {
  public:
-  RunningTool(pid_t pid, std::string outPath, std::string errPath)
-      : pid_(pid), outPath_(std::move(outPath)), errPath_(std::move(errPath)) {}
+  // `terminal` is the controlling side of the run's pseudo-terminal, or -1.
+  RunningTool(pid_t pid, std::string outPath, std::string errPath, int terminal)
+      : pid_(pid), outPath_(std::move(outPath)), errPath_(std::move(errPath)), terminal_(terminal) {}
   ~RunningTool();
   RunningTool(RunningTool&& other) noexcept;
   RunningTool(const RunningTool&) = delete;
@@ -46,6 +47,7 @@ class RunningTool {
   pid_t pid_;
   std::string outPath_;
   std::string errPath_;
+  int terminal_;
 };
 
 // A fresh working directory for one tool run, and beside it (outside the
@@ -80,6 +82,10 @@ class Sandbox {
   // Sends the standard error of the next runs to the file of their standard
   // output, as a terminal shows both: RunResult::out holds both, in order.
   void mergeStreams() { merged_ = true; }
+  // Runs the next runs with both streams on a pseudo-terminal in raw mode
+  // (no line feed becomes "\r\n"): RunResult::out holds every byte written
+  // to it, in order.
+  void onTerminal() { terminal_ = true; }
 
   // Runs bin/<tool> in the working directory. With fake encoders (the
   // default) the fake lame, oggenc and flac come first on the search path;
@@ -112,6 +118,7 @@ class Sandbox {
   std::string control_;
   std::map<std::string, std::string> env_;
   bool merged_ = false;
+  bool terminal_ = false;
   uint64_t fileSizeLimit_ = 0;
   mutable int runs_ = 0;  // each run's console goes to files of its own
 };

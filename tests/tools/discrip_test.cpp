@@ -13,6 +13,7 @@
 #include "faults.h"
 #include "placed.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -254,6 +255,13 @@ TEST(Discrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.read("05.LFL"), faults::kEarlier);
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "02.LFL", "03.LFL", "04.LFL", "05.LFL", "track2.iso"}));
+}
+
+// On a terminal a status line counts the room files written.
+TEST(Discrip, StatusLineOnATerminal) {
+  const std::string image = Track().image();
+  EXPECT_TRUE(harness::showsStatusLine("discrip", {"track2.iso"}, [&](Sandbox& box) { box.write("track2.iso", image); },
+                                       "0/72 room files (0%), 0:00 elapsed"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "job_runs.h"
 #include "speech_cluster.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -136,7 +137,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(Duetpack, UsageText) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--help"},
+      {"--help", "--silent"},  // "--help" alone answers with status 0
       {"-b", "64", "--vorbis"},  // "-b" ends the mode words; "--vorbis" is then an option
       {"--flac"},
       {"--vorbis", "-V", "1"},
@@ -690,6 +691,16 @@ TEST(Duetpack, LosesNothingUnderFaults) {
                                       [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
                                       "lame", 2, ".", kCluster1, 5};
   faults::expectNothingLost(duetpack, "ERROR: writing encoded sample ", 1);
+}
+
+// On a terminal a status line counts the sounds of both passes; the first
+// line knows those of the first cluster.
+TEST(Duetpack, StatusLineOnATerminal) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--jobs", "3"}}) {
+    EXPECT_TRUE(harness::showsStatusLine("duetpack", args, [](Sandbox& box) { writeManySoundGame(box); },
+                                         "0/24 sounds (0%), 0:00 elapsed"))
+        << args.size();
+  }
 }
 
 }  // namespace

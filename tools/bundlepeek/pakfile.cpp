@@ -11,6 +11,7 @@
 #include "support/byteview.h"
 #include "support/diagnostics.h"
 #include "support/input_file.h"
+#include "support/progress.h"
 #include "support/unsafe_names.h"
 #include "support/written_file.h"
 
@@ -40,9 +41,10 @@ void PakFile::loadPak(const char* path) {
 }
 
 template <class Action>
-void PakFile::walkEntries(Action action) const {
+void PakFile::walkEntries(Action action, bool quiet) const {
   const ByteView pak(_buffer.data(), _size);
   if (!pak.contains(0, 4)) {
+    if (quiet) return;
     failedCheck("the archive is shorter than the four bytes of its first offset");
   }
   uint32_t start = pak.u32le(0);
@@ -51,6 +53,7 @@ void PakFile::walkEntries(Action action) const {
     const void* terminator =
         position < _size ? std::memchr(pak.data() + position, 0, _size - position) : nullptr;
     if (!terminator) {
+      if (quiet) return;
       fatalError("failed check: the name of entry %" PRIu32 " has no terminating 0 byte inside the archive", index);
     }
     const char* name = reinterpret_cast<const char*>(pak.data() + position);
@@ -59,6 +62,7 @@ void PakFile::walkEntries(Action action) const {
     }
     const uint64_t endAt = static_cast<const uint8_t*>(terminator) - pak.data() + 1;
     if (!pak.contains(endAt, 4)) {
+      if (quiet) return;
       fatalError("failed check: the end offset of entry %" PRIu32 " runs past the end of the archive", index);
     }
     uint32_t end = pak.u32le(endAt);
@@ -66,6 +70,7 @@ void PakFile::walkEntries(Action action) const {
       end = _size;
     }
     if (end < start) {
+      if (quiet) return;
       fatalError("failed check: entry %" PRIu32 " ends at %" PRIu32 ", before its start at %" PRIu32, index,
                  end, start);
     }
@@ -75,6 +80,17 @@ void PakFile::walkEntries(Action action) const {
     start = end;
     position = endAt + 4;
   }
+}
+
+uint32_t PakFile::reachableEntries() const {
+  uint32_t count = 0;
+  walkEntries(
+      [&count](const Entry&) {
+        ++count;
+        return true;
+      },
+      true);
+  return count;
 }
 
 void PakFile::listFiles() const {
@@ -102,9 +118,11 @@ bool PakFile::extractFile(const std::string& name) const {
 }
 
 bool PakFile::extractAllFiles() const {
+  Progress progress("entries", reachableEntries());
   bool allWritten = true;
   walkEntries([&](const Entry& entry) {
     allWritten = writeEntry(entry) && allWritten;
+    progress.advance();
     return true;
   });
   return allWritten;
@@ -121,17 +139,17 @@ bool PakFile::writeEntry(const Entry& entry) const {
       printWarning("refusing to write '%s': it is the archive itself", entry.name);
       return false;
     case WrittenFile::NotRegular:
-      std::fprintf(stderr, "ERROR: couldn't create file '%s': not a regular file!\n", entry.name);
+      printToStderr("ERROR: couldn't create file '%s': not a regular file!\n", entry.name);
       return false;
     case WrittenFile::CannotCreate:
-      std::fprintf(stderr, "ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(out.error()));
+      printToStderr("ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(out.error()));
       return false;
     case WrittenFile::Open:
       break;
   }
   const size_t length = entry.end - entry.start;
   if (std::fwrite(_buffer.data() + entry.start, 1, length, out.stream()) != length || !out.commit()) {
-    std::fprintf(stderr, "ERROR: couldn't write file '%s'!\n", entry.name);
+    printToStderr("ERROR: couldn't write file '%s'!\n", entry.name);
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include "extract-common/command_line.h"
 #include "extract-common/encoder.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/directory_lock.h"
 #include "support/filecopy.h"
@@ -58,6 +59,7 @@ uint32_t appendFile(FILE* out, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "clupack", printUsageText);
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
   JobRunner jobs(encoderSettings.jobs);
 
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     exitProgram(1);
   }
   const std::vector<ClusterEntry> entries = readClusterIndex(input, count, inputFile.size());
+  jobs.expect(count, "sounds");
 
   WrittenFile indexFile = WrittenFile::scratch(kIndexFile, &kWriteFailure);
   WrittenFile dataFile = WrittenFile::scratch(kDataFile, &kWriteFailure);

@@ -8,6 +8,7 @@
 #include "extract-common/encoder.h"
 #include "resource.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/directory_lock.h"
 #include "support/filecopy.h"
@@ -101,6 +102,7 @@ void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKi
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "respack", printUsageText);
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
 
   JobRunner jobs(encoderSettings.jobs);
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
   FILE* output = outputFile.stream();
   std::vector<RecordEntry> stored;
   stored.reserve(records.size());
+  jobs.expect(records.size(), "records");
   for (const RecordEntry& record : records) {
     storeRecord(input, record, output, kind, jobs, stored);
   }

@@ -10,6 +10,7 @@
 #include "extract-common/command_line.h"
 #include "extract-common/encoder.h"
 #include "output.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/directory_lock.h"
 #include "support/files.h"
@@ -114,6 +115,7 @@ BankLocks claimRun(const std::string& input, const BankNames& names, int slots) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "voicebankpack", printUsageText);
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
   JobRunner jobs(encoderSettings.jobs);
   const std::string input = argv[argc - 1];
