@@ -876,7 +876,7 @@ TEST(Reelpack, LosesNothingUnderFaults) {
   uint32_t noise = 1;
   for (char& c : object) c = static_cast<char>((noise = noise * 1103515245 + 12345) >> 16);
   const std::string animation = file(1, {frame({chunk("FOBJ", object), psad(1, 0, 1, 255, 0, saud() + "\x90")})});
-  faults::SoundTool reelpack = {"reelpack", kArgs, {},
+  faults::SoundTool reelpack = {"reelpack", kArgs, {"--jobs", "3", "a.san", "in", "out"},
                                 [animation](Sandbox& b) {
                                   b.write("in/a.san", animation);
                                   b.makeDir("out");
