@@ -110,7 +110,7 @@ void InputFile::close() {
   status_ = CannotOpen;
 }
 
-void checkShortRead(FILE* stream) {
+void checkShortRead(FILE* stream, int64_t reachedAt) {
   Watched input;
   if (!findWatched(stream, input)) return;
   if (std::ferror(stream)) {
@@ -119,7 +119,7 @@ void checkShortRead(FILE* stream) {
     fatalError("failed check: %s can be read (%s)", input.path.c_str(), std::strerror(error));
   }
   struct stat now {};
-  const off_t position = ftello(stream);
+  const off_t position = reachedAt >= 0 ? reachedAt : ftello(stream);
   const bool shrank = (fstat(fileno(stream), &now) == 0 && static_cast<uint64_t>(now.st_size) < input.size) ||
                       (position >= 0 && static_cast<uint64_t>(position) < input.size);
   if (shrank) {

@@ -55,12 +55,13 @@ class InputFile {
   int error_ = 0;
 };
 
-// A read of `stream` came up short. When the stream is that of an open
+// A read of `stream` came up short, at its position or, for a read at a
+// given offset, at `reachedAt`. When the stream is that of an open
 // InputFile that is now shorter than when it was opened, or that cannot be
 // read, the run ends with a failed check naming the file. Otherwise the
 // read met the end the file had from the start, and the caller goes on as
-// at the end of the file. The byte readers and the copy helper call it.
-void checkShortRead(FILE* stream);
+// at the end of the file. The byte readers and the copy helpers call it.
+void checkShortRead(FILE* stream, int64_t reachedAt = -1);
 
 // Reads up to `count` bytes; a short read goes through checkShortRead.
 // Returns the bytes read.

@@ -43,15 +43,24 @@ Standing standingAt(const std::string& path) {
 }
 
 // A name in the target's directory that no other file has: hidden, marked
-// with this process and a count, and created exclusively.
-int createTemporary(const std::string& target, std::string& name) {
+// with this process and a count, and created exclusively. It is kept for
+// removal before it is made, so that no moment leaves it behind.
+int createTemporary(const std::string& target, std::string& name, KeptForRemoval& kept) {
   static std::atomic<unsigned long> count{0};
+  static const std::string process = std::to_string(getpid());
   const std::string directory = directoryPart(target);
   const std::string base = namePart(target).substr(0, kLongestNamePart);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = directory + "/." + base + "-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".part";
+    name = directory + "/." + base + "-" + process + "-" + std::to_string(++count) + ".part";
+    kept = KeptForRemoval(name, Leftover::Incomplete);
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    const int error = errno;
+    kept.forget();
+    if (error != EEXIST) {
+      errno = error;
+      return -1;
+    }
   }
   return -1;
 }
@@ -61,11 +70,19 @@ void clearNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBL
 }  // namespace
 
 WrittenFile WrittenFile::output(const std::string& path, const FailureForm* form) {
+  const Standing standing = standingAt(path);
+  return replacing(path, standing.target, standing.exists ? &standing.info : nullptr, form);
+}
+
+WrittenFile WrittenFile::replacing(const std::string& path, const std::string& target, const struct stat* existing,
+                                   const FailureForm* form) {
   WrittenFile file;
   file.path_ = path;
   file.form_ = form;
-  const Standing standing = standingAt(path);
-  file.target_ = standing.target;
+  file.target_ = target;
+  Standing standing{target};
+  standing.exists = existing != nullptr;
+  if (existing) standing.info = *existing;
   if (standing.exists && S_ISDIR(standing.info.st_mode)) {
     file.fail(form ? form->cannotOpen : nullptr, EISDIR);
     return file;
@@ -84,13 +101,11 @@ WrittenFile WrittenFile::output(const std::string& path, const FailureForm* form
     clearNonblocking(fd);
     file.stream_ = fdopen(fd, (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR ? "r+b" : "wb");
   } else {
-    InterruptionsBlocked untilKept;  // a temporary made is one kept for removal
-    const int fd = createTemporary(standing.target, file.temporary_);
+    const int fd = createTemporary(standing.target, file.temporary_, file.kept_);
     if (fd < 0) {
       file.fail(form ? form->cannotOpen : nullptr, errno);
       return file;
     }
-    file.kept_ = KeptForRemoval(file.temporary_, Leftover::Incomplete);
     // Created as a plain create would make it: a new file with the mode of
     // the umask, a replaced one with the mode it had.
     if (standing.exists) fchmod(fd, standing.info.st_mode & 0777);
@@ -126,7 +141,10 @@ WrittenFile WrittenFile::member(const std::string& path, const struct stat& cont
     file.status_ = NotRegular;
     return file;
   }
-  return output(path);
+  // A member is written in one piece: unbuffered, that is one write.
+  file = replacing(path, standing.target, standing.exists ? &standing.info : nullptr, nullptr);
+  if (file.stream_) setvbuf(file.stream_, nullptr, _IONBF, 0);
+  return file;
 }
 
 WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* form) {

@@ -62,6 +62,10 @@ class WrittenFile {
   bool commit();
 
  private:
+  // An output at `path` to be put where `target` is; `existing` is what
+  // stands there, or null.
+  static WrittenFile replacing(const std::string& path, const std::string& target, const struct stat* existing,
+                               const FailureForm* form);
   void abandon();
   bool fail(const char* format, int error);
 

@@ -18,6 +18,7 @@
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/directory_lock.h"
+#include "support/filecopy.h"
 #include "support/input_file.h"
 #include "support/interruption.h"
 #include "support/process.h"
@@ -176,6 +177,32 @@ TEST(InputFile, AFileThatShrinksEndsTheRun) {
   };
   EXPECT_EXIT(readAfterTheCut(), testing::ExitedWithCode(1),
               "^ERROR: failed check: " + box.path("input") + " keeps the 10000 bytes it had when it was opened!\n$");
+}
+
+// A range copied whole, a range past the end copied as far as the file
+// goes, and a file that shrank before the copy ending the run.
+TEST(CopyRange, CopiesARangeAndNoticesAShrunkInput) {
+  Sandbox box;
+  std::string bytes(100000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  box.write("input", bytes);
+  const InputFile input(box.path("input"));
+  WrittenFile out = WrittenFile::output(box.path("out"));
+  EXPECT_EQ(copyRange(input.stream(), 1000, 50000, out.stream()), 50000u);
+  EXPECT_EQ(copyRange(input.stream(), 99990, 100, out.stream()), 10u);
+  put(out, "tail");
+  EXPECT_TRUE(out.commit());
+  EXPECT_EQ(box.read("out"), bytes.substr(1000, 50000) + bytes.substr(99990) + "tail");
+
+  const auto copyAfterTheCut = [&box] {
+    const InputFile cut(box.path("input"));
+    truncate(box.path("input").c_str(), 10);
+    WrittenFile to = WrittenFile::output(box.path("to"));
+    copyRange(cut.stream(), 5000, 100, to.stream());
+    exitProgram(0);
+  };
+  EXPECT_EXIT(copyAfterTheCut(), testing::ExitedWithCode(1),
+              "^ERROR: failed check: " + box.path("input") + " keeps the 100000 bytes it had when it was opened!\n$");
 }
 
 TEST(DirectoryLock, OneRunPerDirectory) {

@@ -2,14 +2,15 @@
 // and extraction into the current directory.
 #include "pakfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "support/byteview.h"
 #include "support/diagnostics.h"
+#include "support/filecopy.h"
 #include "support/input_file.h"
 #include "support/progress.h"
 #include "support/unsafe_names.h"
@@ -17,55 +18,76 @@
 
 namespace {
 
+// The table is read in pieces of this size, as far as the walk reaches.
+constexpr uint64_t kTablePiece = 64 * 1024;
+
 constexpr FailureForm kArchiveFailure = {"ERROR: couldn't open file '%s'!\n", nullptr, true, 1};
 
 }  // namespace
 
 void PakFile::loadPak(const char* path) {
-  const InputFile file(path, &kArchiveFailure);
-  if (file.size() > UINT32_MAX) {
+  _file = InputFile(path, &kArchiveFailure);
+  if (_file.size() > UINT32_MAX) {
     fatalError("failed check: the archive '%s' is larger than its 32-bit offsets can address", path);
   }
-  const uint32_t size = static_cast<uint32_t>(file.size());
-  try {
-    _buffer.resize(size);
-  } catch (const std::bad_alloc&) {
-    fatalError("couldn't allocate %" PRIu32 " bytes for file '%s'", size, path);
-  }
-  if (readBytes(file.stream(), _buffer.data(), size) != size) {
-    fatalError("couldn't read file '%s'", path);
-  }
-  _identity = file.identity();
-  _size = size;
+  _size = static_cast<uint32_t>(_file.size());
   _open = true;
 }
 
+// The table is read in pieces as the walk comes to them.
+bool PakFile::reach(uint64_t end) const {
+  if (end > _size) return false;
+  while (_head.size() < end) {
+    const size_t have = _head.size();
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(end - have, kTablePiece), _size - have));
+    _head.resize(have + piece);
+    if (fseeko(_file.stream(), static_cast<off_t>(have), SEEK_SET) != 0 ||
+        readBytes(_file.stream(), _head.data() + have, piece) != piece) {
+      fatalError("couldn't read file '%s'", _file.path().c_str());
+    }
+  }
+  return true;
+}
+
+bool PakFile::findZero(uint64_t position, uint64_t& at) const {
+  for (;;) {
+    if (position < _head.size()) {
+      const void* zero = std::memchr(_head.data() + position, 0, _head.size() - position);
+      if (zero) {
+        at = static_cast<uint64_t>(static_cast<const uint8_t*>(zero) - _head.data());
+        return true;
+      }
+    }
+    if (_head.size() >= _size) return false;
+    reach(std::min<uint64_t>(_size, _head.size() + kTablePiece));
+  }
+}
+
+uint32_t PakFile::u32le(uint64_t at) const { return ByteView(_head).u32le(at); }
+
 template <class Action>
 void PakFile::walkEntries(Action action, bool quiet) const {
-  const ByteView pak(_buffer.data(), _size);
-  if (!pak.contains(0, 4)) {
+  if (!reach(4)) {
     if (quiet) return;
     failedCheck("the archive is shorter than the four bytes of its first offset");
   }
-  uint32_t start = pak.u32le(0);
+  uint32_t start = u32le(0);
   uint64_t position = 4;
   for (uint32_t index = 0;; ++index) {
-    const void* terminator =
-        position < _size ? std::memchr(pak.data() + position, 0, _size - position) : nullptr;
-    if (!terminator) {
+    uint64_t terminator = 0;
+    if (!findZero(position, terminator)) {
       if (quiet) return;
       fatalError("failed check: the name of entry %" PRIu32 " has no terminating 0 byte inside the archive", index);
     }
-    const char* name = reinterpret_cast<const char*>(pak.data() + position);
-    if (*name == '\0') {
-      return;
+    if (terminator == position) {
+      return;  // an empty name
     }
-    const uint64_t endAt = static_cast<const uint8_t*>(terminator) - pak.data() + 1;
-    if (!pak.contains(endAt, 4)) {
+    const uint64_t endAt = terminator + 1;
+    if (!reach(endAt + 4)) {
       if (quiet) return;
       fatalError("failed check: the end offset of entry %" PRIu32 " runs past the end of the archive", index);
     }
-    uint32_t end = pak.u32le(endAt);
+    uint32_t end = u32le(endAt);
     if (end == 0 || end > _size) {
       end = _size;
     }
@@ -74,6 +96,7 @@ void PakFile::walkEntries(Action action, bool quiet) const {
       fatalError("failed check: entry %" PRIu32 " ends at %" PRIu32 ", before its start at %" PRIu32, index,
                  end, start);
     }
+    const char* name = reinterpret_cast<const char*>(_head.data() + position);
     if (!action(Entry{name, start, end}) || end == _size) {
       return;
     }
@@ -133,7 +156,7 @@ bool PakFile::writeEntry(const Entry& entry) const {
     printWarning("refusing to write '%s': a member is written only under a plain file name", entry.name);
     return false;
   }
-  WrittenFile out = WrittenFile::member(entry.name, _identity);
+  WrittenFile out = WrittenFile::member(entry.name, _file.identity());
   switch (out.status()) {
     case WrittenFile::IsInput:
       printWarning("refusing to write '%s': it is the archive itself", entry.name);
@@ -147,8 +170,8 @@ bool PakFile::writeEntry(const Entry& entry) const {
     case WrittenFile::Open:
       break;
   }
-  const size_t length = entry.end - entry.start;
-  if (std::fwrite(_buffer.data() + entry.start, 1, length, out.stream()) != length || !out.commit()) {
+  const uint64_t length = entry.end - entry.start;
+  if (copyRange(_file.stream(), entry.start, length, out.stream()) != length || !out.commit()) {
     printToStderr("ERROR: couldn't write file '%s'!\n", entry.name);
     return false;
   }

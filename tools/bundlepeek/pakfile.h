@@ -7,16 +7,17 @@
 // end of 0, or one beyond the archive, means the end of the archive.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "support/input_file.h"
+
 class PakFile {
  public:
-  // Reads the whole archive into memory, once; ends the run when it does not
-  // open or cannot be read whole.
+  // Opens the archive; ends the run when it does not open. Its table is read
+  // once, as far as a walk of it reaches, and the members' bytes are copied
+  // from the file as they are written.
   void loadPak(const char* path);
 
   // Prints one line per entry with its name and size.
@@ -49,9 +50,14 @@ class PakFile {
 
   bool writeEntry(const Entry& entry) const;
 
+  // The archive's first bytes up to `end` are read; false when it is shorter.
+  bool reach(uint64_t end) const;
+  // Where the first 0 byte from `position` on lies; false when none is there.
+  bool findZero(uint64_t position, uint64_t& at) const;
+  uint32_t u32le(uint64_t at) const;
+
   bool _open = false;
-  std::vector<uint8_t> _buffer;
+  InputFile _file;
+  mutable std::vector<uint8_t> _head;  // the archive from its start, as far as it was read
   uint32_t _size = 0;
-  // The archive's identity, so that no entry is written over it.
-  struct stat _identity {};
 };
