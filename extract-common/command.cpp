@@ -37,6 +37,8 @@ EncoderCommand lameCommand(const char* input, bool raw, int sampleRate, const ch
   c.arg("lame").arg("-t").arg("-m").arg("m");
   if (raw) {
     c.arg("-r").arg("--bitwidth").arg(number(s.rawBits));
+    // lame reads raw 8-bit samples as signed; VOC sound data is unsigned.
+    if (s.rawBits == 8) c.arg("--unsigned");
     // lame's -x swaps the bytes of the input; little-endian samples are named
     // as such instead, or lame would encode them byte-swapped.
     if (s.rawLittleEndian) c.arg("--little-endian");

@@ -223,6 +223,13 @@ TEST(EncoderCommand, TheDocumentedExamples) {
 
 TEST(EncoderCommand, RawFormatPieces) {
   encoderSettings = kDefaults;
+  // lame reads raw 8-bit samples as signed unless told otherwise; the VOC
+  // sound data of the defaults is unsigned.
+  EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
+            "lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.raw tempfile.mp3 ");
+  setRawFormat(1, 0, 8);
+  EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3),
+            "lame -t -m m -r --bitwidth 8 --unsigned --little-endian -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 in out ");
   setRawFormat(0, 1, 16);
   EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3), "lame -t -m m -r --bitwidth 16 -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 in out ");
   EXPECT_EQ(textOf("in", 1, 8000, "out", Vorbis),

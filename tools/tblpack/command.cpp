@@ -10,10 +10,10 @@
 namespace {
 
 // Every encoder reads raw 8-bit unsigned mono samples at 11025 Hz from the
-// sample file.
+// sample file; lame must be told they are unsigned, or it reads them as signed.
 const EncoderMode kModes[] = {
     {"--mp3", 1, "tempfile.mp3",
-     {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "-m", "m"},
+     {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m"},
      {kSampleFile, "tempfile.mp3"}},
     {"--ogg", 2, "tempfile.ogg",
      {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", kSampleFile, "-o", "tempfile.ogg"},
