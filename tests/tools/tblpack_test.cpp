@@ -488,6 +488,21 @@ TEST(Tblpack, JobsOptionCountsDirectlyAfterTheModeWord) {
                                                      "-q", "5", "--jobs", "4", "tempfile.sb", "tempfile.mp3"}));
 }
 
+// "--verify" too counts only directly after the mode word (with "--jobs"
+// in either order); a later one, or a second one, is the encoder's.
+TEST(Tblpack, VerifyOptionCountsDirectlyAfterTheModeWord) {
+  Sandbox box;
+  writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
+  const RunResult r = box.run("tblpack", {"--ogg", "--jobs", "2", "--verify", "--verify", "-q", "5", "--verify", "queen.1"});
+  // The fake oggenc's stream does not decode: the run was verified.
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.err.rfind("Verification failed for sound 0: ", 0), 0u) << r.err;
+  const auto calls = box.encoderCalls();
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", "tempfile.sb",
+                                                     "-o", "tempfile.ogg", "--verify", "-q", "5", "--verify"}));
+}
+
 TEST(Tblpack, RefusesTheTemporaryFilesOfEveryJob) {
   Sandbox box;
   writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     ScopedFile wav = rewriteOrExit(wavName.c_str());
     writeDecodedWave(input, entry, wav.get());
     closeRewrittenOrExit(std::move(wav), wavName.c_str());
-    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, [=, &offset] {
+    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, static_cast<int>(i), [=, &offset] {
       const uint32_t length = appendFile(data, encodedName.c_str());
       writeU32LE(index, offset);
       writeU32LE(index, entry.sampleCount);

@@ -17,7 +17,7 @@ void convertMusic(EncoderKind kind, JobRunner& jobs) {
     if (canOpen(input)) {
       const std::string output = musicTrackPath(track.name, extension);
       std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
-      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, nullptr));
+      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, n, nullptr));
       continue;
     }
     if (!track.mayBeMissing) {
