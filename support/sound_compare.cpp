@@ -153,11 +153,13 @@ class LagProbe {
   double score(long lag) const {
     const long first = static_cast<long>(start_) + lag;
     const long decodedFrames = static_cast<long>(dec_.frames());
+    // The window's frames [from, to) have decoded frames at the lag.
     const long from = std::clamp(-first, 0L, static_cast<long>(window_));
-    const long to = std::clamp(decodedFrames - first, from, static_cast<long>(window_));
+    const long to = std::clamp(decodedFrames - first, 0L, static_cast<long>(window_));
+    if (to <= from) return 0;
     double dot = 0;
-    const double* r = &ref_.x[0] + (start_ + static_cast<size_t>(from)) * channels_;
-    const double* d = &dec_.x[0] + static_cast<size_t>(first + from) * channels_;
+    const double* r = ref_.x.data() + (start_ + static_cast<size_t>(from)) * channels_;
+    const double* d = dec_.x.data() + static_cast<size_t>(first + from) * channels_;
     for (size_t k = 0, n = static_cast<size_t>(to - from) * channels_; k < n; ++k) dot += r[k] * d[k];
     const double energy = decEnergy_[static_cast<size_t>(first + to)] - decEnergy_[static_cast<size_t>(first + from)];
     return energy > 0 && windowEnergy_ > 0 ? dot / std::sqrt(energy * windowEnergy_) : 0;
@@ -208,12 +210,19 @@ long bestLag(const Signal& ref, const Signal& dec, long earliest, long latest, l
   return near.second >= kMinCorrelation ? near.first : probe.best(earliest, latest, nominal).first;
 }
 
-double rms(const Signal& s) {
+// The level of `frames` frames from `first` on (fewer where the sound
+// ends), its mean removed.
+double rmsAt(const Signal& s, long first, size_t frames) {
+  const size_t channels = static_cast<size_t>(s.channels);
+  const size_t from = std::min(static_cast<size_t>(std::max(first, 0L)), s.frames());
+  const size_t to = std::min(from + frames, s.frames());
   double sum = 0, squares = 0;
-  for (const double v : s.x) sum += v, squares += v * v;
-  const double n = static_cast<double>(std::max<size_t>(s.x.size(), 1));
+  for (size_t k = from * channels; k < to * channels; ++k) sum += s.x[k], squares += s.x[k] * s.x[k];
+  const double n = static_cast<double>(std::max<size_t>((to - from) * channels, 1));
   return std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
 }
+
+double rms(const Signal& s) { return rmsAt(s, 0, s.frames()); }
 
 std::string lengthReason(size_t decoded, size_t expected) {
   return "length " + std::to_string(decoded) + " of " + std::to_string(expected) + " samples";
@@ -243,12 +252,14 @@ std::string compareLossy(Codec codec, Signal ref, const Signal& dec) {
   if (mp3 ? extra < kMp3ShortestExtra || extra > kMp3LongestExtra : extra != 0) {
     return lengthReason(dec.frames(), ref.frames());
   }
+  const long nominal = mp3 ? kMp3Delay : 0;
   if (rms(ref) < kNearSilence) {
-    const double level = rms(dec);
+    // Nothing to find a lag by: what stands where the source would.
+    const double level = rmsAt(dec, nominal, ref.frames());
     return level < 2 * kNearSilence ? "" : formatted("level %.2g of full scale for a source near silence", level);
   }
-  const long lag = mp3 ? bestLag(ref, dec, kMp3EarliestLag, kMp3LatestLag, kMp3Delay)
-                       : bestLag(ref, dec, -kVorbisLags, kVorbisLags, 0);
+  const long lag = mp3 ? bestLag(ref, dec, kMp3EarliestLag, kMp3LatestLag, nominal)
+                       : bestLag(ref, dec, -kVorbisLags, kVorbisLags, nominal);
   const Fit fit = fitAt(ref, dec, lag);
   if (std::fabs(fit.level - 1) > kLevelTolerance) {
     return formatted("level %.2g times the source", fit.level);

@@ -3,6 +3,7 @@
 // kind of damage fails with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -48,6 +49,9 @@ PcmSound mono(const PcmSound& s) {
   return m;
 }
 
+// The second's tone as lame decodes it: its delay in front, its padding after.
+PcmSound delayed(const PcmSound& s) { return tone(s.rate, static_cast<double>(s.frames()) / s.rate, 1, 440, 576, 600); }
+
 TEST(SoundCompare, WhatEachCodecMayChangePasses) {
   struct Case {
     const char* name;
@@ -60,11 +64,14 @@ TEST(SoundCompare, WhatEachCodecMayChangePasses) {
   const Case cases[] = {
       {"the same samples", Codec::Flac, second, second},
       {"Vorbis within its precision", Codec::Vorbis, second, scaled(second, 1.05)},
-      {"lame's delay and padding", Codec::Mp3, second, tone(11025, 1, 1, 440, 576, 600)},
+      {"lame's delay and padding", Codec::Mp3, second, delayed(second)},
       {"lame's mono mix", Codec::Mp3, stereo, mono(tone(22050, 0.5, 2, 440, 576, 300))},
       {"lame's resampling", Codec::Mp3, tone(10000, 1), tone(11025, 1, 1, 440, 576, 500)},
       {"a steady tone at any of its periods", Codec::Mp3, tone(8000, 0.2), tone(8000, 0.2, 1, 440, 576, 400)},
       {"near silence, dropped", Codec::Vorbis, scaled(second, 1.0 / 2048), scaled(second, 0)},
+      {"an offset alone, delayed", Codec::Mp3, changed(second, [](PcmSound& s) { s.samples.assign(s.samples.size(), -2048); }),
+       changed(delayed(second), [](PcmSound& s) { std::fill(s.samples.begin() + 576, s.samples.end(), -2048); })},
+      {"a sound of three samples", Codec::Mp3, tone(11025, 3.0 / 11025), tone(11025, 0.1, 1, 440, 576)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compareSound(c.codec, c.source, c.decoded), "") << c.name;
@@ -79,9 +86,8 @@ TEST(SoundCompare, DamageFailsWithItsReason) {
     std::string reason;
   };
   const PcmSound second = tone(11025, 1);
-  const PcmSound delayed = tone(11025, 1, 1, 440, 576, 600);
   const Case cases[] = {
-      {Codec::Mp3, second, scaled(delayed, 1.3), "level 1.3 times the source"},
+      {Codec::Mp3, second, scaled(delayed(second), 1.3), "level 1.3 times the source"},
       {Codec::Mp3, second, tone(11025, 0.5, 1, 440, 576, 600), "length 6688 of 11025 samples"},
       // Samples of 11025 Hz told to be of 22050 Hz: half as long, an octave up.
       {Codec::Mp3, second, tone(22050, 0.5, 1, 880, 576, 600), "length 12201 of 22050 samples"},
@@ -97,9 +103,11 @@ TEST(SoundCompare, DamageFailsWithItsReason) {
   for (const Case& c : cases) {
     EXPECT_EQ(compareSound(c.codec, c.source, c.decoded), c.reason);
   }
-  // Another tone at the same level correlates at no lag.
+  // Another tone at the same level correlates at no lag, also where the
+  // decoded sound ends before the lags searched.
   const std::string other = compareSound(Codec::Mp3, second, tone(11025, 1, 1, 660, 576, 600));
   EXPECT_EQ(other.rfind("correlation ", 0), 0u) << other;
+  EXPECT_NE(compareSound(Codec::Mp3, tone(11025, 0.1), tone(11025, 0.1, 1, 660, 576, 100)), "");
 }
 
 }  // namespace
