@@ -2,10 +2,10 @@
 #include "support/sound_compare.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,15 +15,18 @@ constexpr double kMinCorrelation = 0.9;
 // A source whose level (RMS, as a fraction of full scale) is below this,
 // about -60 dBFS, is near silence: a lossy codec may drop it altogether.
 constexpr double kNearSilence = 1.0 / 1024;
-// lame's decoder drops its own delay but keeps the encoder's 576 samples
-// and the padding of the last frame (1152 samples at most): the lags
-// searched and the length it may add. Vorbis and FLAC keep the length exactly.
+// lame's decoder drops its own delay but keeps the encoder's 576 samples,
+// and the last frame (of up to 1152 samples) is padded: the lags searched,
+// and the length it may add. Vorbis and FLAC keep the length exactly.
 constexpr long kMp3Delay = 576;
 constexpr long kMp3EarliestLag = -64;
 constexpr long kMp3LatestLag = 2304;
 constexpr long kMp3ShortestExtra = -64;
 constexpr long kMp3LongestExtra = 3456;
 constexpr long kVorbisLags = 32;
+// lame resamples to the rates of MPEG 1, 2 and 2.5 only.
+constexpr int kMp3Rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+constexpr int64_t kMaxRateChange = 8;
 // The lag is found on the loudest stretch of this many frames.
 constexpr size_t kProbeFrames = 4096;
 
@@ -56,6 +59,8 @@ Signal mixedToMono(const Signal& s) {
   }
   return mono;
 }
+
+bool isMp3Rate(int rate) { return std::find(std::begin(kMp3Rates), std::end(kMp3Rates), rate) != std::end(kMp3Rates); }
 
 double sinc(double t) { return t == 0 ? 1 : std::sin(M_PI * t) / (M_PI * t); }
 
@@ -276,9 +281,12 @@ std::string compareSound(Codec codec, const PcmSound& source, const PcmSound& de
   if (source.channels < 1 || source.rate < 1 || decoded.channels < 1 || decoded.rate < 1) {
     return "a sound without channels or rate";
   }
-  // Only lame changes the rate or the channels, and only so.
+  // Only lame changes the rate or the channels, and only so: to a rate of
+  // MP3, at most eight times higher or lower.
   const bool mp3 = codec == Codec::Mp3;
-  if (decoded.rate != source.rate && !mp3) {
+  const bool rateChanged = decoded.rate != source.rate;
+  if (rateChanged && (!mp3 || !isMp3Rate(decoded.rate) || decoded.rate > kMaxRateChange * int64_t{source.rate} ||
+                    source.rate > kMaxRateChange * int64_t{decoded.rate})) {
     return "rate " + std::to_string(decoded.rate) + " of " + std::to_string(source.rate) + " Hz";
   }
   if (decoded.channels != source.channels && !(mp3 && decoded.channels == 1)) {

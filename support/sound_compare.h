@@ -8,8 +8,9 @@
 // tools run it with -t), mixes every sound to mono (-m m), and resamples a
 // rate that MP3 has not (10000 Hz to 11025 Hz) or that its bitrate cannot
 // carry (ABR at low rates): the source is compared mixed and resampled to
-// the decoded rate. Byte-swapped, signed-for-unsigned, wrong-rate and
-// half-length audio all fail.
+// the decoded rate, which must be one of MP3 within a factor of 8 of the
+// source's. Byte-swapped, signed-for-unsigned, wrong-rate and half-length
+// audio all fail.
 #pragma once
 
 #include <string>

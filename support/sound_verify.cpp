@@ -1,7 +1,6 @@
 // Checking each encoded sound against the PCM its encoder was given.
 #include "support/sound_verify.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -19,12 +18,12 @@ std::string readSource(const SoundSource& source, PcmSound& sound) {
   return bad.empty() ? "" : "its source " + source.path + " is no PCM: " + bad;
 }
 
-// The most that a faithful decoder can write for the source: 32-bit
-// samples of as many channels, at up to 48000 Hz, with a frame's padding.
+// More than a faithful decoder writes for the source: 32-bit samples of as
+// many channels, at up to eight times its rate (lame resamples no more),
+// with the padding.
 size_t decodedLimit(const PcmSound& source) {
   const size_t frames = source.frames() + 8192;
-  const size_t rateFactor = std::max<size_t>(2, static_cast<size_t>(48000 / source.rate + 1));
-  return (size_t{1} << 20) + frames * 4 * static_cast<size_t>(source.channels) * rateFactor;
+  return (size_t{1} << 20) + frames * 4 * static_cast<size_t>(source.channels) * 9;
 }
 
 }  // namespace

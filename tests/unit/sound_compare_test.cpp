@@ -94,6 +94,9 @@ TEST(SoundCompare, DamageFailsWithItsReason) {
       {Codec::Mp3, second, tone(11025, 1, 2, 440, 576, 600), "channels 2 of 1"},
       {Codec::Vorbis, second, tone(11025, 1, 1, 440, 0, 1), "length 11026 of 11025 samples"},
       {Codec::Vorbis, second, tone(22050, 0.5), "rate 22050 of 11025 Hz"},
+      // lame resamples to a rate of MP3 only, and by a factor of 8 at most.
+      {Codec::Mp3, second, tone(10000, 1, 1, 440, 576), "rate 10000 of 11025 Hz"},
+      {Codec::Mp3, tone(1000, 1), tone(48000, 0.1), "rate 48000 of 1000 Hz"},
       {Codec::Vorbis, tone(11025, 1, 2), second, "channels 1 of 2"},
       {Codec::Vorbis, scaled(second, 1.0 / 2048), second, "level 0.35 of full scale for a source near silence"},
       {Codec::Flac, second, changed(second, [](PcmSound& s) { s.samples[7] += 1; }), "sample 7 differs from the source"},
