@@ -1,5 +1,5 @@
 // The reading of PCM sounds and their comparison, on a WAVE file of fuzzed
-// bytes: what a decoder wrote, and compared with a source of one second of
+// bytes as a decoder would write it, compared with a source of 0.05 s of
 // 16-bit mono at 11025 Hz by each codec's rules. The first byte gives the
 // layout in which the rest is read again as raw samples.
 #include <cmath>
@@ -15,7 +15,7 @@ PcmSound source() {
   s.rate = 11025;
   s.channels = 1;
   s.bits = 16;
-  for (int k = 0; k < 11025; ++k) s.samples.push_back(static_cast<int32_t>(9000 * std::sin(k / 4.0)));
+  for (int k = 0; k < 551; ++k) s.samples.push_back(static_cast<int32_t>(9000 * std::sin(k / 4.0)));
   return s;
 }
 
