@@ -1,21 +1,30 @@
 # Set-up, build, tests and demo. `make test` and `make demo` are all a fresh
-# Debian machine needs.
+# Debian machine needs; `make build`, `make install` and `make package` need
+# only the packages of scripts/packages-build.txt, the others add those of
+# scripts/packages-test.txt.
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 FUZZ_BUILD_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# The make that CMake runs says nothing of the directories it enters.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build test fuzz demo install package clean
+.PHONY: all deps build-deps build test fuzz demo install package clean
 
 all: build
 
-deps:
-	@sh scripts/install-deps.sh
+# The packages that building the programs needs.
+build-deps:
+	@sh scripts/install-deps.sh build
 
-# The default build: optimised programs in build/bin/.
-build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# Those and the packages of the tests, the fuzzing and the demo.
+deps:
+	@sh scripts/install-deps.sh build test
+
+# The default build: optimised programs in build/bin/, without the tests.
+build: build-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Every test, against programs built with AddressSanitizer and
@@ -34,14 +43,15 @@ fuzz: deps
 	sh fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_TIME) $(FUZZ_JOBS) $(FUZZ_HARNESSES)
 
 demo: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target all-tools demo-samples
 	sh scripts/demo.sh $(BUILD_DIR)
 
-# Installs the programs and manual pages under PREFIX (DESTDIR is honoured).
+# Installs the programs, stripped, and the manual pages under PREFIX (DESTDIR
+# is honoured).
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 # A Debian package of the default build, in build/.
 package: build

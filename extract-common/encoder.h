@@ -46,6 +46,8 @@ extern EncoderSettings encoderSettings;
 // Supplied by each tool: prints the tool's usage text on standard output and
 // ends the process with status 2. The option parsers call it on bad usage.
 [[noreturn]] void printUsage(const char* name);
+// Supplied by each tool: the usage text alone, as "--help" shows it.
+void printUsageText(const char* name);
 
 // Option parsers. argv[argc - 1] is the tool's input; `first` is the index of
 // the first argument after the tool's mode words.

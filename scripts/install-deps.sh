@@ -1,13 +1,20 @@
 #!/bin/sh
-# Installs the Debian packages of scripts/packages.txt that are missing:
-# with apt-get when run as root, otherwise prints the line to run.
+# Installs the Debian packages of the named lists (scripts/packages-<list>.txt)
+# that are missing: with apt-get when run as root, otherwise prints the line
+# to run.
+# Usage: install-deps.sh <list>...   (build, test)
 set -eu
 here=$(dirname "$0")
+[ $# -gt 0 ] || { echo "usage: $0 <list>... (build, test)" >&2; exit 2; }
 missing=""
-for package in $(grep -v '^#' "$here/packages.txt"); do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $package"
-  fi
+for list in "$@"; do
+  file="$here/packages-$list.txt"
+  [ -f "$file" ] || { echo "no package list $file" >&2; exit 2; }
+  for package in $(grep -v '^#' "$file"); do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing="$missing $package"
+    fi
+  done
 done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then

@@ -14,6 +14,7 @@ ExitHook exitHook = nullptr;
 void printFramed(const char* frame, const char* format, va_list args) {
   char message[1024];
   std::vsnprintf(message, sizeof message, format, args);
+  std::fflush(stdout);
   std::fprintf(stderr, frame, message);
 }
 
@@ -31,6 +32,14 @@ void printWarning(const char* format, ...) {
   va_list args;
   va_start(args, format);
   printFramed("WARNING: %s!\n", format, args);
+  va_end(args);
+}
+
+void printToStderr(const char* format, ...) {
+  std::fflush(stdout);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
   va_end(args);
 }
 

@@ -9,6 +9,11 @@
 // Prints "WARNING: <message>!" on standard error; the run goes on.
 void printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Prints the formatted text, without a frame, on standard error. Like the
+// two above it flushes standard output first, so that both streams keep
+// their order when they go to one file.
+void printToStderr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Ends a failed structure check of an input file: "ERROR: failed check: <check>!", status 1.
 [[noreturn]] void failedCheck(const char* check);
 

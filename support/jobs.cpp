@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "support/diagnostics.h"
@@ -119,6 +120,20 @@ void replayTo(FILE* capture, FILE* console) {
   std::fflush(console);
 }
 
+std::string contents(FILE* capture) {
+  std::rewind(capture);
+  std::string text;
+  char piece[4096];
+  for (size_t got; (got = std::fread(piece, 1, sizeof piece, capture)) > 0;) text.append(piece, got);
+  return text;
+}
+
+void show(const std::string& text, FILE* console) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), console);
+  std::fflush(console);
+}
+
 }  // namespace
 
 JobRunner::JobRunner(int programs) {
@@ -129,6 +144,14 @@ JobRunner::JobRunner(int programs) {
   }
   savedOut_ = keepAside(1);
   savedErr_ = keepAside(2);
+  // On a terminal the tool's own lines go out one by one, and a message on
+  // standard error follows the line printed before it. Captured, standard
+  // output would otherwise be buffered whole, and a job's replay would show
+  // the message first.
+  if (isatty(savedOut_)) {
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  }
   // A terminal, or both streams sent to one file: one capture per job keeps
   // the two streams interleaved as the program wrote them.
   mergedStreams_ = sameOpenFile(savedOut_, savedErr_);
@@ -164,8 +187,11 @@ JobRunner::~JobRunner() {
     for (std::thread& worker : workers_) worker.join();
   }
   for (Slot& slot : slots_) {
-    if (slot.err && slot.err != slot.out) std::fclose(slot.err);
-    if (slot.out) std::fclose(slot.out);
+    spareCaptures_.emplace_back(slot.out, slot.err);
+  }
+  for (const auto& [out, err] : spareCaptures_) {
+    if (err && err != out) std::fclose(err);
+    if (out) std::fclose(out);
   }
   if (savedOut_ >= 0) close(savedOut_);
   if (savedErr_ >= 0) close(savedErr_);
@@ -196,6 +222,11 @@ void JobRunner::abandon() {
   while (count_ > 0) {
     finishHead(true);
   }
+  if (endInPreparation_) {
+    const std::function<void()> step = std::move(endInPreparation_);
+    endInPreparation_ = nullptr;
+    step();
+  }
   replay(slots_[prepared]);
 }
 
@@ -206,10 +237,15 @@ void JobRunner::drain() {
 }
 
 void JobRunner::startCapture(Slot& slot) {
-  if (!slot.out) {
+  if (!slot.out && !spareCaptures_.empty()) {
+    std::tie(slot.out, slot.err) = spareCaptures_.back();
+    spareCaptures_.pop_back();
+  } else if (!slot.out) {
     slot.out = captureFile();
     slot.err = mergedStreams_ ? slot.out : captureFile();
   }
+  slot.keptOut.clear();
+  slot.keptErr.clear();
   empty(slot.out);
   if (slot.err != slot.out) empty(slot.err);
   std::fflush(stdout);
@@ -227,8 +263,24 @@ void JobRunner::stopCapture() {
   capturing_ = false;
 }
 
+// A job without a program adds nothing to its capture after submit(): what
+// it holds is kept in memory and the files serve the next job, so that the
+// tool's own steps (a frame deflated in memory, say) take no two
+// descriptors per slot.
+void JobRunner::keepCaptured(Slot& slot) {
+  slot.keptOut = contents(slot.out);
+  slot.keptErr = slot.err == slot.out ? std::string() : contents(slot.err);
+  spareCaptures_.emplace_back(slot.out, slot.err);
+  slot.out = nullptr;
+  slot.err = nullptr;
+}
+
 void JobRunner::replay(Slot& slot) {
-  if (!slot.out) return;
+  if (!slot.out) {
+    show(slot.keptOut, stdout);
+    show(slot.keptErr, stderr);
+    return;
+  }
   replayTo(slot.out, stdout);
   if (slot.err != slot.out) replayTo(slot.err, stderr);
 }
@@ -311,6 +363,7 @@ bool JobRunner::finishHead(bool block) {
     exitProgram(1);
   }
   if (job.done) job.done();
+  finished();
   return true;
 }
 
@@ -372,9 +425,15 @@ int JobRunner::begin() {
   return static_cast<int>(next);
 }
 
+void JobRunner::whenEndedInPreparation(std::function<void()> step) {
+  if (slots_.size() > 1) endInPreparation_ = std::move(step);
+}
+
 void JobRunner::submit(Job job) {
+  endInPreparation_ = nullptr;
   if (slots_.size() == 1) {
     runInPlace(job);
+    finished();
     return;
   }
   stopCapture();
@@ -385,6 +444,7 @@ void JobRunner::submit(Job job) {
   const size_t index = (head_ + count_) % slots_.size();
   Slot& slot = slots_[index];
   slot.job = std::move(job);
+  if (slot.job.program.empty()) keepCaptured(slot);
   ++count_;
   const bool runs = !slot.job.program.empty() || slot.job.work;
   {
@@ -399,6 +459,19 @@ void JobRunner::submit(Job job) {
 void JobRunner::inTurn(std::function<void()> step) {
   begin();
   submit(Job{{}, "", std::move(step), nullptr});
+}
+
+void JobRunner::expect(uint64_t jobs, const char* unit) {
+  if (progress_) {
+    progress_->expect(jobs);
+  } else {
+    progress_ = std::make_unique<Progress>(unit, jobs);
+  }
+}
+
+// A job counts as done once it is finished, in queue order.
+void JobRunner::finished() {
+  if (progress_) progress_->advance();
 }
 
 void JobRunner::finish() {

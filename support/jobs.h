@@ -11,10 +11,14 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "support/progress.h"
 
 // No run starts more programs at once than this.
 constexpr int kMaxJobs = 256;
@@ -87,15 +91,31 @@ class JobRunner {
   // Queues the job prepared since begin(); its program starts as soon as a
   // worker is free.
   void submit(Job job);
+  // With more than one program: a step for the job being prepared, run when
+  // the run ends before its submit(), after the jobs before it have finished
+  // and before its console output is replayed. A tool that holds the job's
+  // output back writes there what a run of one would have written by then.
+  // submit() drops it; a run of one does its steps as they come and never
+  // runs it.
+  void whenEndedInPreparation(std::function<void()> step);
   // Queues a step without a program and without console output of its own.
   void inTurn(std::function<void()> step);
   // Finishes every queued job.
   void finish();
+  // Keeps a status line of the jobs finished on the terminal (Progress):
+  // `jobs` more jobs, each one of the `unit`, are to come. The first call
+  // shows it, and must come outside begin() .. submit(), where standard
+  // error is still the console.
+  void expect(uint64_t jobs, const char* unit);
 
  private:
   struct Slot {
     FILE* out = nullptr;  // the captured standard output
     FILE* err = nullptr;  // the captured standard error; `out` when both streams go to one place
+    // What a job without a program printed, kept once its capture files
+    // were given to the next job.
+    std::string keptOut;
+    std::string keptErr;
     Job job;
     bool ended = true;  // guarded by mutex_, like status and reason
     int status = 0;
@@ -106,23 +126,28 @@ class JobRunner {
   void abandon();
   void startCapture(Slot& slot);
   void stopCapture();
+  void keepCaptured(Slot& slot);
   void replay(Slot& slot);
   void work();
   void halt();
   void drain();
   bool finishHead(bool block);
   static void runInPlace(Job& job);
+  void finished();
   void stopOnFailure();
   bool queuedWrites(const std::string& output);
   Slot& queued(size_t k) { return slots_[(head_ + k) % slots_.size()]; }
 
   std::vector<Slot> slots_;
+  std::vector<std::pair<FILE*, FILE*>> spareCaptures_;  // out and err that no slot holds
   size_t head_ = 0;   // the oldest queued job's slot
   size_t count_ = 0;  // jobs queued
   bool capturing_ = false;
+  std::function<void()> endInPreparation_;  // see whenEndedInPreparation
   bool mergedStreams_ = false;  // standard output and standard error reach one file
   int savedOut_ = -1;
   int savedErr_ = -1;
+  std::unique_ptr<Progress> progress_;
 
   // Shared with the workers.
   std::mutex mutex_;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "support/progress.h"
+
 extern char** environ;
 
 namespace {
@@ -39,6 +41,7 @@ pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
 int runProgram(const std::vector<std::string>& args) {
   std::fflush(stdout);
   std::fflush(stderr);
+  clearProgressLine();  // the program writes to the console itself
   const pid_t pid = spawn(args, nullptr);
   int status = -1;
   if (pid < 0 || !collectProgram(pid, true, status)) {

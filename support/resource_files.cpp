@@ -44,11 +44,9 @@ void write_index_file(FILE* image, void (*write)(FILE* image, FILE* out)) {
 
 void finish_extraction(int missing) {
   if (missing > 0) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "warning: %d resources of this release are missing from the built-in table; the output is "
-                 "incomplete\n",
-                 missing);
+    printToStderr("warning: %d resources of this release are missing from the built-in table; the output is "
+                  "incomplete\n",
+                  missing);
     exitProgram(1);
   }
   exitProgram(0);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/progress.h"
 #include "support/resource_io.h"
 #include "support/resource_tables.h"
 
@@ -55,12 +56,16 @@ void refuse_input_as_lfl(const char* input, const BasicLflFile<Record>* files) {
 template <typename Record>
 void write_room_files(FILE* image, const BasicLflFile<Record>* files,
                       void (*writeList)(FILE* image, FILE* out, const BasicLflFile<Record>& file)) {
+  uint64_t count = 0;
+  while (files[count].number != -1) ++count;
+  Progress progress("room files", count);
   for (const BasicLflFile<Record>* file = files; file->number != -1; ++file) {
     const std::string name = lfl_name(file->number);
     OutputFile out(name.c_str(), "Error: unable to create %s!");
     log_line("Creating %s...", name.c_str());
     writeList(image, out.stream(), *file);
     out.close();
+    progress.advance();
   }
 }
 

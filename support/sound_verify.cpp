@@ -1,9 +1,9 @@
 // Checking each encoded sound against the PCM its encoder was given.
 #include "support/sound_verify.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "support/diagnostics.h"
 #include "support/sound_compare.h"
 
 namespace {
@@ -42,7 +42,6 @@ std::string verifySound(Codec codec, const SoundSource& source, const std::strin
 void verifyInJob(Job& job, int number, Codec codec, const SoundSource& source, const std::string& encodedPath) {
   job.work = [codec, source, encodedPath] { return verifySound(codec, source, encodedPath); };
   job.rejected = [number](const std::string& reason) {
-    std::fflush(stdout);  // the sound's own lines come first on a shared console
-    std::fprintf(stderr, "Verification failed for sound %d: %s\n", number, reason.c_str());
+    printToStderr("Verification failed for sound %d: %s\n", number, reason.c_str());
   };
 }

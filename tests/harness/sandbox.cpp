@@ -2,10 +2,14 @@
 #include "sandbox.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +92,25 @@ std::string onSearchPath(const std::string& name) {
     start = end + 1;
   }
   throw std::runtime_error(name + " is not on the search path");
+}
+
+// Everything written to the terminal until the last process that holds it
+// open (the tool and what it started) has closed it, or the run timed out.
+std::string readTerminal(int terminal) {
+  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  std::string bytes;
+  char piece[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t n = read(terminal, piece, sizeof piece);
+    if (n > 0) {
+      bytes.append(piece, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;  // EIO: no process holds the other side any more
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -190,19 +213,33 @@ RunResult Sandbox::runWithEncodersIn(const std::string& encoderDir, const std::s
   for (const std::string& a : argList) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  int terminal = -1;
+  int terminalSide = -1;
+  if (terminal_) {
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&terminal, &terminalSide, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+  }
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = terminal_ ? terminalSide : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = terminal_ ? terminalSide : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(125);
+    if (terminal >= 0) close(terminal);
     dup2(in, 0);
     dup2(out, 1);
     dup2(merged_ ? out : err, 2);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(126);
+  }
+  RunResult result;
+  if (terminal_) {
+    close(terminalSide);
+    result.out = readTerminal(terminal);
+    close(terminal);
   }
   const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
   int status = 0;
@@ -214,9 +251,10 @@ RunResult Sandbox::runWithEncodersIn(const std::string& encoderDir, const std::s
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  RunResult result;
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
+  if (!terminal_) {
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+  }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -53,6 +53,10 @@ class Sandbox {
   // Sends the standard error of the next runs to the file of their standard
   // output, as a terminal shows both: RunResult::out holds both, in order.
   void mergeStreams() { merged_ = true; }
+  // Runs the next runs with both streams on a pseudo-terminal in raw mode
+  // (no line feed becomes "\r\n"): RunResult::out holds every byte written
+  // to it, in order.
+  void onTerminal() { terminal_ = true; }
 
   // Runs bin/<tool> in the working directory. With fake encoders (the
   // default) the fake lame, oggenc and flac come first on the search path;
@@ -82,6 +86,7 @@ class Sandbox {
   std::string control_;
   std::map<std::string, std::string> env_;
   bool merged_ = false;
+  bool terminal_ = false;
 };
 
 // Path of a built program: bin/<name> of the build directory.

@@ -12,6 +12,7 @@
 #include "bytes.h"
 #include "pak.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -316,6 +317,20 @@ TEST(Bundlepeek, ReportsFilesThatCannotBeCreated) {
       const Files written = all ? Files{{"A.PAK", pak}, {"ALGAE.CPS", "abc"}, {"C", "x"}} : Files{{"A.PAK", pak}};
       EXPECT_EQ(box.files(), written) << c.name;
     }
+  }
+}
+
+// On a terminal -x keeps a status line of the entries that the table
+// yields, up to a fault in it; nothing else is shown when all are written.
+TEST(Bundlepeek, StatusLineOnATerminal) {
+  std::vector<Member> members = kThree;
+  ByteWriter faulty;
+  faulty.raw(pakArchive(members, Ending::EmptyName));
+  faulty.patch32le(pakEndOffsetAt(members, 2), 1);  // the third entry ends before it starts
+  for (const std::string& pak : {pakArchive(kThree, Ending::EmptyName), faulty.str()}) {
+    const std::string first = pak == faulty.str() ? "0/2 entries (0%), 0:00 elapsed" : "0/3 entries (0%), 0:00 elapsed";
+    EXPECT_TRUE(harness::showsStatusLine("bundlepeek", {"A.PAK", "-x"}, [&](Sandbox& box) { box.write("A.PAK", pak); },
+                                         first));
   }
 }
 

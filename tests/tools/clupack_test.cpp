@@ -11,6 +11,7 @@
 #include "encoder_usage.h"
 #include "job_runs.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -434,6 +435,29 @@ TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
     EXPECT_EQ(r.out, c.out) << c.file;
     EXPECT_EQ(r.status, c.status) << c.file;
     EXPECT_EQ(box.files().size(), c.status == 0 ? 2u : 1u) << c.file;
+  }
+}
+
+// On a terminal a status line counts the sounds: one encoder at a time on
+// the terminal itself, several with their output held back, and a run that
+// a failing encoder ends.
+TEST(Clupack, StatusLineOnATerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* failAt;
+  };
+  const Case cases[] = {
+      {{"speech.clu"}, nullptr},
+      {{"--vorbis", "--jobs", "3", "speech.clu"}, nullptr},
+      {{"--jobs", "2", "speech.clu"}, "3"},
+  };
+  for (const Case& c : cases) {
+    const auto setUp = [&c](Sandbox& box) {
+      box.write("speech.clu", cluster({sound(1, "\x01"), emptyEntry(0, 0), sound(2, "\x02"), sound(3, "\x03")}));
+      if (c.failAt) box.setEnv("FAKE_ENCODER_FAIL_AT", c.failAt);
+    };
+    EXPECT_TRUE(harness::showsStatusLine("clupack", c.args, setUp, "0/4 sounds (0%), 0:00 elapsed"))
+        << testing::PrintToString(c.args);
   }
 }
 

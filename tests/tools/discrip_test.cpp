@@ -12,6 +12,7 @@
 #include "disc_image.h"
 #include "placed.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -238,6 +239,13 @@ TEST(Discrip, AnImageShorterThanTheTablePositionsEndsTheRun) {
   EXPECT_EQ(box.read("01.LFL"), track.room1());
   EXPECT_EQ(box.read("02.LFL"), "");
   EXPECT_EQ(box.files().size(), 3u);
+}
+
+// On a terminal a status line counts the room files written.
+TEST(Discrip, StatusLineOnATerminal) {
+  const std::string image = Track().image();
+  EXPECT_TRUE(harness::showsStatusLine("discrip", {"track2.iso"}, [&](Sandbox& box) { box.write("track2.iso", image); },
+                                       "0/72 room files (0%), 0:00 elapsed"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "job_runs.h"
 #include "speech_cluster.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -145,7 +146,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(Duetpack, UsageText) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--help"},
+      {"--help", "--silent"},  // "--help" alone answers with status 0
       {"-b", "64", "--vorbis"},  // "-b" ends the mode words; "--vorbis" is then an option
       {"--flac"},
       {"--vorbis", "-V", "1"},
@@ -689,6 +690,16 @@ TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
   EXPECT_EQ(four.result.status, 1);
   // The cluster as far as it was written: its header, then the samples before.
   EXPECT_EQ(four.files.at("SPEECH/SPEECH1.CL3"), one.files.at("SPEECH/SPEECH1.CL3"));
+}
+
+// On a terminal a status line counts the sounds of both passes; the first
+// line knows those of the first cluster.
+TEST(Duetpack, StatusLineOnATerminal) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--jobs", "3"}}) {
+    EXPECT_TRUE(harness::showsStatusLine("duetpack", args, [](Sandbox& box) { writeManySoundGame(box); },
+                                         "0/24 sounds (0%), 0:00 elapsed"))
+        << args.size();
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "bytes.h"
 #include "mac_data.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -225,6 +226,13 @@ TEST(Macunfold, AnOutputThatCannotBeCreatedEndsTheRun) {
   EXPECT_EQ(r.err, "ERROR: Could not create 'blocked'.!\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.files(), (Files{{"data", file}, {"first", "1"}}));
+}
+
+// On a terminal a status line counts the members, also past one not saved.
+TEST(Macunfold, StatusLineOnATerminal) {
+  const std::string data = macDataFile({{"A", "a"}, {"B/C", "bc"}, {"D", "d"}});
+  EXPECT_TRUE(harness::showsStatusLine("macunfold", {"data"}, [&](Sandbox& box) { box.write("data", data); },
+                                       "0/3 members (0%), 0:00 elapsed"));
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 
 #include "animation.h"
 #include "bytes.h"
+#include "job_runs.h"
 #include "wave.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -634,9 +636,10 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
       b.makeDir("out");
     };
   };
+  const std::string kUsage = "\nUsage: reelpack <inputfile> <inputdir> <outputdir>\n";
   const Case cases[] = {
-      {"no arguments", [](Sandbox&) {}, {}, "\nUsage: reelpack <inputfile> <inputdir> <outputdir>\n", "", 2},
-      {"two arguments", put(plain), {"a.san", "in"}, "\nUsage: reelpack <inputfile> <inputdir> <outputdir>\n", "", 2},
+      {"no arguments", [](Sandbox&) {}, {}, kUsage, "", 2},
+      {"two arguments", put(plain), {"a.san", "in"}, kUsage, "", 2},
       {"no input", [](Sandbox& b) { b.makeDir("in"), b.makeDir("out"); }, kArgs, "Cannot open file: in/a.san\n", "",
        255},
       {"no output directory", [&](Sandbox& b) { b.write("in/a.san", plain); }, kArgs,
@@ -657,6 +660,16 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
        frameLines(1) + kFixing + kDone, "", 0},
       {"name up to its last dot", [&](Sandbox& b) { put(plain)(b); }, {"a.x.san", "in", "out"},
        "Cannot open file: in/a.x.san\n", "", 255},
+      {"jobs without a count", put(plain), {"--jobs"}, kUsage, "", 2},
+      {"jobs count not a number", put(plain), {"--jobs", "2x", "a.san", "in", "out"}, kUsage, "", 2},
+      {"jobs count missing", put(plain), {"--jobs", "a.san", "in", "out"}, kUsage, "", 2},
+      {"jobs and two arguments", put(plain), {"--jobs", "4", "a.san", "in"}, kUsage, "", 2},
+      {"jobs one a processor", put(plain), {"--jobs", "0", "a.san", "in", "out"}, frameLines(1) + kFixing + kDone, "",
+       0},
+      {"jobs above the limit", put(plain), {"--jobs", "100000", "a", "in", "out", "ignored"},
+       frameLines(1) + kFixing + kDone, "", 0},
+      {"jobs after the arguments are ignored", put(plain), {"a.san", "in", "out", "--jobs", "x"},
+       frameLines(1) + kFixing + kDone, "", 0},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -694,6 +707,155 @@ TEST(Reelpack, RefusesToWriteIntoTheInputDirectory) {
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.files(), before) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Several jobs: frame objects deflated on worker threads.
+
+// A frame object like a picture with noise, large enough that deflating it
+// takes a while: later frames are walked while earlier ones are deflated.
+std::string busyObject(int f) {
+  std::string bytes(9000 + static_cast<size_t>(f), '\0');
+  uint32_t seed = static_cast<uint32_t>(f) * 2654435761u + 1;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    seed = seed * 1103515245 + 12345;
+    bytes[i] = static_cast<char>(((i % 97 + static_cast<size_t>(f)) / 8) * 4 + ((seed >> 16) & 3));
+  }
+  return bytes;
+}
+
+// `count` frames of many shapes: with and without a frame object, with
+// chunks before and after it, odd and even; `audio` adds each frame's sound.
+std::string busyAnimation(int count, const std::function<std::vector<std::string>(int)>& audio) {
+  std::vector<std::string> frames;
+  for (int f = 0; f < count; ++f) {
+    std::vector<std::string> chunks;
+    if (f % 2) chunks.push_back(chunk("XPAL", "pal", 0x31));
+    if (f % 7 != 3) chunks.push_back(chunk("FOBJ", busyObject(f), 0x42));
+    if (f % 3 == 0) chunks.push_back(chunk("FOBJ", "second"));
+    for (const std::string& a : audio(f)) chunks.push_back(a);
+    frames.push_back(frame(chunks));
+  }
+  return file(static_cast<uint16_t>(count), frames);
+}
+
+constexpr int kBusyFrames = 30;
+
+std::vector<std::string> noSound(int) { return {}; }
+
+// A PSAD track through every frame, and an IACT track from frame 9 to 12.
+std::vector<std::string> trackSound(int f) {
+  std::vector<std::string> chunks = {
+      psad(1, static_cast<uint16_t>(f), kBusyFrames, 200, 0, (f == 0 ? saud() : "") + tone(440, 300 * f, 300))};
+  if (f >= 9 && f <= 12) {
+    const uint16_t index = static_cast<uint16_t>(f - 9);
+    chunks.push_back(iactTrack(1, 2, index, 4, (index == 0 ? imus(8, 22050, 2) : "") + tone(660, 400 * f, 401)));
+  }
+  return chunks;
+}
+
+// One block of the direct stream per frame.
+std::vector<std::string> directSound(int f) {
+  return {iactStream(block(static_cast<uint8_t>(f % 16), std::string(2048, static_cast<char>(f))))};
+}
+
+std::string busyIndex() {
+  ByteWriter index;
+  for (int i = 0; i < 804 + 4 * kBusyFrames + 5; ++i) index.u8(i * 3 + 1);
+  return index;
+}
+
+std::vector<std::string> withJobs(const std::string& jobs, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"--jobs", jobs};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+TEST(Reelpack, SeveralJobsWriteTheFilesAndConsoleOfARunOfOne) {
+  struct Case {
+    const char* name;
+    std::string animation;
+    std::string index;
+  };
+  const Case cases[] = {
+      {"frames only", busyAnimation(kBusyFrames, noSound), ""},
+      {"sound tracks", busyAnimation(kBusyFrames, trackSound), ""},
+      {"direct stream", busyAnimation(kBusyFrames, directSound), ""},
+      {"index file with sound kept", busyAnimation(kBusyFrames, trackSound), busyIndex()},
+  };
+  for (const Case& c : cases) {
+    const auto prepare = [&c](Sandbox& box) {
+      box.write("in/a.san", c.animation);
+      if (!c.index.empty()) box.write("in/a.flu", c.index);
+      box.makeDir("out");
+    };
+    const jobruns::Run one = jobruns::run("reelpack", kArgs, prepare);
+    ASSERT_EQ(one.result.status, 0) << c.name << one.result.err;
+    for (const char* jobs : {"1", "2", "4", "8"}) {
+      jobruns::expectSameRun(one, jobruns::run("reelpack", withJobs(jobs, kArgs), prepare),
+                             std::string(c.name) + ", --jobs " + jobs);
+    }
+  }
+}
+
+// A run that stops in frame 20, while the frames before it are deflated,
+// leaves the console, status and files of a run of one: the frames before
+// it whole, and the stopped frame as far as it was walked.
+TEST(Reelpack, SeveralJobsStopWhereARunOfOneStops) {
+  const auto from20 = [](const std::function<std::vector<std::string>(int)>& audio) {
+    return busyAnimation(kBusyFrames, [audio](int f) { return f < 20 ? std::vector<std::string>() : audio(f); });
+  };
+  const auto lateTrack = [](int f) {
+    return std::vector<std::string>{
+        psad(2, static_cast<uint16_t>(f - 20), 10, 255, 0, (f == 20 ? saud() : "") + "\x90")};
+  };
+  std::string cut = busyAnimation(20, noSound);
+  cut.replace(18, 2, le16(kBusyFrames));  // the frame count of the header chunk
+  struct Case {
+    const char* name;
+    std::string animation;
+    std::function<void(Sandbox&)> prepare;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a track chunk of no open track after the frame object",
+       from20([](int) { return std::vector<std::string>{psad(6, 1, 2, 255, 0, "\x90")}; }), nullptr,
+       frameLines(21), failed("audioTrack")},
+      {"an animation that ends before its frame count", cut, nullptr, frameLines(21), failed("tag == 'FRME'")},
+      {"a track file that cannot be written", from20(lateTrack), [](Sandbox& b) { b.makeDir("out/a_0020_002.tmp"); },
+       frameLines(21) + "error write temp file", ""},
+      {"a WAV that cannot be written", from20(directSound), [](Sandbox& b) { b.makeFullDevice("out/a.wav"); },
+       frameLines(21) + "error write temp wave file", ""},
+      {"an animation that cannot be written", busyAnimation(kBusyFrames, noSound),
+       [](Sandbox& b) { b.makeFullDevice("out/a.san"); },
+       frameLines(kBusyFrames) + kFixing + "Cannot write file: out/a.san\n", ""},
+  };
+  for (const Case& c : cases) {
+    const auto prepare = [&c](Sandbox& box) {
+      box.write("in/a.san", c.animation);
+      box.makeDir("out");
+      if (c.prepare) c.prepare(box);
+    };
+    const jobruns::Run one = jobruns::run("reelpack", kArgs, prepare);
+    EXPECT_EQ(one.result.out, c.out) << c.name;
+    EXPECT_EQ(one.result.err, c.err) << c.name;
+    EXPECT_NE(one.result.status, 0) << c.name;
+    jobruns::expectSameRun(one, jobruns::run("reelpack", withJobs("4", kArgs), prepare), std::string(c.name) + ", --jobs 4");
+  }
+}
+
+// On a terminal a status line counts the frames, written as they are walked
+// or as their jobs finish.
+TEST(Reelpack, StatusLineOnATerminal) {
+  const std::string input = file(3, {frame({chunk("FOBJ", "a")}), frame({chunk("FOBJ", "b")}), frame({})});
+  const auto setUp = [&](Sandbox& box) {
+    box.write("in/a.san", input);
+    box.makeDir("out");
+  };
+  for (const std::vector<std::string>& args : {kArgs, withJobs("2", kArgs)}) {
+    EXPECT_TRUE(harness::showsStatusLine("reelpack", args, setUp, "0/3 frames (0%), 0:00 elapsed")) << args[0];
   }
 }
 

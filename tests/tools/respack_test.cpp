@@ -10,6 +10,7 @@
 #include "bytes.h"
 #include "job_runs.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -386,6 +387,16 @@ TEST(Respack, RefusesTheTemporaryFilesOfEveryJob) {
   EXPECT_EQ(r.out, "The input file tempfile-1.ogg is one of the temporary files of this tool\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"tempfile-1.ogg", input}}));
+}
+
+// On a terminal a status line counts the records stored.
+TEST(Respack, StatusLineOnATerminal) {
+  const std::string input = manyRecords();
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"in.res"}, {"--jobs", "3", "in.res"}}) {
+    EXPECT_TRUE(harness::showsStatusLine("respack", args, [&](Sandbox& box) { box.write("in.res", input); },
+                                         "0/30 records (0%), 0:00 elapsed"))
+        << args.size();
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "nes_rom.h"
 #include "placed.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -207,6 +208,13 @@ TEST(Romrip, FilesThatCannotBeCreated) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(box.files().size(), 1u + c.created) << c.blocked;  // what was written stays
   }
+}
+
+// On a terminal a status line counts the room files written.
+TEST(Romrip, StatusLineOnATerminal) {
+  const std::string image = Cartridge(kReleases[0]).image();
+  EXPECT_TRUE(harness::showsStatusLine("romrip", {"mm.nes"}, [&](Sandbox& box) { box.write("mm.nes", image); },
+                                       "0/54 room files (0%), 0:00 elapsed"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "bytes.h"
 #include "job_runs.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -511,6 +512,12 @@ TEST(Tblpack, RefusesTheTemporaryFilesOfEveryJob) {
   EXPECT_EQ(r.out, "The input file tempfile-5.sb is one of the temporary files of this tool\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.tbl", "tempfile-5.sb"}));
+}
+
+// On a terminal a status line counts the entries of the data file.
+TEST(Tblpack, StatusLineOnATerminal) {
+  EXPECT_TRUE(harness::showsStatusLine("tblpack", {"--mp3", "--jobs", "2", "queen.1"},
+                                       [](Sandbox& box) { writeManyEntryGame(box); }, "0/30 entries (0%), 0:00 elapsed"));
 }
 
 }  // namespace

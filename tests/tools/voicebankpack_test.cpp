@@ -12,6 +12,7 @@
 #include "encoder_usage.h"
 #include "job_runs.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -677,6 +678,16 @@ TEST(Voicebankpack, RefusesTheTemporaryFilesOfEveryJob) {
   EXPECT_EQ(r.out, "The input file tempfile-3.raw is one of the temporary files of this tool\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{"tempfile-3.raw", bank}}));
+}
+
+// On a terminal a status line counts the entries after entry 0, duplicates
+// among them.
+TEST(Voicebankpack, StatusLineOnATerminal) {
+  std::vector<size_t> entries;
+  const std::string bank = manySampleBank(entries);
+  EXPECT_TRUE(harness::showsStatusLine("voicebankpack", {"--jobs", "4", "bank.voc"},
+                                       [&](Sandbox& box) { box.write("bank.voc", bank); },
+                                       "0/" + std::to_string(entries.size()) + " samples (0%), 0:00 elapsed"));
 }
 
 }  // namespace

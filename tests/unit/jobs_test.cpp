@@ -1,8 +1,12 @@
 // The job runner: per-slot names, jobs that write one file, later jobs that
 // run while an older one takes long, and programs started without waiting,
 // found on the search path, with their stale output removed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +102,8 @@ TEST(JobRunner, RunsLaterJobsWhileTheOldestTakesLong) {
 }
 
 // The run ends while the fourth job is prepared: the three before it are
-// run, the third after a worker came free, and finished in order first.
+// run, the third after a worker came free, and finished in order first;
+// then the step left for the fourth runs, those of the submitted jobs not.
 TEST(JobRunner, AnEndWhileAJobIsPreparedFinishesTheJobsBeforeIt) {
   harness::Sandbox box;
   const std::string log = box.path("log");
@@ -114,14 +119,81 @@ TEST(JobRunner, AnEndWhileAJobIsPreparedFinishesTheJobsBeforeIt) {
           const std::string script = std::string(k == 0 ? "sleep 0.3; " : "") + "echo ran " + std::to_string(k) +
                                      " >> " + log;
           jobs.begin();
+          jobs.whenEndedInPreparation([note, k] { note("dropped " + std::to_string(k) + "\n"); });
           jobs.submit(Job{{"sh", "-c", script}, "", [note, k] { note("done " + std::to_string(k) + "\n"); },
                           nullptr});
         }
         jobs.begin();
+        jobs.whenEndedInPreparation([note] { note("prepared 3\n"); });
         exitProgram(3);
       },
       testing::ExitedWithCode(3), "");
-  EXPECT_EQ(box.read("log"), "ran 1\nran 2\nran 0\ndone 0\ndone 1\ndone 2\n");
+  EXPECT_EQ(box.read("log"), "ran 1\nran 2\nran 0\ndone 0\ndone 1\ndone 2\nprepared 3\n");
+}
+
+// On a terminal, which shows both streams, each job's lines and messages
+// keep the order in which the tool printed them, as in a run of one: the
+// tool's standard output is not held back behind a message on standard
+// error in a job's capture.
+TEST(JobRunner, OnATerminalLinesAndMessagesKeepTheirOrder) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  EXPECT_EXIT(
+      {
+        dup2(terminal, 1);
+        dup2(terminal, 2);
+        JobRunner jobs(2);
+        for (int k = 0; k < 3; ++k) {
+          jobs.begin();
+          std::printf("line %d\n", k);
+          std::fprintf(stderr, "message %d\n", k);
+          jobs.submit(Job{{}, "", nullptr, nullptr});
+        }
+        jobs.begin();
+        std::printf("line 3\n");
+        fatalError("stop");
+      },
+      testing::ExitedWithCode(1), "");
+  std::string shown;
+  char buffer[256];
+  pollfd ready{master, POLLIN, 0};
+  while (poll(&ready, 1, 100) > 0) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    shown.append(buffer, static_cast<size_t>(got));
+  }
+  close(terminal);
+  close(master);
+  EXPECT_EQ(shown, "line 0\r\nmessage 0\r\nline 1\r\nmessage 1\r\nline 2\r\nmessage 2\r\nline 3\r\nERROR: stop!\r\n");
+}
+
+// Jobs without a program keep what was printed for them in memory and give
+// their capture files to the next job: 32 slots run where two files a slot
+// would not fit the limit of open files, and the lines keep their order.
+TEST(JobRunner, JobsWithoutAProgramHoldNoCaptureFiles) {
+  std::string expected;
+  for (int k = 0; k < 40; ++k) expected += "line " + std::to_string(k) + "\n";
+  const auto run = [] {
+    int open = 0;
+    for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+    const rlimit limit{static_cast<rlim_t>(open + 16), static_cast<rlim_t>(open + 16)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    JobRunner jobs(16);
+    for (int k = 0; k < 40; ++k) {
+      jobs.begin();
+      std::fprintf(stderr, "line %d\n", k);
+      Job job;
+      job.work = [] { return std::string(); };
+      jobs.submit(std::move(job));
+    }
+    jobs.finish();
+    exitProgram(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "^" + expected + "$");
 }
 
 // A job's own work runs on a worker after its program, or alone; when it

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pakfile.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 
 namespace {
@@ -14,14 +15,13 @@ struct Options {
   std::string wanted;
 };
 
-[[noreturn]] void printUsage(const char* self) {
+void printUsageText(const char* self) {
   std::printf(
       "Use:\n%s filename [OPTIONS]\n"
       "Here are the options, default is listing files to stdout\n"
       "-o xxx   Extract only file 'xxx'\n"
       "-x       Extract all files\n",
       self);
-  exitProgram(0);
 }
 
 // Options follow the archive and are told apart by their first two
@@ -50,8 +50,10 @@ Options parseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "bundlepeek", printUsageText);
   if (argc < 2) {
-    printUsage(argc > 0 ? argv[0] : "bundlepeek");
+    printUsageText(argc > 0 ? argv[0] : "bundlepeek");
+    exitProgram(0);
   }
   const Options options = parseOptions(argc, argv);
 

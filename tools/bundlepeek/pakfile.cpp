@@ -15,6 +15,7 @@
 #include "support/byteview.h"
 #include "support/diagnostics.h"
 #include "support/memberfile.h"
+#include "support/progress.h"
 
 namespace {
 
@@ -67,9 +68,10 @@ void BufferRelease::operator()(uint8_t* bytes) const {
 }
 
 template <class Action>
-void PakFile::walkEntries(Action action) const {
+void PakFile::walkEntries(Action action, bool quiet) const {
   const ByteView pak(_buffer.get(), _size);
   if (!pak.contains(0, 4)) {
+    if (quiet) return;
     failedCheck("the archive is shorter than the four bytes of its first offset");
   }
   uint32_t start = pak.u32le(0);
@@ -78,6 +80,7 @@ void PakFile::walkEntries(Action action) const {
     const void* terminator =
         position < _size ? std::memchr(pak.data() + position, 0, _size - position) : nullptr;
     if (!terminator) {
+      if (quiet) return;
       fatalError("failed check: the name of entry %" PRIu32 " has no terminating 0 byte inside the archive", index);
     }
     const char* name = reinterpret_cast<const char*>(pak.data() + position);
@@ -86,6 +89,7 @@ void PakFile::walkEntries(Action action) const {
     }
     const uint64_t endAt = static_cast<const uint8_t*>(terminator) - pak.data() + 1;
     if (!pak.contains(endAt, 4)) {
+      if (quiet) return;
       fatalError("failed check: the end offset of entry %" PRIu32 " runs past the end of the archive", index);
     }
     uint32_t end = pak.u32le(endAt);
@@ -93,6 +97,7 @@ void PakFile::walkEntries(Action action) const {
       end = _size;
     }
     if (end < start) {
+      if (quiet) return;
       fatalError("failed check: entry %" PRIu32 " ends at %" PRIu32 ", before its start at %" PRIu32, index,
                  end, start);
     }
@@ -102,6 +107,17 @@ void PakFile::walkEntries(Action action) const {
     start = end;
     position = endAt + 4;
   }
+}
+
+uint32_t PakFile::reachableEntries() const {
+  uint32_t count = 0;
+  walkEntries(
+      [&count](const Entry&) {
+        ++count;
+        return true;
+      },
+      true);
+  return count;
 }
 
 void PakFile::listFiles() const {
@@ -129,9 +145,11 @@ bool PakFile::extractFile(const std::string& name) const {
 }
 
 bool PakFile::extractAllFiles() const {
+  Progress progress("entries", reachableEntries());
   bool allWritten = true;
   walkEntries([&](const Entry& entry) {
     allWritten = writeEntry(entry) && allWritten;
+    progress.advance();
     return true;
   });
   return allWritten;
@@ -149,16 +167,16 @@ bool PakFile::writeEntry(const Entry& entry) const {
       printWarning("refusing to write '%s': it is the archive itself", entry.name);
       return false;
     case MemberFile::NotRegular:
-      std::fprintf(stderr, "ERROR: couldn't create file '%s': not a regular file!\n", entry.name);
+      printToStderr("ERROR: couldn't create file '%s': not a regular file!\n", entry.name);
       return false;
     case MemberFile::CannotCreate:
-      std::fprintf(stderr, "ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(errno));
+      printToStderr("ERROR: couldn't create file '%s': %s!\n", entry.name, std::strerror(errno));
       return false;
     case MemberFile::Open:
       break;
   }
   if (!out.writeAndClose(_buffer.get() + entry.start, entry.end - entry.start)) {
-    std::fprintf(stderr, "ERROR: couldn't write file '%s'!\n", entry.name);
+    printToStderr("ERROR: couldn't write file '%s'!\n", entry.name);
     return false;
   }
   return true;

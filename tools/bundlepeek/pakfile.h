@@ -46,9 +46,12 @@ class PakFile {
   };
 
   // Calls `action` for each entry in table order until it returns false.
-  // Every offset and name is checked against the archive's bytes first.
+  // Every offset and name is checked against the archive's bytes first; a
+  // failed check ends the run, or with `quiet` only the walk.
   template <class Action>
-  void walkEntries(Action action) const;
+  void walkEntries(Action action, bool quiet = false) const;
+  // The number of entries that a walk reaches before it ends or fails.
+  uint32_t reachableEntries() const;
 
   bool writeEntry(const Entry& entry) const;
 

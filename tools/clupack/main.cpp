@@ -10,6 +10,7 @@
 #include "extract-common/command_line.h"
 #include "extract-common/encoder.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
 #include "support/jobs.h"
@@ -60,6 +61,7 @@ uint32_t appendFile(FILE* out, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "clupack", printUsageText);
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
   JobRunner jobs(encoderSettings.jobs);
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     exitProgram(1);
   }
   checkClusterBounds(input, count, streamLength(input));
+  jobs.expect(count, "sounds");
 
   ScopedFile indexFile = createOrExit(kIndexFile);
   ScopedFile dataFile = createOrExit(kDataFile);

@@ -3,7 +3,9 @@
 #include "extract-common/usage_text.h"
 #include "support/diagnostics.h"
 
+void printUsageText(const char* name) { printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n"); }
+
 void printUsage(const char* name) {
-  printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n");
+  printUsageText(name);
   exitProgram(2);
 }

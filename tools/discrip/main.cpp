@@ -7,6 +7,7 @@
 
 #include "extract.h"
 #include "lfl.h"
+#include "support/command_options.h"
 #include "support/crc32.h"
 #include "support/diagnostics.h"
 #include "support/resource_files.h"
@@ -43,11 +44,14 @@ void writeCharsetFiles(FILE* image) {
   }
 }
 
+void printUsageText(const char* name) { std::printf("Syntax: %s <code_##.ISO>\n", name); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "discrip", printUsageText);
   if (argc < 2) {
-    std::printf("Syntax: %s <code_##.ISO>\n", argc > 0 ? argv[0] : "discrip");
+    printUsageText(argc > 0 ? argv[0] : "discrip");
     exitProgram(1);
   }
   set_resource_io_form(ResourceIoForm::Plain);

@@ -8,6 +8,7 @@
 #include "gamefiles.h"
 #include "music.h"
 #include "speech.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/jobs.h"
 
@@ -57,6 +58,7 @@ void parseEncoderOptions(int argc, char** argv, const RunChoice& choice) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "duetpack", printUsageText);
   const RunChoice choice = readModeWords(argc, argv);
   const char* speechEncoderOutput = choice.kind == Vorbis ? "tempfile.ogg" : "tempfile.mp3";
   parseEncoderOptions(argc, argv, choice);

@@ -10,6 +10,7 @@
 // same output; the runner starts that job only after the earlier one ended.
 void convertMusic(EncoderKind kind, JobRunner& jobs) {
   const char* extension = kind == Vorbis ? "OGG" : "MP3";
+  jobs.expect(kMusicTrackCount, "sounds");
   for (int n = 1; n <= kMusicTrackCount; ++n) {
     const MusicTrack& track = kMusicTracks[n - 1];
     const std::string input = musicTrackPath(track.name, "WAV");

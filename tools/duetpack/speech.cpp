@@ -126,6 +126,7 @@ void convertCluster(FILE* input, File output, const std::string& name, EncoderKi
 
   std::vector<uint32_t> index(2 * size_t{h.samples}, 0);  // (position, length) pairs
   std::printf("converting %d samples\n", static_cast<int>(h.samples));
+  jobs.expect(h.samples, "sounds");
   // The encoded samples are appended as the jobs finish, in sample order.
   uint64_t end = h.outputHeaderSize();
   FILE* out = output.get();

@@ -4,7 +4,7 @@
 #include "extract-common/encoder.h"
 #include "support/diagnostics.h"
 
-void printUsage(const char* name) {
+void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params>\n", name);
   std::printf("\nParams:\n");
   std::printf(" --mp3          encode to MP3 format (default)\n");
@@ -34,5 +34,9 @@ void printUsage(const char* name) {
   std::printf("If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n");
   std::printf("\nPlease run this tool from your BS1 main directory.\n");
   std::printf("(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n");
+}
+
+void printUsage(const char* name) {
+  printUsageText(name);
   exitProgram(2);
 }

@@ -10,25 +10,26 @@
 
 #include "entry.h"
 #include "output.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 
 namespace {
 
 enum class Mode { Cpp, Php };
 
-[[noreturn]] void printUsage(const char* name) {
+void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params>\n", name);
   std::printf("\nParams:\n");
   std::printf(" --c++   output C++ code for inclusion in Corvane (default)\n");
   std::printf(" --php   output PHP code for the web site\n");
-  exitProgram(2);
 }
 
 // The mode must always be given, whatever the usage text says.
 Mode chooseMode(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--c++") == 0) return Mode::Cpp;
   if (argc == 2 && std::strcmp(argv[1], "--php") == 0) return Mode::Php;
-  printUsage(argc > 0 ? argv[0] : "hashledger");
+  printUsageText(argc > 0 ? argv[0] : "hashledger");
+  exitProgram(2);
 }
 
 // The current time as UTC in the layout of asctime: 24 characters and a
@@ -98,6 +99,7 @@ void writeCppTable(const std::string& date, std::vector<std::string>& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "hashledger", printUsageText);
   const Mode mode = chooseMode(argc, argv);
   const std::string date = generationDate();
   if (mode == Mode::Php) put(phpHeader(date));

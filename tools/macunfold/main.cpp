@@ -8,8 +8,10 @@
 
 #include "macfile.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/memberfile.h"
+#include "support/progress.h"
 
 namespace {
 
@@ -17,19 +19,20 @@ struct FileCloser {
   void operator()(FILE* stream) const { std::fclose(stream); }
 };
 
-[[noreturn]] void printUsage() {
-  std::fputs("error: you must specify the mac data file on the command line.\n", stderr);
-  std::fputs(" i.e. % macunfold \"Sam & Max Demo Data\"\n", stderr);
-  std::fputs("\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n", stderr);
-  std::fputs("They actually contain a seperate data file as an invisible file.\n", stderr);
-  exitProgram(1);
+void printUsageLines(FILE* to) {
+  std::fputs("error: you must specify the mac data file on the command line.\n", to);
+  std::fputs(" i.e. % macunfold \"Sam & Max Demo Data\"\n", to);
+  std::fputs("\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n", to);
+  std::fputs("They actually contain a seperate data file as an invisible file.\n", to);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "macunfold", [](const char*) { printUsageLines(stdout); });
   if (argc != 2) {
-    printUsage();
+    printUsageLines(stderr);
+    exitProgram(1);
   }
   const char* path = argv[1];
   struct stat identity {};
@@ -51,7 +54,8 @@ int main(int argc, char** argv) {
 
   bool allSaved = true;
   MemberBuffer buffer;
-  for (uint64_t p = 0; p < recordsLength; p += kRecordSize) {
+  Progress progress("members", recordsLength / kRecordSize);
+  for (uint64_t p = 0; p < recordsLength; p += kRecordSize, progress.advance()) {
     const MacRecord record = readRecord(data, recordsAt + p);
     if (record.name[0] == '\0') {
       fatalError("'%s'. file has no name.", path);
@@ -59,9 +63,8 @@ int main(int argc, char** argv) {
     std::printf("extracting '%s'", record.name);
     const std::string name = savedName(record);
     if (!record.nameTerminated()) {
-      std::fflush(stdout);  // the warning belongs after the text above
-      std::fprintf(stderr, "\nwarning: '%s'. file name not null terminated.\n", name.c_str());
-      std::fprintf(stderr, "data file '%s' may be not a file macunfold can extract.\n", path);
+      printToStderr("\nwarning: '%s'. file name not null terminated.\n", name.c_str());
+      printToStderr("data file '%s' may be not a file macunfold can extract.\n", path);
     }
     std::printf(", saving as '%s'\n", name.c_str());
     if (uint64_t{record.offset} + record.size > fileSize) {

@@ -4,9 +4,13 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "support/byteio.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
+#include "support/jobs.h"
 #include "tracks.h"
 #include "wav.h"
 
@@ -33,48 +37,141 @@ void skipPadByte(FILE* in, uint32_t size) {
 
 uint64_t paddedSize(uint32_t size) { return uint64_t{size} + (size & 1); }
 
-void copyChunk(Animation& anim, uint32_t tag, uint32_t size) {
-  writeU32BE(anim.output.get(), tag);
-  writeU32BE(anim.output.get(), size);
-  copyBytes(anim.input.get(), anim.output.get(), size);
-  copyPadByte(anim.input.get(), anim.output.get(), size);
+void copyChunk(Animation& anim, FILE* out, uint32_t tag, uint32_t size) {
+  writeU32BE(out, tag);
+  writeU32BE(out, size);
+  copyBytes(anim.input.get(), out, size);
+  copyPadByte(anim.input.get(), out, size);
+}
+
+// Reads a "FOBJ" body of `size` bytes and its pad byte into `object`.
+void readFrameObject(FILE* in, uint32_t size, std::vector<unsigned char>& object) {
+  const uint64_t objSize = paddedSize(size);
+  if (objSize > UINT32_MAX) {
+    fatalError("failed check: the frame object of %u bytes and its pad byte do not fit in a chunk", size);
+  }
+  object.resize(objSize);
+  const size_t got = std::fread(object.data(), 1, size, in);
+  if (got != size) failedCheck("the frame object could not be read whole");
+  if (objSize != size) {
+    const int pad = std::getc(in);
+    object[size] = pad == EOF ? 0 : static_cast<unsigned char>(pad);
+  }
+}
+
+// Deflates a frame object at level 9 into `packed`; `length` becomes the
+// stream's length made even by a zero byte. Returns why that failed, in
+// the words of the run's end, or nothing.
+std::string deflateObject(const std::vector<unsigned char>& object, std::vector<unsigned char>& packed,
+                          uint64_t& length) {
+  uLongf packedLength = object.size() + object.size() / 9 + 100;
+  packed.resize(packedLength);
+  if (compress2(packed.data(), &packedLength, object.data(), object.size(), 9) != Z_OK) {
+    return "compression error";
+  }
+  length = packedLength + (packedLength & 1);
+  if (length != packedLength) packed[packedLength] = 0;
+  if (length > UINT32_MAX - 4) {
+    return formatText("failed check: the compressed frame object of %llu bytes does not fit in a chunk",
+                      static_cast<unsigned long long>(length));
+  }
+  return "";
 }
 
 // "ZFOB": BE size 4 + L, BE uncompressed size U, then L bytes: the zlib
 // stream and a zero byte when its length is odd. U is the "FOBJ" body with
 // its pad byte, so the size field counts the chunk's own padding.
-void compressFrameObject(Animation& anim, FrameInfo& info, uint32_t size) {
-  const uint64_t objSize = paddedSize(size);
-  if (objSize > UINT32_MAX) {
-    fatalError("failed check: the frame object of %u bytes and its pad byte do not fit in a chunk", size);
-  }
-  anim.object.resize(objSize);
-  const size_t got = std::fread(anim.object.data(), 1, size, anim.input.get());
-  if (got != size) failedCheck("the frame object could not be read whole");
-  if (objSize != size) {
-    const int pad = std::getc(anim.input.get());
-    anim.object[size] = pad == EOF ? 0 : static_cast<unsigned char>(pad);
-  }
-
-  uLongf packedLength = objSize + objSize / 9 + 100;
-  anim.packed.resize(packedLength);
-  if (compress2(anim.packed.data(), &packedLength, anim.object.data(), objSize, 9) != Z_OK) {
-    fatalError("compression error");
-  }
-  const uint64_t packedSize = packedLength + (packedLength & 1);
-  if (packedSize != packedLength) anim.packed[packedLength] = 0;
-  if (packedSize > UINT32_MAX - 4) {
-    fatalError("failed check: the compressed frame object of %llu bytes does not fit in a chunk",
-               static_cast<unsigned long long>(packedSize));
-  }
+void writeZfob(FILE* out, FrameInfo& info, uint64_t objSize, const std::vector<unsigned char>& packed,
+               uint64_t packedSize) {
   info.objSize = objSize;
   info.packedSize = packedSize;
-
-  FILE* out = anim.output.get();
   writeU32BE(out, kZfob);
   writeU32BE(out, static_cast<uint32_t>(4 + packedSize));
   writeU32BE(out, static_cast<uint32_t>(objSize));
-  std::fwrite(anim.packed.data(), 1, packedSize, out);
+  std::fwrite(packed.data(), 1, packedSize, out);
+}
+
+void compressFrameObject(Animation& anim, FrameInfo& info, uint32_t size) {
+  readFrameObject(anim.input.get(), size, anim.object);
+  uint64_t packedSize = 0;
+  const std::string failure = deflateObject(anim.object, anim.packed, packedSize);
+  if (!failure.empty()) fatalError("%s", failure.c_str());
+  writeZfob(anim.output.get(), info, anim.object.size(), anim.packed, packedSize);
+}
+
+// A frame walked while the frames before it are still being deflated: what
+// it writes is held in memory, with the place of its "ZFOB", until its turn.
+struct HeldFrame {
+  explicit HeldFrame(int32_t number) : frame(number), stream(open_memstream(&bytes, &length)) {
+    if (!stream) fatalError("cannot hold frame %d in memory", number);
+  }
+  ~HeldFrame() {
+    std::fclose(stream);
+    std::free(bytes);
+  }
+  HeldFrame(const HeldFrame&) = delete;
+  HeldFrame& operator=(const HeldFrame&) = delete;
+
+  const int32_t frame;
+  char* bytes = nullptr;  // the stream's buffer, `length` bytes after a flush
+  size_t length = 0;
+  FILE* const stream;
+  int64_t objectAt = -1;  // where the "ZFOB" goes; -1 while the frame object is not read
+  std::vector<unsigned char> object;  // freed once deflated
+  uint64_t objSize = 0;
+  std::vector<unsigned char> packed;
+  uint64_t packedSize = 0;
+  std::string failure;  // why the frame object could not be deflated
+};
+
+void deflateHeld(HeldFrame& held) {
+  held.failure = deflateObject(held.object, held.packed, held.packedSize);
+  held.objSize = held.object.size();
+  std::vector<unsigned char>().swap(held.object);
+}
+
+// Writes a held frame to the output as far as it was walked. A frame object
+// that could not be deflated ends the run after the bytes before it, where
+// a run of one would have ended.
+void writeHeld(Animation& anim, HeldFrame& held) {
+  std::fflush(held.stream);
+  FILE* out = anim.output.get();
+  FrameInfo& info = anim.frames[static_cast<size_t>(held.frame)];
+  info.sizeFieldPos += positionOf(out);  // it was the position in the held bytes
+  const size_t split = held.objectAt < 0 ? held.length : static_cast<size_t>(held.objectAt);
+  std::fwrite(held.bytes, 1, split, out);
+  if (held.objectAt < 0) return;
+  if (!held.failure.empty()) fatalError("%s", held.failure.c_str());
+  writeZfob(out, info, held.objSize, held.packed, held.packedSize);
+  std::fwrite(held.bytes + split, 1, held.length - split, out);
+}
+
+// In a run of one the frame is written as it is walked (none is held).
+// Otherwise it becomes a job: walked into memory while the frames before it
+// are deflated, its object deflated on a worker, and written in its turn;
+// what it prints is shown in its turn too.
+std::shared_ptr<HeldFrame> holdFrame(Animation& anim, int32_t frame, JobRunner& jobs) {
+  if (jobs.slots() == 1) return nullptr;
+  jobs.begin();
+  auto held = std::make_shared<HeldFrame>(frame);
+  jobs.whenEndedInPreparation([&anim, held] {
+    if (held->objectAt >= 0) deflateHeld(*held);
+    writeHeld(anim, *held);
+  });
+  return held;
+}
+
+void submitFrame(Animation& anim, const std::shared_ptr<HeldFrame>& held, JobRunner& jobs) {
+  Job job;
+  if (held->objectAt >= 0) {
+    job.work = [held] {
+      deflateHeld(*held);
+      return held->failure;
+    };
+    job.rejected = [&anim, held](const std::string&) { writeHeld(anim, *held); };  // ends the run
+  }
+  job.done = [&anim, held] { writeHeld(anim, *held); };
+  jobs.submit(std::move(job));
 }
 
 [[noreturn]] void refuseMixedAudio() {
@@ -121,10 +218,10 @@ void takePsadChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t siz
 }
 
 // One frame: its "FRME" header, then its chunks up to the next "FRME" tag
-// or the end of the file.
-void walkFrame(Animation& anim, int32_t frame) {
+// or the end of the file; written to the output, or held.
+void walkFrame(Animation& anim, int32_t frame, HeldFrame* held) {
   FILE* in = anim.input.get();
-  FILE* out = anim.output.get();
+  FILE* out = held ? held->stream : anim.output.get();
   FrameInfo& info = anim.frames[static_cast<size_t>(frame)];
   if (readU32BE(in) != kFrme) failedCheck("tag == 'FRME'");
   writeU32BE(out, kFrme);
@@ -146,13 +243,18 @@ void walkFrame(Animation& anim, int32_t frame) {
     const bool withoutIndex = !anim.indexInput;
     if (tag == kFobj && !firstObjectDone) {
       firstObjectDone = true;
-      compressFrameObject(anim, info, size);
+      if (held) {
+        readFrameObject(in, size, held->object);
+        held->objectAt = static_cast<int64_t>(positionOf(out));
+      } else {
+        compressFrameObject(anim, info, size);
+      }
     } else if (tag == kIact && withoutIndex && takeIactChunk(anim, info, frame, size)) {
       // taken out
     } else if (tag == kPsad && withoutIndex) {
       takePsadChunk(anim, info, frame, size);
     } else {
-      copyChunk(anim, tag, size);
+      copyChunk(anim, out, tag, size);
     }
   }
 }
@@ -194,12 +296,20 @@ void copyHeader(Animation& anim) {
   copyBytes(in, out, headerSize - 6);  // no pad byte is added or skipped
 }
 
-void walkFrames(Animation& anim) {
+void walkFrames(Animation& anim, JobRunner& jobs) {
   anim.frames.assign(anim.frameCount, FrameInfo());
+  jobs.expect(anim.frameCount, "frames");
   for (int32_t frame = 0; frame < anim.frameCount; ++frame) {
+    const std::shared_ptr<HeldFrame> held = holdFrame(anim, frame, jobs);
     std::printf("frame: %d\n", frame);
-    walkFrame(anim, frame);
+    walkFrame(anim, frame, held.get());
+    if (held) {
+      submitFrame(anim, held, jobs);
+    } else {
+      jobs.inTurn(nullptr);  // written as it was walked; it counts in its turn
+    }
   }
+  jobs.finish();
 }
 
 int64_t fixFrameSizes(Animation& anim) {

@@ -13,6 +13,8 @@
 
 #include "chunkio.h"
 
+class JobRunner;
+
 namespace reel {
 
 struct FrameInfo {
@@ -39,7 +41,8 @@ struct Animation {
   bool directStream = false;  // a direct-stream chunk was decoded
   int fps = 0;                // 12 after an "IACT" track chunk, 10 after a "PSAD"; the latest decides
 
-  // Kept across frames for the frame objects and their compressed form.
+  // A run of one keeps these across frames for the frame objects and their
+  // compressed form.
   std::vector<unsigned char> object;
   std::vector<unsigned char> packed;
 };
@@ -51,8 +54,11 @@ void copyHeader(Animation& anim);
 
 // Walks the N frames, writing each with its first "FOBJ" compressed and,
 // without an index file, its audio chunks taken out. Anything after the
-// N-th frame is left out.
-void walkFrames(Animation& anim);
+// N-th frame is left out. With several jobs the frame objects are deflated
+// on the runner's workers while the walk goes on, at most one frame per
+// job slot held in memory; the output and the console are those of a run
+// of one. Returns when every frame is written.
+void walkFrames(Animation& anim, JobRunner& jobs);
 
 // Rewrites the size of every frame that shrank or grew; returns the total
 // reduction.

@@ -2,12 +2,15 @@
 // frame deflated; for an animation without an index file it also takes the
 // audio out into a WAV file and has it encoded to Ogg Vorbis.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "animation.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/files.h"
+#include "support/jobs.h"
 #include "tracks.h"
 #include "wav.h"
 
@@ -24,6 +27,21 @@ struct RunPaths {
   std::string inputIndex() const { return inputDir + "/" + name + ".flu"; }
   std::string outputIndex() const { return outputDir + "/" + name + ".flu"; }
 };
+
+void printUsageText(const char* program) { std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", program); }
+
+[[noreturn]] void printUsage(const char* program) {
+  printUsageText(program);
+  exitProgram(2);
+}
+
+// "--jobs N" before the three arguments: the count of frame objects deflated
+// at once. Returns the index of the first of the three.
+int readJobCount(int argc, char** argv, int& jobs) {
+  if (argc < 2 || std::strcmp(argv[1], "--jobs") != 0) return 1;
+  if (argc < 3 || !parseJobCount(argv[2], jobs)) printUsage(argv[0]);
+  return 3;
+}
 
 RunPaths composePaths(const std::string& inputFile, const std::string& inputDir, const std::string& outputDir) {
   const size_t dot = inputFile.rfind('.');
@@ -63,11 +81,11 @@ void closeOrFail(FilePtr& stream, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", argv[0]);
-    exitProgram(2);
-  }
-  const RunPaths paths = composePaths(argv[1], argv[2], argv[3]);
+  answerHelpOrVersion(argc, argv, "reelpack", printUsageText);
+  int jobCount = 1;
+  const int first = readJobCount(argc, argv, jobCount);
+  if (argc - first < 3) printUsage(argv[0]);
+  const RunPaths paths = composePaths(argv[first], argv[first + 1], argv[first + 2]);
   refuseSameDirectory(paths);
 
   Animation anim;
@@ -82,7 +100,10 @@ int main(int argc, char** argv) {
   copyHeader(anim);
   resetAudioTracks();
   resetWavOutput();
-  walkFrames(anim);
+  {
+    JobRunner jobs(jobCount);
+    walkFrames(anim, jobs);
+  }
 
   if (anim.hasAudio) {
     decodeTrackFiles(paths.outputDir, paths.name);

@@ -9,6 +9,7 @@
 #include "extract-common/encoder.h"
 #include "resource.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
 #include "support/files.h"
@@ -109,6 +110,7 @@ void storeRecord(FILE* input, const RecordEntry& record, int number, FILE* outpu
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "respack", printUsageText);
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
 
   JobRunner jobs(encoderSettings.jobs);
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
   FILE* output = outputFile.get();
   std::vector<RecordEntry> stored;
   stored.reserve(records.size());
+  jobs.expect(records.size(), "records");
   for (size_t i = 0; i < records.size(); ++i) {
     storeRecord(input, records[i], static_cast<int>(i), output, kind, jobs, stored);
   }

@@ -35,8 +35,12 @@ const char* const kOptions =
 
 }  // namespace
 
-void printUsage(const char* name) {
+void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params> [<file> | mac]\n", name);
   std::fputs(kOptions, stdout);
+}
+
+void printUsage(const char* name) {
+  printUsageText(name);
   exitProgram(2);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lfl.h"
+#include "support/command_options.h"
 #include "support/crc32.h"
 #include "support/diagnostics.h"
 #include "support/resource_files.h"
@@ -29,11 +30,10 @@ const Release kReleases[] = {
 };
 constexpr uint32_t kJapaneseCrc = 0x3DA2085E;
 
-[[noreturn]] void printUsage(const char* name) {
+void printUsageText(const char* name) {
   std::printf("Syntax: %s <infile.NES>\n", name);
   std::printf("\tSupported versions: USA, Europe, Sweden, France\n");
   std::printf("\tJapanese version is NOT supported!\n");
-  exitProgram(1);
 }
 
 // The iNES header gives the number of 16 KiB PRG banks in byte 4; the PRG
@@ -58,7 +58,11 @@ void detectRelease(FILE* image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) printUsage(argc > 0 ? argv[0] : "romrip");
+  answerHelpOrVersion(argc, argv, "romrip", printUsageText);
+  if (argc < 2) {
+    printUsageText(argc > 0 ? argv[0] : "romrip");
+    exitProgram(1);
+  }
   set_resource_io_form(ResourceIoForm::Complemented);
   const InputFile file(std::fopen(argv[1], "rb"));
   if (!file) fail("Error: unable to open file %s for input!", argv[1]);

@@ -10,6 +10,7 @@
 #include "datafile.h"
 #include "editions.h"
 #include "support/byteio.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/filecopy.h"
 #include "support/files.h"
@@ -82,6 +83,7 @@ void checkOutputFits(uint64_t offset, uint64_t size, uint16_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "tblpack", printUsageText);
   const CommandLine line = readCommandLine(argc, argv);
   const EncoderMode* mode = line.mode;
   JobRunner jobs(line.jobs);
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
   FILE* scratchData = std::fopen(kScratchData, "wb");
   checkOpen(scratchData, kScratchData);
   writeScratchHeader(scratchTable, mode->compression, count);
+  jobs.expect(count, "entries");
 
   // The new data and directory entries are appended as the jobs finish, in
   // directory order.

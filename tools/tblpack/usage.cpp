@@ -4,7 +4,7 @@
 #include "support/diagnostics.h"
 #include "usage.h"
 
-void printUsage(const char* name) {
+void printUsageText(const char* name) {
   std::printf("\nUsage: %s [--mp3/--ogg/--flac <args>] queen.1\n", name);
   std::printf("\nParams:\n");
   std::printf(" --mp3 <args>         encode to MP3 format\n");
@@ -12,5 +12,9 @@ void printUsage(const char* name) {
   std::printf(" --flac <args>        encode to Flac Format\n");
   std::printf("                      (Optional: <args> are passed on to the encoder)\n");
   std::printf("\nExample: %s --mp3 -q 5 queen.1\n", name);
+}
+
+void printUsage(const char* name) {
+  printUsageText(name);
   exitProgram(2);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decrunch.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/files.h"
 
@@ -25,9 +26,9 @@ using InputFile = std::unique_ptr<FILE, FileCloser>;
 
 void reportFailure(const std::string& path, const char* what, const char* reason = nullptr) {
   if (reason) {
-    std::fprintf(stderr, "%s: %s: %s\n", path.c_str(), what, reason);
+    printToStderr("%s: %s: %s\n", path.c_str(), what, reason);
   } else {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), what);
+    printToStderr("%s: %s\n", path.c_str(), what);
   }
 }
 
@@ -88,7 +89,7 @@ bool uncrunchFile(const std::string& path) {
   // Not zeroed: a successful decrunch writes every byte.
   const std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[length == 0 ? 1 : length]);
   if (!out) {
-    std::fprintf(stderr, "%s: cannot allocate %u bytes for the unpacked data\n", path.c_str(), length);
+    printToStderr("%s: cannot allocate %u bytes for the unpacked data\n", path.c_str(), length);
     return false;
   }
   if (!decrunch(packed, out.get())) {
@@ -97,9 +98,16 @@ bool uncrunchFile(const std::string& path) {
   return saveFile(path + ".out", out.get(), length);
 }
 
+// The tool takes file names only and needs no usage text but this one, for "--help".
+void printUsageText(const char* name) {
+  std::printf("Usage: %s <file>...\n", name);
+  std::printf("Unpacks each crunched file into a file beside it named <file>.out.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "uncrunch", printUsageText);
   bool allDone = true;
   for (int i = 1; i < argc; ++i) {
     if (!uncrunchFile(argv[i])) {

@@ -9,6 +9,7 @@
 #include "extract-common/command_line.h"
 #include "extract-common/encoder.h"
 #include "output.h"
+#include "support/command_options.h"
 #include "support/diagnostics.h"
 #include "support/jobs.h"
 #include "support/scoped_file.h"
@@ -93,6 +94,7 @@ std::vector<std::string> temporaryNames(const BankNames& names, int slots) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  answerHelpOrVersion(argc, argv, "voicebankpack", printUsageText);
   const EncoderKind kind = parseEncoderCommandLine(argc, argv);
   JobRunner jobs(encoderSettings.jobs);
   const std::string input = argv[argc - 1];

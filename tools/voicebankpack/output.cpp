@@ -81,6 +81,7 @@ void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamF
   // The encoded samples and the entries after them are appended as the jobs
   // finish, in entry order, from the running position.
   position_ = 4 * uint64_t{count};
+  jobs.expect(count - 1, "samples");
   for (size_t k = 1; k < count; ++k) {
     const bool last = k + 1 == count;
     const auto writeNext = [this, last] {

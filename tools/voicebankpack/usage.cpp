@@ -5,8 +5,12 @@
 #include "extract-common/usage_text.h"
 #include "support/diagnostics.h"
 
-void printUsage(const char* name) {
+void printUsageText(const char* name) {
   printEncoderUsageText(name, "\nUsage: %s <params> [<file> | mac]\n");
   std::printf("Use the `mac' option instead of a filename if converting simon2mac sounds\n");
+}
+
+void printUsage(const char* name) {
+  printUsageText(name);
   exitProgram(2);
 }

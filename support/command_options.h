@@ -1,0 +1,12 @@
+// The command lines that every tool answers alike: help and version.
+#pragma once
+
+// Prints a tool's usage text on standard output; `invokedName` is the name
+// by which the tool was started (argv[0]).
+using UsageText = void (*)(const char* invokedName);
+
+// "--help" or "-h" as the only argument prints the usage text, "--version"
+// as the only argument the line "<program> (adventure-data-tools)
+// <version>"; either ends the run with status 0. Returns on every other
+// command line, which the tool then reads as it always does.
+void answerHelpOrVersion(int argc, char** argv, const char* program, UsageText usage);

@@ -1,0 +1,42 @@
+// A status line for long runs, on the terminal of standard error: items done
+// of a total, the share done, the time elapsed and the time left.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// Shown only when standard error is a terminal, so that logs, pipes and
+// files get exactly what the tool prints. While the line is shown, whatever
+// the tool writes to a terminal through standard output or standard error
+// clears it first ("\r", then clear to the end of the line); a later redraw
+// puts it back under that output. It is cleared for good when the object
+// goes and when the process exits. One line is shown at a time: a Progress
+// made while another is shown shows nothing.
+class Progress {
+ public:
+  // `unit` names the items ("sounds") and must outlive the object.
+  Progress(const char* unit, uint64_t total);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // Adds `more` items to the total.
+  void expect(uint64_t more) { total_ += more; }
+  // Counts one more item done. The line is redrawn at most ten times a second.
+  void advance();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void draw();
+
+  const char* unit_;
+  uint64_t total_;
+  uint64_t done_ = 0;
+  bool shows_ = false;  // this object owns the terminal's status line
+  Clock::time_point start_;
+  Clock::time_point lastDraw_;
+};
+
+// Clears the status line, when one is shown, before something writes to the
+// terminal that the tool's streams do not see: a program started on it.
+void clearProgressLine();
