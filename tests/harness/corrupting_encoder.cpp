@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   if (dir && size && how && input < args.size() && readFile(args[input]).size() == std::strtoull(size, nullptr, 10)) {
     const std::string& original = args[input];
     const size_t dot = original.rfind('.');
-    const std::string copy = std::string(dir) + "/corrupted" + (dot == std::string::npos ? "" : original.substr(dot));
+    const std::string copy = std::string(dir) + "/corrupted-" + std::to_string(getpid()) +
+                             (dot == std::string::npos ? "" : original.substr(dot));
     std::ofstream(copy, std::ios::binary) << damaged(readFile(original), how);
     args[input] = copy;
   }

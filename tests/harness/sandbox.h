@@ -65,7 +65,7 @@ class Sandbox {
                 const std::string& input = "") const;
   RunResult runWithRealEncoders(const std::string& tool, const std::vector<std::string>& args) const;
   // With the corrupting stand-ins first on the search path: they pass each
-  // call on to the real encoder, with the input damaged at one call
+  // call on to the real encoder, with the input of one sound damaged
   // (CORRUPT and CORRUPT_SIZE, see corrupting_encoder.cpp).
   RunResult runWithCorruptingEncoders(const std::string& tool, const std::vector<std::string>& args) const;
   // Runs any program by path, in the working directory.

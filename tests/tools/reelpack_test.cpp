@@ -757,7 +757,7 @@ std::vector<std::string> trackSound(int f) {
 
 // One block of the direct stream per frame.
 std::vector<std::string> directSound(int f) {
-  return {iactStream(block(static_cast<uint8_t>(f % 16), std::string(2048, static_cast<char>(f))))};
+  return {iactStream(directBlock(static_cast<uint8_t>(f % 16), std::string(2048, static_cast<char>(f))))};
 }
 
 std::string busyIndex() {
