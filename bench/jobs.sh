@@ -7,30 +7,8 @@
 # a change in the machine's load meets both, and the medians are shown.
 #   sh bench/jobs.sh [sounds]
 set -eu
-top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build"
 count=${1:-400}
-cpus=$(nproc)
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 6 --target clupack voicebankpack >/dev/null
-work=$(mktemp -d "${TMPDIR:-/tmp}/jobs-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-c++ -std=c++17 -O2 -I"$top/tests/builders" "$top/bench/jobs_samples.cpp" -o "$work/jobs_samples"
-"$work/jobs_samples" "$work" "$count"
-
-now() { date +%s.%N; }
-# Runs one conversion in a fresh directory and prints its wall time in seconds.
-timed() {
-  dir="$work/run"
-  rm -rf "$dir" && mkdir "$dir" && cd "$dir"
-  start=$(now)
-  "$build/bin/$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(now)
-  cd "$work"
-  echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
-}
-
-median() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+. "$(dirname "$0")/encoder_runs.sh"
 
 echo "$count sounds of 2 s, $cpus processors, load average $(cut -d' ' -f1-3 /proc/loadavg) before the runs"
 printf '%-15s %-7s %10s %10s %9s %8s\n' tool encoder "jobs 1" "jobs $cpus" speed-up target

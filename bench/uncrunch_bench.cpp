@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     const std::string path = dir + "/" + kind.name + ".pak";
     writeFile(path, packed);
     int status = 0;
-    const double toolSeconds = bestTime([&] { status |= runProgram({tool, path}); }, 3);
+    const double toolSeconds = bestTime([&] { status |= runProgram({tool, path}).succeeded() ? 0 : 1; }, 3);
     if (status != 0) {
       std::fprintf(stderr, "%s: uncrunch failed\n", kind.name);
       return 1;

@@ -6,6 +6,7 @@
 #include "extract-common/encoder.h"
 #include "support/diagnostics.h"
 #include "support/process.h"
+#include "support/sound_verify.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ EncoderCommand lameCommand(const char* input, bool raw, int sampleRate, const ch
   c.arg("lame").arg("-t").arg("-m").arg("m");
   if (raw) {
     c.arg("-r").arg("--bitwidth").arg(number(s.rawBits));
+    // lame reads raw 8-bit samples as signed; VOC sound data is unsigned.
+    if (s.rawBits == 8) c.arg("--unsigned");
     // lame's -x swaps the bytes of the input; little-endian samples are named
     // as such instead, or lame would encode them byte-swapped.
     if (s.rawLittleEndian) c.arg("--little-endian");
@@ -134,8 +137,26 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   }
 }
 
+namespace {
+
+// The samples handed to the encoder, as they are: raw ones as the raw
+// fields of the settings describe them, 8-bit ones being the unsigned
+// samples of VOC sound data.
+SoundSource encoderInput(const char* inputPath, int rawInput, int sampleRate) {
+  const EncoderSettings& s = encoderSettings;
+  SoundSource source;
+  source.path = inputPath;
+  source.raw = rawInput != 0;
+  source.format = {s.rawBits, s.rawBits != 8, s.rawLittleEndian != 0, s.rawStereo ? 2 : 1, sampleRate};
+  return source;
+}
+
+Codec codecOf(EncoderKind kind) { return kind == Vorbis ? Codec::Vorbis : kind == Flac ? Codec::Flac : Codec::Mp3; }
+
+}  // namespace
+
 Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* outputPath, EncoderKind kind,
-               std::function<void()> done) {
+               int soundNumber, std::function<void()> done) {
   EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, kind);
   Job job;
   job.done = std::move(done);
@@ -145,5 +166,8 @@ Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* 
   job.program = command.args;
   job.output = outputPath;  // removed before the start, like runEncoder does
   job.failed = [command = std::move(command)](const ProgramEnd& end) { encoderFailed(command, end); };
+  if (encoderSettings.verify) {
+    verifyInJob(job, soundNumber, codecOf(kind), encoderInput(inputPath, rawInput, sampleRate), outputPath);
+  }
   return job;
 }

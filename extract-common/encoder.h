@@ -43,6 +43,7 @@ struct EncoderSettings {
   char** flacArgs;                // borrowed from the process's argument vector
   int32_t flacArgCount;
   int32_t jobs;                   // encoders run at once ("--jobs"); 1: one after another
+  int32_t verify;                 // every encoded sound is decoded and compared ("--verify")
 };
 
 // The one process-wide record, holding its defaults from the start.
@@ -83,10 +84,14 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
 // The job of one encoder run, for a JobRunner: the command of
 // composeEncoderCommand, writing outputPath; `done` follows its success. On
 // failure the job prints the encoder error lines with its own command line,
-// and why it failed, and ends the process with -1, as runEncoder does. An unknown kind runs
-// nothing and goes straight on to `done`.
+// and why it failed, and ends the process with -1, as runEncoder does. An
+// unknown kind runs nothing and goes straight on to `done`. With
+// encoderSettings.verify the job decodes outputPath again and compares it
+// with the input, whose raw samples are those the raw fields of the
+// settings describe (8-bit ones unsigned); a sound that differs ends the
+// run as "Verification failed for sound <soundNumber>: <reason>".
 Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* outputPath, EncoderKind kind,
-               std::function<void()> done);
+               int soundNumber, std::function<void()> done);
 
 // Sounds embedded whole in a container: VOC data and RIFF WAVE chunks. Both
 // operations leave the encoded sound in encoderSettings.encoderOutputName

@@ -24,6 +24,7 @@ EncoderSettings encoderSettings = {
     nullptr,         // flacArgs
     0,               // flacArgCount
     1,               // jobs
+    0,               // verify
 };
 
 namespace {
@@ -98,6 +99,8 @@ int parseMp3Args(int argc, char** argv, int first) {
       s.mp3Silent = 1;
     } else if (is(arg, "--jobs")) {
       s.jobs = jobCount(argc, argv, i++);
+    } else if (is(arg, "--verify")) {
+      s.verify = 1;
     } else if (arg[0] == '-') {  // "--help" included
       printUsage(argv[0]);
     } else {
@@ -124,6 +127,8 @@ int parseVorbisArgs(int argc, char** argv, int first) {
       s.vorbisSilent = 1;
     } else if (is(arg, "--jobs")) {
       s.jobs = jobCount(argc, argv, i++);
+    } else if (is(arg, "--verify")) {
+      s.verify = 1;
     } else if (arg[0] == '-') {  // "--help" included
       printUsage(argv[0]);
     } else {
@@ -133,13 +138,22 @@ int parseVorbisArgs(int argc, char** argv, int first) {
   return inputIndex(argc, argv, i);
 }
 
-// Nothing is interpreted in FLAC mode but "--jobs" directly after the mode
-// word: everything else between the mode word and the input passes to flac
-// unchanged.
+// Nothing is interpreted in FLAC mode but "--jobs" and "--verify" directly
+// after the mode word, each once and in either order: everything else
+// between the mode word and the input passes to flac unchanged.
 int parseFlacArgs(int argc, char** argv, int first) {
-  if (first < argc && is(argv[first], "--jobs")) {
-    encoderSettings.jobs = jobCount(argc, argv, first);
-    first += 2;
+  bool jobs = false;
+  bool verify = false;
+  for (; first < argc; ++first) {
+    if (!jobs && is(argv[first], "--jobs")) {
+      encoderSettings.jobs = jobCount(argc, argv, first++);
+      jobs = true;
+    } else if (!verify && is(argv[first], "--verify")) {
+      encoderSettings.verify = 1;
+      verify = true;
+    } else {
+      break;
+    }
   }
   if (first >= argc) {
     printUsage(argv[0]);

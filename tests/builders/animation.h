@@ -54,6 +54,12 @@ inline std::string iactStream(const std::string& streamBytes, uint8_t pad = 0) {
   return chunk("IACT", ByteWriter().u16le(8).u16le(46).u16le(0).u16le(0).zeros(10).raw(streamBytes), pad);
 }
 
+// A block of the direct stream, for 1024 pairs: the shift byte, the codes.
+// Its BE length counts the rest.
+inline std::string directBlock(uint8_t shifts, const std::string& codes) {
+  return ByteWriter().u16be(static_cast<uint32_t>(1 + codes.size())).u8(shifts).raw(codes);
+}
+
 // "IACT" track chunk: 8, 46, 0, track_flags, track number, chunk index,
 // chunk count, 4 unused bytes, then (on the first chunk) the "iMUS" header
 // and the sample bytes.

@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "encoder_args.h"
+
 namespace {
 
 std::string escape(const std::string& arg) {
@@ -48,33 +50,6 @@ std::string escape(const std::string& arg) {
     else out += c;
   }
   return out;
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string outputOf(const std::string& name, const std::vector<std::string>& args) {
-  if (name == "lame") return args.empty() ? "" : args.back();
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i].rfind("--output=", 0) == 0) return args[i].substr(9);
-    if (args[i] == "-o" && i + 1 < args.size()) return args[i + 1];
-  }
-  return "";
-}
-
-// The input is the first argument naming an existing file that is not the output.
-std::string inputOf(const std::vector<std::string>& args, const std::string& output) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != output && isRegularFile(args[i])) return args[i];
-  }
-  return "";
 }
 
 std::string oggencDefaultOutput(const std::string& input) {

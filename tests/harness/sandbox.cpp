@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "support/process.h"
+#include "support/sound_compare.h"
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,19 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
   std::vector<std::string> list;
   for (const auto& [name, value] : env) list.push_back(name + "=" + value);
   return list;
+}
+
+// The first executable file of that name in a directory of the search path.
+std::string onSearchPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  throw std::runtime_error(name + " is not on the search path");
 }
 
 // Everything written to the terminal until the last process that holds it
@@ -171,17 +185,26 @@ RunResult Sandbox::runWithRealEncoders(const std::string& tool, const std::vecto
   return runProgramAt(toolPath(tool), args, "", false);
 }
 
+RunResult Sandbox::runWithCorruptingEncoders(const std::string& tool, const std::vector<std::string>& args) const {
+  return runWithEncodersIn(CORRUPTING_ENCODER_DIR, toolPath(tool), args, "");
+}
+
 RunResult Sandbox::runProgramAt(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& input, bool fakeEncoders) const {
-  return startProgramAt(program, args, input, fakeEncoders).wait();
+  return runWithEncodersIn(fakeEncoders ? FAKE_ENCODER_DIR : "", program, args, input);
+}
+
+RunResult Sandbox::runWithEncodersIn(const std::string& encoderDir, const std::string& program,
+                                     const std::vector<std::string>& args, const std::string& input) const {
+  return startWithEncodersIn(encoderDir, program, args, input).wait();
 }
 
 RunningTool Sandbox::start(const std::string& tool, const std::vector<std::string>& args) const {
-  return startProgramAt(toolPath(tool), args, "", true);
+  return startWithEncodersIn(FAKE_ENCODER_DIR, toolPath(tool), args, "");
 }
 
-RunningTool Sandbox::startProgramAt(const std::string& program, const std::vector<std::string>& args,
-                                    const std::string& input, bool fakeEncoders) const {
+RunningTool Sandbox::startWithEncodersIn(const std::string& encoderDir, const std::string& program,
+                                         const std::vector<std::string>& args, const std::string& input) const {
   const std::string run = std::to_string(++runs_);
   const std::string inPath = control_ + "/stdin-" + run;
   const std::string outPath = control_ + "/stdout-" + run;
@@ -189,9 +212,9 @@ RunningTool Sandbox::startProgramAt(const std::string& program, const std::vecto
   spit(inPath, input);
 
   std::map<std::string, std::string> overrides = env_;
-  if (fakeEncoders) {
+  if (!encoderDir.empty()) {
     const char* path = std::getenv("PATH");
-    if (!env_.count("PATH")) overrides["PATH"] = std::string(FAKE_ENCODER_DIR) + ":" + (path ? path : "/usr/bin:/bin");
+    if (!env_.count("PATH")) overrides["PATH"] = encoderDir + ":" + (path ? path : "/usr/bin:/bin");
     overrides["FAKE_ENCODER_LOG_DIR"] = control_;
   }
   const std::vector<std::string> envList = environmentWith(overrides);
@@ -319,59 +342,51 @@ std::vector<EncoderCall> Sandbox::encoderCalls() const {
   return calls;
 }
 
+std::string withoutLameNotes(const std::string& err) {
+  const std::string note =
+      "WARNING: libsndfile may ignore -r and perform fseek's on the input.\n"
+      "Compile without libsndfile if this is a problem.\n";
+  std::string rest = err;
+  for (size_t at; (at = rest.find(note)) != std::string::npos;) rest.erase(at, note.size());
+  return rest;
+}
+
+std::string soxMade(const std::vector<std::string>& args, const std::string& output,
+                    const std::map<std::string, std::string>& inputs) {
+  Sandbox scratch;
+  for (const auto& [name, bytes] : inputs) scratch.write(name, bytes);
+  const RunResult r = scratch.runProgramAt(onSearchPath("sox"), args, "", false);
+  if (r.status != 0) throw std::runtime_error("sox failed: " + r.err);
+  return scratch.read(output);
+}
+
 namespace {
 
-// Decodes with the encoder's own decoder and gives the PCM bytes of the
-// decoded WAVE file's "data" chunk and its block alignment (0 when it does
-// not decode). The input keeps its kind's extension, which lame's decoder
-// needs to read MPEG 2.5 streams whole.
-std::string decodedPcm(const std::string& kind, const std::string& encoded, long& blockAlign) {
-  blockAlign = 0;
-  Sandbox scratch;
-  const std::string in = scratch.path("encoded." + kind);
-  const std::string out = scratch.path("decoded.wav");
-  spit(in, encoded);
-  std::vector<std::string> command;
-  if (kind == "mp3") command = {"lame", "--quiet", "--decode", in, out};
-  if (kind == "ogg") command = {"oggdec", "--quiet", "-o", out, in};
-  if (kind == "flac") command = {"flac", "--silent", "-d", "-o", out, in};
-  if (command.empty() || !runProgram(command).succeeded() || !fs::exists(out)) return "";
-  const std::string wav = slurp(out);
-  if (wav.size() < 12 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) return "";
-  // Walk the chunks for "fmt " (block alignment) and "data" (its bytes).
-  long align = 0;
-  for (size_t p = 12; p + 8 <= wav.size();) {
-    const uint32_t size = static_cast<uint8_t>(wav[p + 4]) | static_cast<uint8_t>(wav[p + 5]) << 8 |
-                          static_cast<uint8_t>(wav[p + 6]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(wav[p + 7])) << 24;
-    if (wav.compare(p, 4, "fmt ") == 0 && p + 22 <= wav.size()) {
-      align = static_cast<uint8_t>(wav[p + 20]) | static_cast<uint8_t>(wav[p + 21]) << 8;
-    }
-    if (wav.compare(p, 4, "data") == 0 && align > 0) {
-      const size_t available = wav.size() - (p + 8);
-      blockAlign = align;
-      return wav.substr(p + 8, std::min<size_t>(size, available));
-    }
-    p += 8 + size + (size & 1);
-  }
-  return "";
-}
+ByteView viewOf(const std::string& bytes) { return ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
 }  // namespace
 
-long decodedFrames(const std::string& kind, const std::string& encoded) {
-  long blockAlign = 0;
-  const std::string pcm = decodedPcm(kind, encoded, blockAlign);
-  return blockAlign > 0 ? static_cast<long>(pcm.size()) / blockAlign : -1;
+PcmSound waveSound(const std::string& wave) {
+  PcmSound sound;
+  const std::string bad = readWavePcm(viewOf(wave), sound);
+  if (!bad.empty()) throw std::runtime_error("not a WAVE file of PCM: " + bad);
+  return sound;
 }
 
-std::vector<int16_t> decodedSamples(const std::string& kind, const std::string& encoded) {
-  long blockAlign = 0;
-  const std::string pcm = decodedPcm(kind, encoded, blockAlign);
-  std::vector<int16_t> samples(pcm.size() / 2);
-  for (size_t k = 0; k < samples.size(); ++k) {
-    samples[k] = static_cast<int16_t>(static_cast<uint8_t>(pcm[2 * k]) | static_cast<uint8_t>(pcm[2 * k + 1]) << 8);
-  }
-  return samples;
+PcmSound rawSound(const std::string& raw, const PcmFormat& format) {
+  PcmSound sound;
+  const std::string bad = readRawPcm(viewOf(raw), format, sound);
+  if (!bad.empty()) throw std::runtime_error(bad);
+  return sound;
+}
+
+std::string mismatch(Codec codec, const PcmSound& source, const std::string& encoded) {
+  Sandbox scratch;
+  const char* name = codec == Codec::Mp3 ? "encoded.mp3" : codec == Codec::Vorbis ? "encoded.ogg" : "encoded.flac";
+  spit(scratch.path(name), encoded);
+  PcmSound decoded;
+  const std::string bad = decodeSound(codec, scratch.path(name), size_t{1} << 30, decoded);
+  return bad.empty() ? compareSound(codec, source, decoded) : bad;
 }
 
 }  // namespace harness

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/pcm.h"
+#include "support/sound_decoder.h"
+
 namespace harness {
 
 struct RunResult {
@@ -93,6 +96,10 @@ class Sandbox {
   RunResult run(const std::string& tool, const std::vector<std::string>& args,
                 const std::string& input = "") const;
   RunResult runWithRealEncoders(const std::string& tool, const std::vector<std::string>& args) const;
+  // With the corrupting stand-ins first on the search path: they pass each
+  // call on to the real encoder, with the input of one sound damaged
+  // (CORRUPT and CORRUPT_SIZE, see corrupting_encoder.cpp).
+  RunResult runWithCorruptingEncoders(const std::string& tool, const std::vector<std::string>& args) const;
   // Runs any program by path, in the working directory.
   RunResult runProgramAt(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input, bool fakeEncoders) const;
@@ -110,8 +117,10 @@ class Sandbox {
   const std::string& controlDir() const { return control_; }
 
  private:
-  RunningTool startProgramAt(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& input, bool fakeEncoders) const;
+  RunResult runWithEncodersIn(const std::string& encoderDir, const std::string& program,
+                              const std::vector<std::string>& args, const std::string& input) const;
+  RunningTool startWithEncodersIn(const std::string& encoderDir, const std::string& program,
+                                  const std::vector<std::string>& args, const std::string& input) const;
 
   std::string root_;
   std::string work_;
@@ -132,13 +141,22 @@ std::string toolPath(const std::string& name);
 // What the fake encoder writes for an input: "<name>(" + input + ")".
 std::string fakeEncoded(const std::string& encoder, const std::string& input);
 
-// Decodes an MP3, Ogg Vorbis or FLAC file with the encoder's own decoder
-// ("mp3", "ogg" or "flac") and gives the decoded sample frames per channel,
-// or -1 when it does not decode.
-long decodedFrames(const std::string& kind, const std::string& encoded);
+// Standard error without the note that lame prints for raw input whatever
+// its options ("WARNING: libsndfile may ignore -r ...", two lines).
+std::string withoutLameNotes(const std::string& err);
 
-// Decodes the same way and gives the decoded 16-bit samples, channels
-// interleaved; empty when it does not decode.
-std::vector<int16_t> decodedSamples(const std::string& kind, const std::string& encoded);
+// Runs sox (a program of another origin than the tools) on the named input
+// files, written first into a scratch directory, and returns the bytes of
+// the file `output` that it made there.
+std::string soxMade(const std::vector<std::string>& args, const std::string& output,
+                    const std::map<std::string, std::string>& inputs = {});
+
+// The sound of a WAVE file, or of raw samples of `format`.
+PcmSound waveSound(const std::string& wave);
+PcmSound rawSound(const std::string& raw, const PcmFormat& format);
+
+// Decodes an encoded stream with its codec's own decoder and tells why it
+// does not follow its source, in the words of --verify, or "" when it does.
+std::string mismatch(Codec codec, const PcmSound& source, const std::string& encoded);
 
 }  // namespace harness

@@ -1,77 +1,135 @@
-// duetpack with the real lame and oggenc: a cluster of one speech sample is
-// rebuilt, and the encoded sample found through its new index decodes to
-// the sample's length and level.
+// duetpack with the real lame and oggenc: every speech sample of the rebuilt
+// cluster (found through its new index) and every music track, made by sox,
+// decodes to its source, with and without --verify; --verify stops at a
+// sample or a track that does not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "real_encoders.h"
 #include "sandbox.h"
+#include "speech_cluster.h"
+#include "wave.h"
 
 namespace {
 
-constexpr uint32_t kSamples = 11000;  // one second at 11025 Hz, near enough
+constexpr int kSpeechRate = 11025;
 
-// A square wave as repeat runs of 50 samples, with a short literal run first.
-std::string packedSquareWave() {
-  ByteWriter code;
-  code.u16le(4).u16le(0).u16le(1000).u16le(2000).u16le(1000);
-  for (uint32_t run = 0; run < (kSamples - 4) / 50; ++run) {
-    code.u16le(static_cast<uint16_t>(-50)).u16le(run % 2 ? 0xE890 : 6000);  // -6000 and 6000
-  }
-  ByteWriter w;
-  w.tag("RIFF").u32le(0).tag("WAVE").tag("fmt ").u32le(16).zeros(16);
-  w.tag("data").u32le(2 * kSamples).raw(code);
-  return w;
+// A packed speech sample of one literal run, and the sound it unpacks to.
+struct SpeechSample {
+  std::string packed;
+  PcmSound sound;
+};
+
+SpeechSample speechTone(double hz, uint32_t count, double amplitude) {
+  const std::vector<int16_t> samples = sineTone(hz, kSpeechRate, count, amplitude);
+  std::vector<int> code = {static_cast<int>(count)};
+  code.insert(code.end(), samples.begin(), samples.end());
+  return {speech::packed(2 * count, code), harness::waveSound(monoWave16(samples, kSpeechRate))};
 }
 
-// Two rooms and one sample: a header of 24 bytes.
-std::string oneSampleCluster() {
-  const std::string sample = packedSquareWave();
-  ByteWriter w;
-  w.u32le(24).u32le(8).u32le(77).u32le(0).u32le(0).u32le(static_cast<uint32_t>(sample.size())).raw(sample);
-  return w;
+// Sample 0 and 2 of the cluster hold tones; sample 1 is absent.
+struct Game {
+  std::vector<SpeechSample> speech;
+  std::vector<std::string> music;  // MUSIC/1M2.WAV and MUSIC/1M3.WAV, as sox made them
+};
+
+Game toneGame() {
+  return {{speechTone(440, 3300, 8000), speechTone(700, 2500, 5000)},
+          {harness::soxMade({"-n", "-r", "22050", "-c", "2", "-b", "16", "m.wav", "synth", "0.4", "sine", "330", "sine",
+                             "495", "vol", "0.5"},
+                            "m.wav"),
+           harness::soxMade({"-n", "-r", "22050", "-c", "2", "-b", "16", "m.wav", "synth", "0.3", "pluck", "C4", "pluck",
+                             "E4", "vol", "0.5"},
+                            "m.wav")}};
 }
 
-// Converts the cluster with the real encoder and decodes the one encoded
-// sample found through the new index; `slack` is the number of frames of
-// encoder delay and padding that the decoder may keep.
-void expectSampleDecodes(const char* mode, const std::string& output, const char* decoder, long slack) {
+void writeGame(harness::Sandbox& box, const Game& game) {
+  box.write("SPEECH/SPEECH1.CLU", speech::cluster({game.speech[0].packed, "", game.speech[1].packed}));
+  box.write("MUSIC/1M2.WAV", game.music[0]);
+  box.write("MUSIC/1M3.WAV", game.music[1]);
+}
+
+class DuetpackRealEncoder : public testing::TestWithParam<RealRun> {};
+
+TEST_P(DuetpackRealEncoder, SpeechAndMusicDecodeToTheirSources) {
+  const RealRun run = GetParam();
+  const Game game = toneGame();
   harness::Sandbox box;
-  const std::string input = oneSampleCluster();
-  box.write("SPEECH/SPEECH1.CLU", input);
-  const harness::RunResult r = box.runWithRealEncoders("duetpack", {mode, "--speech-only", "--silent"});
+  writeGame(box, game);
+  const harness::RunResult r = box.runWithRealEncoders("duetpack", run.args({"--silent"}, {}));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  std::vector<std::string> expectedFiles = {output, "SPEECH/SPEECH1.CLU"};
-  std::sort(expectedFiles.begin(), expectedFiles.end());
-  EXPECT_EQ(box.fileNames(), expectedFiles);
+  const std::string music = run.encoder.codec == Codec::Mp3 ? "MP3" : "OGG";
+  std::vector<std::string> files = {"MUSIC/1M2." + music, "MUSIC/1M2.WAV", "MUSIC/1M3." + music, "MUSIC/1M3.WAV",
+                                    run.encoder.output,   "SPEECH/SPEECH1.CLU"};
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(box.fileNames(), files);
 
-  // H, the room table and its 0 are kept; the sample starts right after the index.
-  const std::string out = box.read(output);
-  ASSERT_GT(out.size(), 24u);
-  EXPECT_EQ(out.substr(0, 24), input.substr(0, 16) + le32(24) + le32(static_cast<uint32_t>(out.size() - 24)));
-  const std::string encoded = out.substr(24);
-  EXPECT_NEAR(harness::decodedFrames(decoder, encoded), static_cast<long>(kSamples), slack);
-
-  // The encoder read the samples in their byte order: the square wave keeps
-  // its level of 6000 (read with the bytes swapped it would be near 28000).
-  const std::vector<int16_t> decoded = harness::decodedSamples(decoder, encoded);
-  ASSERT_GE(decoded.size(), 8000u);
-  double energy = 0;
-  for (size_t k = 2000; k < 8000; ++k) {
-    const double v = decoded[k];
-    energy += v * v;
+  // Two rooms, so the index of the three samples starts at 16 and ends at 40.
+  const std::string out = box.read(run.encoder.output);
+  ASSERT_GE(out.size(), 40u);
+  uint32_t end = 40;
+  for (uint32_t j = 0; j < 3; ++j) {
+    const uint32_t position = le32At(out, 16 + 8 * j);
+    const uint32_t length = le32At(out, 20 + 8 * j);
+    if (j == 1) {
+      EXPECT_EQ(position, 0u);
+      continue;
+    }
+    EXPECT_EQ(position, end);
+    ASSERT_LE(uint64_t{position} + length, out.size());
+    EXPECT_EQ(harness::mismatch(run.encoder.codec, game.speech[j / 2].sound, out.substr(position, length)), "")
+        << "sample " << j;
+    end += length;
   }
-  const double rms = std::sqrt(energy / 6000);
-  EXPECT_GT(rms, 4000);
-  EXPECT_LT(rms, 8000);
+  EXPECT_EQ(end, out.size());
+  EXPECT_EQ(harness::mismatch(run.encoder.codec, harness::waveSound(game.music[0]), box.read("MUSIC/1M2." + music)), "");
+  EXPECT_EQ(harness::mismatch(run.encoder.codec, harness::waveSound(game.music[1]), box.read("MUSIC/1M3." + music)), "");
 }
 
-TEST(DuetpackRealEncoder, Mp3SampleDecodes) { expectSampleDecodes("--mp3", "SPEECH/SPEECH1.CL3", "mp3", 2304); }
+const std::vector<RealEncoder> kEncoders = {{"--mp3", "SPEECH/SPEECH1.CL3", Codec::Mp3, "mp3"},
+                                            {"--vorbis", "SPEECH/SPEECH1.CLV", Codec::Vorbis, "ogg"}};
 
-TEST(DuetpackRealEncoder, VorbisSampleDecodes) { expectSampleDecodes("--vorbis", "SPEECH/SPEECH1.CLV", "ogg", 0); }
+INSTANTIATE_TEST_SUITE_P(Encoders, DuetpackRealEncoder, testing::ValuesIn(realRuns(kEncoders)), realRunName);
+
+// An encoder that reads a sample byte-swapped, or half a music track, writes
+// a well-formed stream of the wrong sound: --verify ends the run there, with
+// or without jobs, numbering speech samples as the cluster does (from 0)
+// and music tracks as the table does (from 1).
+TEST(DuetpackVerify, StopsAtASampleOrTrackThatDiffersFromItsSource) {
+  const Game game = toneGame();
+  struct Case {
+    const char* mode;
+    const char* corrupt;
+    size_t size;  // of the damaged input
+    std::string out;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"--mp3", "swap", 2 * 2500, "Converting CD 1...\nconverting 3 samples\nsample     0: sample     1: skipped\nsample     2: ",
+       "Verification failed for sound 2: level [0-9.]+ times the source\n"},
+      {"--vorbis", "half", game.music[1].size(),
+       "Converting CD 1...\nconverting 3 samples\nsample     0: sample     1: skipped\nsample     2: "
+       "Unable to open \"SPEECH2.CLU\".\nPlease copy the \"SPEECH.CLU\" from CD 2\nand rename it to \"SPEECH2.CLU\".\n"
+       "encoding file (  1/269) 1M2 -> 1M2.OGG\nencoding file (  2/269) 1M3 -> 1M3.OGG\n",
+       "Verification failed for sound 2: length [0-9]+ of 6615 samples\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* jobs : {"1", "4"}) {
+      harness::Sandbox box;
+      writeGame(box, game);
+      box.setEnv("CORRUPT", c.corrupt);
+      box.setEnv("CORRUPT_SIZE", std::to_string(c.size));
+      const harness::RunResult r = box.runWithCorruptingEncoders("duetpack", {c.mode, "--verify", "--jobs", jobs, "--silent"});
+      EXPECT_EQ(r.status, 1) << c.mode << jobs;
+      EXPECT_EQ(r.out, c.out) << c.mode << jobs;
+      EXPECT_TRUE(std::regex_match(harness::withoutLameNotes(r.err), std::regex(c.failure))) << c.mode << jobs << r.err;
+    }
+  }
+}
 
 }  // namespace

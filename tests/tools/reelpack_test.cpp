@@ -249,11 +249,6 @@ TEST(Reelpack, WithAnIndexFileAudioStaysAndFramePositionsAreRewritten) {
 // ---------------------------------------------------------------------------
 // The direct stream.
 
-// A block of 1024 pairs: shift byte, codes. Its BE length counts the rest.
-std::string block(uint8_t shifts, const std::string& codes) {
-  return ByteWriter().u16be(static_cast<uint32_t>(1 + codes.size())).u8(shifts).raw(codes);
-}
-
 TEST(Reelpack, DecodesTheDirectStreamAcrossChunks) {
   // Block 1: shifts 4 (left) and 2 (right); 0xFF << 4 = -16, escapes taken
   // verbatim, then 1022 pairs of 0x7F << 4 and 0x81 << 2.
@@ -264,11 +259,11 @@ TEST(Reelpack, DecodesTheDirectStreamAcrossChunks) {
   // Block 2: no shift, trailing bytes after the last code ignored.
   const std::string codes2 = std::string(2048, '\x02') + "junk";
   const std::string stream =
-      block(0x42, codes1) + block(0x00, codes2) + block(0x11, std::string(2048, '\x01')).substr(0, 100);
+      directBlock(0x42, codes1) + directBlock(0x00, codes2) + directBlock(0x11, std::string(2048, '\x01')).substr(0, 100);
   // Cut so that block 1 spans chunks 0 and 1, and the length bytes of
   // block 2 are split between chunks 1 and 2; the third block is cut off.
   const size_t cut1 = 1001;
-  const size_t cut2 = block(0x42, codes1).size() + 1;
+  const size_t cut2 = directBlock(0x42, codes1).size() + 1;
   const std::vector<std::string> frames = {
       frame({chunk("FOBJ", "ab"), iactStream(stream.substr(0, cut1), 0x99)}),
       frame({iactStream(stream.substr(cut1, cut2 - cut1)), chunk("KEEP", "k")}),
@@ -295,7 +290,7 @@ TEST(Reelpack, DecodesTheDirectStreamAcrossChunks) {
 
 TEST(Reelpack, DirectStreamWithoutACompleteBlockMakesNoWav) {
   Sandbox box;
-  const std::vector<std::string> frames = {frame({iactStream(block(0, std::string(2048, '\x01')).substr(0, 1000))})};
+  const std::vector<std::string> frames = {frame({iactStream(directBlock(0, std::string(2048, '\x01')).substr(0, 1000))})};
   const std::string input = file(1, frames);
   const RunResult r = runOn(box, input);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -637,7 +632,7 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
   };
   const std::string plain = file(1, {frame({chunk("FOBJ", "o")})});
   const std::string tracked = file(1, {frame({psad(1, 0, 1, 255, 0, saud() + "\x90")})});
-  const std::string streamed = file(1, {frame({iactStream(block(0, std::string(2048, '\x01')))})});
+  const std::string streamed = file(1, {frame({iactStream(directBlock(0, std::string(2048, '\x01')))})});
   const auto put = [](const std::string& animation) {
     return [animation](Sandbox& b) {
       b.write("in/a.san", animation);
@@ -765,7 +760,7 @@ std::vector<std::string> trackSound(int f) {
 
 // One block of the direct stream per frame.
 std::vector<std::string> directSound(int f) {
-  return {iactStream(block(static_cast<uint8_t>(f % 16), std::string(2048, static_cast<char>(f))))};
+  return {iactStream(directBlock(static_cast<uint8_t>(f % 16), std::string(2048, static_cast<char>(f))))};
 }
 
 std::string busyIndex() {

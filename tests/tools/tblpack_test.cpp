@@ -209,10 +209,10 @@ TEST(Tblpack, EncoderArgumentsPerMode) {
     return args;
   };
   const Case cases[] = {
-      {{"--mp3", "queen.1"}, {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "-m", "m", "tempfile.sb",
+      {{"--mp3", "queen.1"}, {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m", "tempfile.sb",
                               "tempfile.mp3"}, 1},
       {{"--mp3", "-q", "5", "--abr 64", "queen.1"},
-       {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "-m", "m", "-q", "5", "--abr 64", "tempfile.sb",
+       {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m", "-q", "5", "--abr 64", "tempfile.sb",
         "tempfile.mp3"}, 1},
       {{"--ogg", "-q", "6", "queen.1"},
        {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", "tempfile.sb", "-o", "tempfile.ogg", "-q", "6"}, 2},
@@ -487,8 +487,23 @@ TEST(Tblpack, JobsOptionCountsDirectlyAfterTheModeWord) {
   EXPECT_EQ(r.status, 0) << r.out;
   const auto calls = box.encoderCalls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "-m", "m",
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m",
                                                      "-q", "5", "--jobs", "4", "tempfile.sb", "tempfile.mp3"}));
+}
+
+// "--verify" too counts only directly after the mode word (with "--jobs"
+// in either order); a later one, or a second one, is the encoder's.
+TEST(Tblpack, VerifyOptionCountsDirectlyAfterTheModeWord) {
+  Sandbox box;
+  writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
+  const RunResult r = box.run("tblpack", {"--ogg", "--jobs", "2", "--verify", "--verify", "-q", "5", "--verify", "queen.1"});
+  // The fake oggenc's stream does not decode: the run was verified.
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.err.rfind("Verification failed for sound 0: ", 0), 0u) << r.err;
+  const auto calls = box.encoderCalls();
+  ASSERT_GE(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", "tempfile.sb",
+                                                     "-o", "tempfile.ogg", "--verify", "-q", "5", "--verify"}));
 }
 
 TEST(Tblpack, RefusesTheTemporaryFilesOfEveryJob) {

@@ -119,7 +119,7 @@ TEST(Voicebankpack, WorkedExample) {
 
   const auto calls = box.encoderCalls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "-s", "11025",
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "--unsigned", "-s", "11025",
                                                      "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
                                                      "tempfile.raw", "tempfile.mp3"}));
   EXPECT_EQ(calls[1].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V",
@@ -234,7 +234,7 @@ TEST(Voicebankpack, EncoderKindsAndTheirOutputs) {
   };
   const Case cases[] = {
       {{"--mp3", "--abr", "-b", "32", "bank.voc"},
-       {"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "-s", "22050", "--abr", "32", "-q", "2", "-V", "4", "-B",
+       {"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "--unsigned", "-s", "22050", "--abr", "32", "-q", "2", "-V", "4", "-B",
         "64", "tempfile.raw", "tempfile.mp3"},
        {"lame", "-t", "-m", "m", "--abr", "32", "-q", "2", "-V", "4", "-B", "64", "tempfile.wav", "tempfile.mp3"},
        "bank.mp3"},
@@ -453,7 +453,7 @@ TEST(Voicebankpack, FailureRows) {
        [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
        {"bank.voc"},
        goodLines + "Got error from encoder. (check your parameters)\n"
-                   "Encoder Commandline: lame -t -m m -r --bitwidth 8 -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
+                   "Encoder Commandline: lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
                    "tempfile.raw tempfile.mp3 \n",
        "fake lame: failing as asked\nlame ended with status 1\n",
        255,

@@ -47,7 +47,7 @@ std::string riffChunk(const std::string& body) {
 }
 
 std::vector<std::string> rawLame(int rate) {
-  return {"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "-s", std::to_string(rate), "--vbr-new", "-b", "24",
+  return {"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "--unsigned", "-s", std::to_string(rate), "--vbr-new", "-b", "24",
           "-q", "2", "-V", "4", "-B", "64", "tempfile.raw", "tempfile.mp3"};
 }
 

@@ -139,6 +139,44 @@ TEST(JobsOption, PlacementPerMode) {
   EXPECT_GE(processorCount(), 1);
 }
 
+// "--verify" stands where "--jobs" may: anywhere among the MP3 and Vorbis
+// options, and in FLAC mode directly after the mode word, before or after
+// "--jobs"; elsewhere (or a second time) flac gets it.
+TEST(VerifyOption, PlacementPerMode) {
+  struct Case {
+    Parser parser;
+    std::vector<std::string> args;
+    int first;
+    int32_t verify;
+    int32_t jobs;
+    std::vector<std::string> flacArgs;
+  };
+  const Case cases[] = {
+      {parseMp3Args, {"f"}, 1, 0, 1, {}},
+      {parseMp3Args, {"--verify", "-b", "64", "f"}, 1, 1, 1, {}},
+      {parseMp3Args, {"--mp3", "-b", "64", "--verify", "--jobs", "3", "f"}, 2, 1, 3, {}},
+      {parseVorbisArgs, {"--vorbis", "-q", "5", "--verify", "--silent", "f"}, 2, 1, 1, {}},
+      {parseFlacArgs, {"--flac", "--verify", "--best", "f"}, 2, 1, 1, {"--best"}},
+      {parseFlacArgs, {"--flac", "--verify", "--jobs", "3", "f"}, 2, 1, 3, {}},
+      {parseFlacArgs, {"--flac", "--jobs", "3", "--verify", "--best", "f"}, 2, 1, 3, {"--best"}},
+      {parseFlacArgs, {"--flac", "--best", "--verify", "f"}, 2, 0, 1, {"--best", "--verify"}},
+      {parseFlacArgs, {"--flac", "--verify", "--verify", "f"}, 2, 1, 1, {"--verify"}},
+  };
+  for (const Case& c : cases) {
+    Parse p(c.parser, c.args, c.first);
+    EXPECT_EQ(encoderSettings.verify, c.verify) << c.args[c.first - 1] << " " << c.args[c.first];
+    EXPECT_EQ(encoderSettings.jobs, c.jobs) << c.args[c.first - 1] << " " << c.args[c.first];
+    if (c.parser == parseFlacArgs) {
+      const std::vector<std::string> passed(encoderSettings.flacArgs,
+                                            encoderSettings.flacArgs + encoderSettings.flacArgCount);
+      EXPECT_EQ(passed, c.flacArgs);
+    }
+  }
+  // The input must still follow.
+  EXPECT_EXIT(Parse(parseFlacArgs, {"--flac", "--verify"}, 2), testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(Parse(parseMp3Args, {"f", "--verify"}, 1), testing::ExitedWithCode(2), "");
+}
+
 TEST(JobsOption, BadCountsEndInTheUsageText) {
   struct Case {
     Parser parser;
@@ -223,6 +261,13 @@ TEST(EncoderCommand, TheDocumentedExamples) {
 
 TEST(EncoderCommand, RawFormatPieces) {
   encoderSettings = kDefaults;
+  // lame reads raw 8-bit samples as signed unless told otherwise; the VOC
+  // sound data of the defaults is unsigned.
+  EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
+            "lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.raw tempfile.mp3 ");
+  setRawFormat(1, 0, 8);
+  EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3),
+            "lame -t -m m -r --bitwidth 8 --unsigned --little-endian -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 in out ");
   setRawFormat(0, 1, 16);
   EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3), "lame -t -m m -r --bitwidth 16 -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 in out ");
   EXPECT_EQ(textOf("in", 1, 8000, "out", Vorbis),

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
 
   // Index entries and encoded streams are appended as the jobs finish, in entry order.
   uint32_t offset = 12 + 12 * count;
-  for (const ClusterEntry& entry : entries) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const ClusterEntry& entry = entries[i];
     if (entry.empty()) {
       jobs.inTurn([index] {
         writeU32LE(index, 0);
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     WrittenFile wav = WrittenFile::scratch(wavName, &kWriteFailure);
     writeDecodedWave(input, entry, wav.stream());
     wav.commit();
-    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, [=, &offset] {
+    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, static_cast<int>(i), [=, &offset] {
       const uint32_t length = appendFile(data, encodedName.c_str());
       writeU32LE(index, offset);
       writeU32LE(index, entry.sampleCount);

@@ -23,7 +23,7 @@ void convertMusic(EncoderKind kind, JobRunner& jobs) {
       const std::string output = musicTrackPath(track.name, extension);
       std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
       const auto kept = std::make_shared<KeptForRemoval>(output, Leftover::Temporary);
-      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, [kept] { kept->forget(); }));
+      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, n, [kept] { kept->forget(); }));
       continue;
     }
     if (!track.mayBeMissing) {

@@ -151,7 +151,7 @@ void convertCluster(const InputFile& cluster, WrittenFile& output, EncoderKind k
       if (speech.length == 0) fatalError("unable to handle speech sample %d", number);
       writeRawFile(speech, number, rawName);
     }
-    jobs.submit(encoderJob(rawName.c_str(), 1, kSpeechRate, encoded.c_str(), kind, [=, &index, &end] {
+    jobs.submit(encoderJob(rawName.c_str(), 1, kSpeechRate, encoded.c_str(), kind, number, [=, &index, &end] {
       const uint32_t length = appendEncoded(out, encoded.c_str(), end, number, name);
       index[2 * size_t{j}] = static_cast<uint32_t>(end);
       index[2 * size_t{j} + 1] = length;

@@ -75,10 +75,10 @@ RecordEntry appendStored(const std::string& stored, FILE* output) {
   return RecordEntry{static_cast<uint32_t>(position), static_cast<uint32_t>(size)};
 }
 
-// Passes one record through tempfile.wav (and the encoder, for a WAVE
+// Passes record `number` through tempfile.wav (and the encoder, for a WAVE
 // record); when its job's turn comes, what results is appended to the
 // output and its new entry to `stored`.
-void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKind kind, JobRunner& jobs,
+void storeRecord(FILE* input, const RecordEntry& record, int number, FILE* output, EncoderKind kind, JobRunner& jobs,
                  std::vector<RecordEntry>& stored) {
   const int slot = jobs.begin();
   const RecordKind recordKind = classifyRecord(input, record.offset);
@@ -95,7 +95,7 @@ void storeRecord(FILE* input, const RecordEntry& record, FILE* output, EncoderKi
     return;
   }
   const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
-  jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind,
+  jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, number,
                          [=, &stored] { stored.push_back(appendStored(encodedName, output)); }));
 }
 
@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
   std::vector<RecordEntry> stored;
   stored.reserve(records.size());
   jobs.expect(records.size(), "records");
-  for (const RecordEntry& record : records) {
-    storeRecord(input, record, output, kind, jobs, stored);
+  for (size_t i = 0; i < records.size(); ++i) {
+    storeRecord(input, records[i], static_cast<int>(i), output, kind, jobs, stored);
   }
   jobs.finish();
   writeTableAndTrailer(output, stored);

@@ -10,18 +10,20 @@
 namespace {
 
 // Every encoder reads raw 8-bit unsigned mono samples at 11025 Hz from the
-// sample file.
+// sample file; lame must be told they are unsigned, or it reads them as signed.
+// lame reads "-s 11" as 11000 Hz and resamples to 11025 Hz: its sounds play
+// 0.23 % slow, and are checked as sounds of 11000 Hz.
 const EncoderMode kModes[] = {
     {"--mp3", 1, "tempfile.mp3",
-     {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "-m", "m"},
-     {kSampleFile, "tempfile.mp3"}},
+     {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m"},
+     {kSampleFile, "tempfile.mp3"}, Codec::Mp3, 11000},
     {"--ogg", 2, "tempfile.ogg",
      {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", kSampleFile, "-o", "tempfile.ogg"},
-     {}},
+     {}, Codec::Vorbis, 11025},
     {"--flac", 3, "tempfile.fla",
      {"flac", "--force-raw-format", "--endian=little", "--sign=unsigned", "--bps=8", "--channels=1",
       "--sample-rate=11025", "--no-padding", "--lax", "--no-seektable", "--no-ogg"},
-     {"-o", "tempfile.fla", kSampleFile}},
+     {"-o", "tempfile.fla", kSampleFile}, Codec::Flac, 11025},
 };
 
 }  // namespace
@@ -58,16 +60,26 @@ EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std
 }
 
 CommandLine readCommandLine(int argc, char** argv) {
-  CommandLine line{argc >= 3 ? findMode(argv[1]) : nullptr, 1, {}, ""};
+  CommandLine line{argc >= 3 ? findMode(argv[1]) : nullptr, 1, false, {}, ""};
   if (!line.mode) {
     printUsage(argv[0]);
   }
+  bool jobs = false;
   int firstExtra = 2;
-  if (std::strcmp(argv[2], "--jobs") == 0) {
-    if (argc < 5 || !parseJobCount(argv[3], line.jobs)) {
-      printUsage(argv[0]);
+  // Neither counts as the data file, which must still follow.
+  for (;; ++firstExtra) {
+    const char* arg = argv[firstExtra];
+    if (!jobs && std::strcmp(arg, "--jobs") == 0) {
+      if (firstExtra + 2 >= argc || !parseJobCount(argv[firstExtra + 1], line.jobs)) {
+        printUsage(argv[0]);
+      }
+      jobs = true;
+      ++firstExtra;
+    } else if (!line.verify && std::strcmp(arg, "--verify") == 0 && firstExtra + 1 < argc) {
+      line.verify = true;
+    } else {
+      break;
     }
-    firstExtra = 4;
   }
   line.extras.assign(argv + firstExtra, argv + argc - 1);
   line.dataPath = argv[argc - 1];

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "support/sound_decoder.h"
+
 struct EncoderMode {
   const char* word;                // "--mp3", "--ogg" or "--flac"
   uint8_t compression;             // written into the output header: 1, 2 or 3
   const char* outputName;          // the encoder's output file
   std::vector<const char*> head;   // the encoder's arguments before the extra ones
   std::vector<const char*> tail;   // and after them
+  Codec codec;                     // how its output decodes
+  int sampleRate;                  // the rate in Hz that the command gives the samples
 };
 
 // The mode of a mode word, or null.
@@ -29,11 +33,13 @@ struct EncoderCommandLine {
 EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
                                   const std::string& sampleFile, const std::string& outputFile);
 
-// The command line: a mode word, optionally "--jobs" and its count directly
-// after it, the extra encoder arguments, and the data file.
+// The command line: a mode word, optionally "--jobs" and its count and
+// "--verify" directly after it (each once, in either order), the extra
+// encoder arguments, and the data file.
 struct CommandLine {
   const EncoderMode* mode;
   int jobs;
+  bool verify;
   std::vector<std::string> extras;
   std::string dataPath;
 };

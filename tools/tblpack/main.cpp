@@ -17,17 +17,18 @@
 #include "support/input_file.h"
 #include "support/jobs.h"
 #include "support/process.h"
+#include "support/sound_verify.h"
 #include "support/unsafe_names.h"
 #include "support/written_file.h"
 #include "usage.h"
 
 namespace {
 
-// Copies the samples of a sound entry (its header dropped) to the slot's
-// sample file and returns the job that encodes them; when it is done, the
-// encoder's output is appended to `to` and `add` gets its size.
-Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, const CommandLine& line, int slot,
-             FILE* to, const std::function<void(uint64_t)>& add) {
+// Copies the samples of sound entry `number` (its header dropped) to the
+// slot's sample file and returns the job that encodes them; when it is
+// done, the encoder's output is appended to `to` and `add` gets its size.
+Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, int number, const CommandLine& line,
+             int slot, FILE* to, const std::function<void(uint64_t)>& add) {
   if (entry.size < kSoundHeaderSize) {
     fatalError("failed check: the sound entry %s is shorter than its %u-byte header", entry.name,
                kSoundHeaderSize);
@@ -54,6 +55,10 @@ Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, const C
     std::remove(encodedName.c_str());
     add(size);
   };
+  if (line.verify) {
+    const SoundSource source{sampleName, true, {8, false, true, 1, line.mode->sampleRate}};
+    verifyInJob(job, number, line.mode->codec, source, encodedName);
+  }
   return job;
 }
 
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
   // The new data and directory entries are appended as the jobs finish, in
   // directory order.
   uint64_t offset = 0;
-  for (const DirectoryEntry& entry : directory) {
+  for (uint16_t k = 0; k < count; ++k) {
+    const DirectoryEntry& entry = directory[k];
     const auto add = [&offset, count, scratchTable, entry](uint64_t size) {
       checkOutputFits(offset, size, count);
       writeScratchEntry(scratchTable, entry, static_cast<uint32_t>(offset), static_cast<uint32_t>(size));
@@ -121,7 +127,7 @@ int main(int argc, char** argv) {
     const int slot = jobs.begin();
     std::printf("Processing entry: %s\n", entry.name);
     if (isSound(entry)) {
-      jobs.submit(soundJob(data, dataSize, entry, line, slot, scratchData, add));
+      jobs.submit(soundJob(data, dataSize, entry, k, line, slot, scratchData, add));
       continue;
     }
     jobs.submit(Job{{}, "", [&, entry, add] {

@@ -19,9 +19,10 @@ uint64_t appendFile(FILE* to, const std::string& name) {
   return copyToEnd(from.stream(), to);
 }
 
-// Copies the sample at `position` to the slot's temporary file and returns
-// the job that encodes it; `done` follows with the name of the encoded file.
-Job sampleJob(FILE* input, uint32_t position, int slot, EncoderKind kind,
+// Copies the sample of entry `number` at `position` to the slot's temporary
+// file and returns the job that encodes it; `done` follows with the name of
+// the encoded file.
+Job sampleJob(FILE* input, uint32_t position, int number, int slot, EncoderKind kind,
               const std::function<void(const std::string&)>& done) {
   const std::string encoded = slotName(encoderSettings.encoderOutputName, slot);
   const auto then = [done, encoded] { done(encoded); };
@@ -32,14 +33,14 @@ Job sampleJob(FILE* input, uint32_t position, int slot, EncoderKind kind,
       fseeko(input, static_cast<off_t>(position) + 26, SEEK_SET);
       const std::string raw = slotName(kRawTemporary, slot);
       const int sampleRate = extractEmbeddedVoc(raw.c_str(), input);
-      return encoderJob(raw.c_str(), 1, sampleRate, encoded.c_str(), kind, then);
+      return encoderJob(raw.c_str(), 1, sampleRate, encoded.c_str(), kind, number, then);
     }
     case SampleKind::Wave: {
       std::printf("WAV found (pos = %u) :\n", position);
       fseeko(input, static_cast<off_t>(position) + 8, SEEK_SET);  // after the tag and the size
       const std::string wave = slotName(kWaveTemporary, slot);
       extractEmbeddedWav(wave.c_str(), input);
-      return encoderJob(wave.c_str(), 0, -1, encoded.c_str(), kind, then);
+      return encoderJob(wave.c_str(), 0, -1, encoded.c_str(), kind, number, then);
     }
     case SampleKind::None:
       break;
@@ -90,10 +91,11 @@ void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamF
     }
     const int slot = jobs.begin();
     FILE* input = streamFor(sources[k]);
-    jobs.submit(sampleJob(input, sources[k].position, slot, kind, [this, writeNext](const std::string& encoded) {
+    const auto append = [this, writeNext](const std::string& encoded) {
       position_ += appendFile(data_.stream(), encoded);
       writeNext();
-    }));
+    };
+    jobs.submit(sampleJob(input, sources[k].position, static_cast<int>(k), slot, kind, append));
   }
   jobs.finish();
 }
