@@ -7,11 +7,11 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 6 --target uncrunch >/dev/null
+cmake --build "$build" -j 6 --target uncrunch support-jobs >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/uncrunch-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 c++ -std=c++17 -O2 -I"$top" -I"$top/tools/uncrunch" -I"$top/tests/builders" \
   "$top/bench/uncrunch_bench.cpp" "$top/tools/uncrunch/decrunch.cpp" \
-  "$top/support/byteview.cpp" "$top/support/diagnostics.cpp" "$top/support/process.cpp" \
+  "$build/support/libsupport-jobs.a" "$build/support/libsupport-core.a" -lpthread \
   -o "$work/uncrunch_bench"
 "$work/uncrunch_bench" "$build/bin/uncrunch" "$work" "${1:-64}"

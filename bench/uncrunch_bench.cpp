@@ -15,7 +15,7 @@
 
 #include "crunch.h"
 #include "decrunch.h"
-#include "support/process.h"
+#include "support/jobs/process.h"
 
 namespace {
 

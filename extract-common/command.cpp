@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "extract-common/encoder.h"
-#include "support/diagnostics.h"
-#include "support/process.h"
-#include "support/sound_verify.h"
+#include "support/core/diagnostics.h"
+#include "support/jobs/process.h"
+#include "support/sound/sound_verify.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "extract-common/encoder.h"
-#include "support/byteio.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/written_file.h"
+#include "support/core/byteio.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/core/written_file.h"
 
 namespace {
 

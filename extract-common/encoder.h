@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/jobs.h"
-#include "support/written_file.h"
+#include "support/core/written_file.h"
+#include "support/jobs/job_runner.h"
 
 // How the tools of the front end report a file they cannot create or write,
 // and a file of their own (an encoder's output) that they cannot read back.

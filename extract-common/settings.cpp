@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "extract-common/encoder.h"
-#include "support/jobs.h"
+#include "support/jobs/job_options.h"
 
 EncoderSettings encoderSettings = {
     24,              // mp3MinBitrate

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 namespace fuzzing {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "harness.h"
-#include "support/pcm.h"
-#include "support/sound_compare.h"
+#include "support/sound/pcm.h"
+#include "support/sound/sound_compare.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
-#include "support/written_file.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
+#include "support/core/written_file.h"
 #include "tools/respack/resource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

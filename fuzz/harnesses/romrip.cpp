@@ -8,9 +8,9 @@
 #include <string>
 
 #include "harness.h"
-#include "support/input_file.h"
-#include "support/resource_files.h"
-#include "support/resource_io.h"
+#include "support/core/input_file.h"
+#include "support/resource/resource_files.h"
+#include "support/resource/resource_io.h"
 #include "tools/romrip/extract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

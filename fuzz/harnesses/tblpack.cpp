@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "support/input_file.h"
-#include "support/written_file.h"
+#include "support/core/input_file.h"
+#include "support/core/written_file.h"
 #include "tools/tblpack/datafile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/sound_decoder.h"
+#include "support/sound/sound_decoder.h"
 
 struct RealEncoder {
   const char* mode;

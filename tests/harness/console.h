@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 namespace harness {
 

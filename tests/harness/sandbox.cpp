@@ -20,8 +20,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/process.h"
-#include "support/sound_compare.h"
+#include "support/jobs/process.h"
+#include "support/sound/sound_compare.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/pcm.h"
-#include "support/sound_decoder.h"
+#include "support/sound/pcm.h"
+#include "support/sound/sound_decoder.h"
 
 namespace harness {
 

@@ -10,7 +10,7 @@
 
 #include "bytes.h"
 #include "sandbox.h"
-#include "support/process.h"
+#include "support/jobs/process.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bytes.h"
 #include "extract-common/encoder.h"
 #include "sandbox.h"
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 void printUsage(const char* name) {
   std::printf("usage of %s\n", name);

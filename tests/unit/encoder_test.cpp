@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "extract-common/encoder.h"
-#include "support/diagnostics.h"
-#include "support/jobs.h"
+#include "support/core/diagnostics.h"
+#include "support/jobs/job_options.h"
 
 void printUsage(const char* name) {
   std::printf("usage of %s\n", name);

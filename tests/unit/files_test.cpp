@@ -15,14 +15,14 @@
 
 #include "faults.h"
 #include "sandbox.h"
-#include "support/byteio.h"
-#include "support/diagnostics.h"
-#include "support/directory_lock.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
-#include "support/interruption.h"
-#include "support/process.h"
-#include "support/written_file.h"
+#include "support/core/byteio.h"
+#include "support/core/diagnostics.h"
+#include "support/core/directory_lock.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
+#include "support/core/interruption.h"
+#include "support/core/written_file.h"
+#include "support/jobs/process.h"
 
 namespace {
 

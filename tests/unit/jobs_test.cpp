@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "sandbox.h"
-#include "support/diagnostics.h"
-#include "support/jobs.h"
-#include "support/process.h"
+#include "support/core/diagnostics.h"
+#include "support/jobs/job_runner.h"
+#include "support/jobs/process.h"
 
 namespace {
 

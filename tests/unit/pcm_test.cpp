@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bytes.h"
-#include "support/pcm.h"
+#include "support/sound/pcm.h"
 #include "wave.h"
 
 namespace {

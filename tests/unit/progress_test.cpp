@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "support/progress.h"
+#include "support/core/progress.h"
 #include "terminal.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "console.h"
 #include "crc32_patch.h"
 #include "sandbox.h"
-#include "support/crc32.h"
-#include "support/resource_files.h"
-#include "support/resource_io.h"
+#include "support/resource/crc32.h"
+#include "support/resource/resource_files.h"
+#include "support/resource/resource_io.h"
 
 using harness::console;
 using harness::contentsOf;
@@ -157,7 +157,7 @@ TEST_F(ResourceIo, CopiesStopAtTheFirstShortRead) {
   Stream in = streamOf("abc");
   Stream out(std::tmpfile());
   uint32_t copied = 0;
-  const auto run = console([&] { copied = copy_bytes(in.get(), out.get(), 10); });
+  const auto run = console([&] { copied = copy_resource_bytes(in.get(), out.get(), 10); });
   EXPECT_EQ(copied, 3u);
   EXPECT_EQ(run.err, "read_byte - unexpected EOF\n");  // once, not for each missing byte
   EXPECT_EQ(contentsOf(out.get()), "abc");
@@ -165,7 +165,7 @@ TEST_F(ResourceIo, CopiesStopAtTheFirstShortRead) {
   Stream counted = streamOf("xy");
   Stream counter(std::tmpfile());
   uint16_t written = 65534;
-  const auto run2 = console([&] { copied = copy_cbytes(counted.get(), counter.get(), 2, written); });
+  const auto run2 = console([&] { copied = copy_resource_cbytes(counted.get(), counter.get(), 2, written); });
   EXPECT_EQ(copied, 2u);
   EXPECT_EQ(written, 0);
   EXPECT_EQ(run2.err, "");

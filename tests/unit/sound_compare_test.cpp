@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "support/sound_compare.h"
+#include "support/sound/sound_compare.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "bytes.h"
 #include "sandbox.h"
-#include "support/sound_verify.h"
+#include "support/sound/sound_verify.h"
 #include "wave.h"
 
 namespace {

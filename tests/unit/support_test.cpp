@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "support/byteio.h"
-#include "support/byteview.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/process.h"
 #include "sandbox.h"
+#include "support/core/byteio.h"
+#include "support/core/byteview.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/jobs/process.h"
 
 namespace {
 

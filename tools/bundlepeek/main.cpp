@@ -4,8 +4,8 @@
 #include <string>
 
 #include "pakfile.h"
-#include "support/command_options.h"
-#include "support/diagnostics.h"
+#include "support/core/command_options.h"
+#include "support/core/diagnostics.h"
 
 namespace {
 

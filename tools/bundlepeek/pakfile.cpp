@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/byteview.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
-#include "support/progress.h"
-#include "support/unsafe_names.h"
-#include "support/written_file.h"
+#include "support/core/byteview.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
+#include "support/core/progress.h"
+#include "support/core/unsafe_names.h"
+#include "support/core/written_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/input_file.h"
+#include "support/core/input_file.h"
 
 class PakFile {
  public:

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "support/byteio.h"
-#include "support/byteview.h"
-#include "support/diagnostics.h"
-#include "support/input_file.h"
+#include "support/core/byteio.h"
+#include "support/core/byteview.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
 
 std::vector<ClusterEntry> readClusterIndex(FILE* input, uint32_t count, uint64_t fileSize) {
   if (8 + 8 * uint64_t{count} > fileSize) {

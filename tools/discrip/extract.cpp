@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 namespace {
 
@@ -62,11 +62,11 @@ uint16_t imageWord(FILE* image) {
 }
 
 void copyOrEnd(FILE* image, FILE* out, uint32_t count) {
-  if (copy_bytes(image, out, count) != count) exitProgram(1);
+  if (copy_resource_bytes(image, out, count) != count) exitProgram(1);
 }
 
 void copyCountedOrEnd(FILE* image, FILE* out, uint32_t count, uint16_t& written) {
-  if (copy_cbytes(image, out, count, written) != count) exitProgram(1);
+  if (copy_resource_cbytes(image, out, count, written) != count) exitProgram(1);
 }
 
 // Reads and checks the 5-byte header; the length it gives governs the copy.

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "extract.h"
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 LflIndex lflIndex;
 

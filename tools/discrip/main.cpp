@@ -7,12 +7,12 @@
 
 #include "extract.h"
 #include "lfl.h"
-#include "support/command_options.h"
-#include "support/crc32.h"
-#include "support/diagnostics.h"
-#include "support/input_file.h"
-#include "support/resource_files.h"
-#include "support/resource_io.h"
+#include "support/core/command_options.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
+#include "support/resource/crc32.h"
+#include "support/resource/resource_files.h"
+#include "support/resource/resource_io.h"
 #include "tables.h"
 
 namespace {

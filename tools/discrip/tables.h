@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/resource_io.h"
-#include "support/resource_tables.h"
+#include "support/resource/resource_io.h"
+#include "support/resource/resource_tables.h"
 
 // One supported image, so one offset and one length per record.
 using ResourceRecord = BasicResourceRecord<1>;

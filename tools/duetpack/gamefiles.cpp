@@ -2,8 +2,8 @@
 #include "gamefiles.h"
 
 #include "music_table.h"
-#include "support/diagnostics.h"
-#include "support/input_file.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
 
 std::string speechClusterPath(int cd, const char* extension) {
   return "SPEECH/SPEECH" + std::to_string(cd) + "." + extension;

@@ -8,10 +8,10 @@
 #include "gamefiles.h"
 #include "music.h"
 #include "speech.h"
-#include "support/command_options.h"
-#include "support/diagnostics.h"
-#include "support/directory_lock.h"
-#include "support/jobs.h"
+#include "support/core/command_options.h"
+#include "support/core/diagnostics.h"
+#include "support/core/directory_lock.h"
+#include "support/jobs/job_runner.h"
 
 namespace {
 

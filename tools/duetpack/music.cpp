@@ -6,7 +6,7 @@
 
 #include "gamefiles.h"
 #include "music_table.h"
-#include "support/interruption.h"
+#include "support/core/interruption.h"
 
 // A track that stands more than once in the table is encoded again to the
 // same output; the runner starts that job only after the earlier one ended.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "extract-common/encoder.h"
-#include "support/jobs.h"
+#include "support/jobs/job_runner.h"
 
 // Encodes each present "MUSIC/<name>.WAV" of the table, in table order, into
 // "MUSIC/<name>.MP3" or "MUSIC/<name>.OGG"; the encoder writes the output

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "gamefiles.h"
-#include "support/byteio.h"
-#include "support/byteview.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
-#include "support/written_file.h"
+#include "support/core/byteio.h"
+#include "support/core/byteview.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
+#include "support/core/written_file.h"
 #include "unpack.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "extract-common/encoder.h"
-#include "support/jobs.h"
+#include "support/jobs/job_runner.h"
 
 // The temporary files of the speech pass with `slots` job slots.
 std::vector<std::string> speechTemporaries(const char* encoderOutput, int slots);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/byteview.h"
-#include "support/diagnostics.h"
-#include "support/input_file.h"
+#include "support/core/byteview.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
 
 namespace {
 

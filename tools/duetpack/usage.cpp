@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "extract-common/encoder.h"
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params>\n", name);

@@ -10,8 +10,8 @@
 
 #include "entry.h"
 #include "output.h"
-#include "support/command_options.h"
-#include "support/diagnostics.h"
+#include "support/core/command_options.h"
+#include "support/core/diagnostics.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // enumerators they stand for.
 #include "maps.h"
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 const StringPair platformMap[] = {
     {"3DO", "kPlatformUnknown"},

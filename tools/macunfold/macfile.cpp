@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "support/diagnostics.h"
-#include "support/input_file.h"
-#include "support/written_file.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
+#include "support/core/written_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "support/byteview.h"
+#include "support/core/byteview.h"
 
 constexpr uint32_t kRecordSize = 40;
 constexpr size_t kNameSize = 32;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "macfile.h"
-#include "support/byteview.h"
-#include "support/command_options.h"
-#include "support/diagnostics.h"
-#include "support/input_file.h"
-#include "support/progress.h"
-#include "support/unsafe_names.h"
+#include "support/core/byteview.h"
+#include "support/core/command_options.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
+#include "support/core/progress.h"
+#include "support/core/unsafe_names.h"
 
 namespace {
 

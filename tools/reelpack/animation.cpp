@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "support/byteio.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
-#include "support/jobs.h"
+#include "support/core/byteio.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
+#include "support/jobs/job_runner.h"
 #include "tracks.h"
 #include "wav.h"
 

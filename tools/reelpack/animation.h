@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "chunkio.h"
-#include "support/input_file.h"
-#include "support/written_file.h"
+#include "support/core/input_file.h"
+#include "support/core/written_file.h"
 
 class JobRunner;
 

@@ -5,10 +5,10 @@
 #include <cstdarg>
 #include <vector>
 
-#include "support/byteio.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
+#include "support/core/byteio.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
 
 namespace reel {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 namespace reel {
 

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "animation.h"
-#include "support/command_options.h"
-#include "support/diagnostics.h"
-#include "support/directory_lock.h"
-#include "support/files.h"
-#include "support/input_file.h"
-#include "support/jobs.h"
-#include "support/written_file.h"
+#include "support/core/command_options.h"
+#include "support/core/diagnostics.h"
+#include "support/core/directory_lock.h"
+#include "support/core/files.h"
+#include "support/core/input_file.h"
+#include "support/core/written_file.h"
+#include "support/jobs/job_runner.h"
 #include "tracks.h"
 #include "wav.h"
 

@@ -2,7 +2,7 @@
 // the raw sample bytes of every track chunk appended to its track file.
 #include "tracks.h"
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 namespace reel {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "chunkio.h"
-#include "support/interruption.h"
-#include "support/written_file.h"
+#include "support/core/interruption.h"
+#include "support/core/written_file.h"
 
 namespace reel {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "chunkio.h"
-#include "support/byteio.h"
-#include "support/diagnostics.h"
-#include "support/input_file.h"
-#include "support/interruption.h"
-#include "support/process.h"
-#include "support/written_file.h"
+#include "support/core/byteio.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
+#include "support/core/interruption.h"
+#include "support/core/written_file.h"
+#include "support/jobs/process.h"
 #include "tracks.h"
 
 namespace reel {

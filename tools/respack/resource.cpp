@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "support/byteio.h"
-#include "support/input_file.h"
+#include "support/core/byteio.h"
+#include "support/core/input_file.h"
 
 ResourceTrailer readTrailer(FILE* input, uint64_t fileSize) {
   fseeko(input, static_cast<off_t>(fileSize - kTrailerSize), SEEK_SET);

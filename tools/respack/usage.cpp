@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "extract-common/encoder.h"
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void extractRoomOrScript(FILE* image, FILE* out, const ResourceRecord& record) {
         "extract_resource - length mismatch while extracting room/script resource (was %04X, should be %04X)", length,
         res_length(record));
   if (fseeko(image, -2, SEEK_CUR) != 0) failedCheck("the image can seek back to the length word");
-  copy_bytes(image, out, length);
+  copy_resource_bytes(image, out, length);
 }
 
 // Tile graphics: a tile count n (0 meaning 257), then runs that cover
@@ -53,9 +53,9 @@ void extractGraphics(FILE* image, FILE* out, const ResourceRecord& record) {
     const uint8_t c = copyByte(image, out);
     const uint32_t k = c & 0x7F;
     if (c & 0x80) {
-      copy_bytes(image, out, k);
+      copy_resource_bytes(image, out, k);
     } else if (k > 0) {
-      copy_bytes(image, out, 1);
+      copy_resource_bytes(image, out, 1);
     }
     covered += k;
   }
@@ -84,7 +84,7 @@ void extractSound(FILE* image, FILE* out, const ResourceRecord& record) {
     for (;;) {
       const uint8_t c = copyByte(image, out);
       if (isEndMark(c)) break;
-      copy_bytes(image, out, c <= 0x0F ? 4 : 1);
+      copy_resource_bytes(image, out, c <= 0x0F ? 4 : 1);
     }
   } else {
     fail("extract_resource - unknown sound type %i/%i detected", a, b);
@@ -99,7 +99,7 @@ void extract_resource(FILE* image, FILE* out, const ResourceRecord* record) {
   const uint16_t length = res_length(*record);
   switch (record->type) {
     case kGlobdata:
-      copy_bytes(image, out, length);
+      copy_resource_bytes(image, out, length);
       break;
     case kRoom:
     case kScript:
@@ -112,7 +112,7 @@ void extract_resource(FILE* image, FILE* out, const ResourceRecord* record) {
     case 11:
     case 12:
       write_word(out, length + 2u);
-      copy_bytes(image, out, length);
+      copy_resource_bytes(image, out, length);
       break;
     case kGraphics1:
     case kGraphics2:

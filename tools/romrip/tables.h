@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/resource_io.h"
-#include "support/resource_tables.h"
+#include "support/resource/resource_io.h"
+#include "support/resource/resource_tables.h"
 
 // Offsets and lengths per release, in the order of version_index: USA,
 // Europe, Sweden, France. Offsets count from the first byte after the

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "datafile.h"
-#include "support/jobs.h"
+#include "support/jobs/job_options.h"
 #include "usage.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/sound_decoder.h"
+#include "support/sound/sound_decoder.h"
 
 struct EncoderMode {
   const char* word;                // "--mp3", "--ogg" or "--flac"

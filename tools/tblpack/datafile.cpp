@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "support/byteio.h"
-#include "support/byteview.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
+#include "support/core/byteio.h"
+#include "support/core/byteview.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
 
 void checkTableHeader(FILE* table) {
   char tag[4] = {};

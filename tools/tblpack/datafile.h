@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "editions.h"
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 constexpr const char* kTableFile = "queen.tbl";
 constexpr const char* kOutputFile = "queen.1c";

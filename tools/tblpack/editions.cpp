@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "datafile.h"
-#include "support/byteio.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
-#include "support/written_file.h"
+#include "support/core/byteio.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
+#include "support/core/written_file.h"
 
 // queen.1c is written under a temporary name: an earlier one stays until
 // the new one is whole.

@@ -1,7 +1,7 @@
 // The usage text of tblpack.
 #include <cstdio>
 
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 #include "usage.h"
 
 void printUsageText(const char* name) {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "support/byteview.h"
+#include "support/core/byteview.h"
 
 // The smallest crunched file: the first bit word and the unpacked length.
 constexpr uint64_t kTrailerSize = 8;

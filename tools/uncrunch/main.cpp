@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "decrunch.h"
-#include "support/command_options.h"
-#include "support/diagnostics.h"
-#include "support/input_file.h"
-#include "support/written_file.h"
+#include "support/core/command_options.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
+#include "support/core/written_file.h"
 
 namespace {
 

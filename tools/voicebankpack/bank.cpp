@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "support/byteio.h"
-#include "support/diagnostics.h"
-#include "support/input_file.h"
-#include "support/pathname.h"
+#include "support/core/byteio.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
+#include "support/core/pathname.h"
 
 namespace {
 

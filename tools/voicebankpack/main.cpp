@@ -10,14 +10,14 @@
 #include "extract-common/command_line.h"
 #include "extract-common/encoder.h"
 #include "output.h"
-#include "support/command_options.h"
-#include "support/diagnostics.h"
-#include "support/directory_lock.h"
-#include "support/files.h"
-#include "support/input_file.h"
-#include "support/jobs.h"
-#include "support/pathname.h"
-#include "support/unsafe_names.h"
+#include "support/core/command_options.h"
+#include "support/core/diagnostics.h"
+#include "support/core/directory_lock.h"
+#include "support/core/files.h"
+#include "support/core/input_file.h"
+#include "support/core/pathname.h"
+#include "support/core/unsafe_names.h"
+#include "support/jobs/job_runner.h"
 
 namespace {
 

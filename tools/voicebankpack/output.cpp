@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "support/byteio.h"
-#include "support/diagnostics.h"
-#include "support/filecopy.h"
-#include "support/input_file.h"
-#include "support/jobs.h"
+#include "support/core/byteio.h"
+#include "support/core/diagnostics.h"
+#include "support/core/filecopy.h"
+#include "support/core/input_file.h"
+#include "support/jobs/job_runner.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "bank.h"
 #include "extract-common/encoder.h"
-#include "support/jobs.h"
-#include "support/written_file.h"
+#include "support/core/written_file.h"
+#include "support/jobs/job_runner.h"
 
 // Samples are copied to these before they are encoded.
 constexpr const char* kRawTemporary = "tempfile.raw";

@@ -3,7 +3,7 @@
 
 #include "extract-common/encoder.h"
 #include "extract-common/usage_text.h"
-#include "support/diagnostics.h"
+#include "support/core/diagnostics.h"
 
 void printUsageText(const char* name) {
   printEncoderUsageText(name, "\nUsage: %s <params> [<file> | mac]\n");

@@ -1,0 +1,24 @@
+// The command lines that every tool answers alike: help and version.
+#include "support/core/command_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "support/core/diagnostics.h"
+
+// PACKAGE_NAME and PACKAGE_VERSION come from the project in CMakeLists.txt,
+// which the package takes them from too.
+void answerHelpOrVersion(int argc, char** argv, const char* program, UsageText usage) {
+  if (argc != 2) {
+    return;
+  }
+  const char* arg = argv[1];
+  if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+    usage(argv[0]);
+    exitProgram(0);
+  }
+  if (std::strcmp(arg, "--version") == 0) {
+    std::printf("%s (%s) %s\n", program, PACKAGE_NAME, PACKAGE_VERSION);
+    exitProgram(0);
+  }
+}

@@ -1,0 +1,154 @@
+// A status line for long runs, on the terminal of standard error.
+#include "support/core/progress.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+const char kClear[] = "\r\x1b[K";  // to the start of the line, and clear it to its end
+
+// The one status line of the process, shared by the Progress that shows it,
+// the tool's streams and the exit.
+struct StatusLine {
+  // Standard error's terminal, kept aside: while an encoder job is prepared,
+  // descriptors 1 and 2 point at the job's capture files.
+  int terminal = -1;
+  bool shown = false;
+  // The last byte that the tool wrote to a terminal ended a line. Where it
+  // did not, a line of the tool's is unfinished and no status line is drawn
+  // over it.
+  bool atLineStart = true;
+};
+StatusLine line;
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void clearShown() {
+  if (line.shown) {
+    writeAll(line.terminal, kClear, sizeof kClear - 1);
+    line.shown = false;
+  }
+}
+
+// Writes of the tool's standard output and standard error. What reaches a
+// terminal clears the status line first.
+ssize_t writeConsole(void* cookie, const char* data, size_t size) {
+  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+  const bool terminal = isatty(fd) != 0;
+  if (terminal) clearShown();
+  if (!writeAll(fd, data, size)) return 0;  // a stream error, as a failed write would give
+  if (terminal && size > 0) line.atLineStart = data[size - 1] == '\n';
+  return static_cast<ssize_t>(size);
+}
+
+FILE* consoleStream(FILE* original, int fd, int mode) {
+  std::fflush(original);
+  cookie_io_functions_t io{};
+  io.write = writeConsole;
+  FILE* stream = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), "w", io);
+  if (!stream) return original;
+  setvbuf(stream, nullptr, mode, mode == _IONBF ? 0 : BUFSIZ);
+  return stream;
+}
+
+// Once, when the first line is shown: the tool's streams pass through
+// writeConsole from then on (buffered as before), and the exit, which runs
+// no destructors of the tool's objects, clears the line.
+void watchConsole() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  stdout = consoleStream(stdout, 1, isatty(1) ? _IOLBF : _IOFBF);
+  stderr = consoleStream(stderr, 2, _IONBF);
+  std::atexit(clearShown);
+}
+
+// Minutes and seconds, with hours in front from the first hour on.
+std::string clockText(std::chrono::seconds time) {
+  const long long s = time.count();
+  char text[32];
+  if (s >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+Progress::Progress(const char* unit, uint64_t total) : unit_(unit), total_(total), start_(Clock::now()) {
+  lastDraw_ = start_;
+  if (line.terminal >= 0 || isatty(2) == 0) return;
+  line.terminal = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  if (line.terminal < 0) return;
+  shows_ = true;
+  watchConsole();
+  draw();
+}
+
+Progress::~Progress() {
+  if (!shows_) return;
+  clearShown();
+  close(line.terminal);
+  line.terminal = -1;
+}
+
+void Progress::advance() {
+  ++done_;
+  if (shows_ && Clock::now() - lastDraw_ >= kRedrawInterval) draw();
+}
+
+// "3/10 sounds (30%), 0:04 elapsed, 0:09 left", cut to the terminal's width.
+void Progress::draw() {
+  if (!line.atLineStart) return;
+  const Clock::time_point now = Clock::now();
+  lastDraw_ = now;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - start_);
+  const uint64_t done = done_ < total_ ? done_ : total_;
+  char counts[96];
+  std::snprintf(counts, sizeof counts, "%llu/%llu %s (%llu%%)", static_cast<unsigned long long>(done),
+                static_cast<unsigned long long>(total_), unit_,
+                static_cast<unsigned long long>(total_ > 0 ? done * 100 / total_ : 0));
+  std::string text = counts;
+  text += ", " + clockText(elapsed) + " elapsed";
+  if (done > 0) {  // the items left at the pace so far
+    const double seconds = std::chrono::duration<double>(now - start_).count() * static_cast<double>(total_ - done) /
+                           static_cast<double>(done);
+    text += ", " + clockText(std::chrono::seconds(static_cast<long long>(seconds))) + " left";
+  }
+  winsize size{};
+  if (ioctl(line.terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col) {
+    text.resize(size.ws_col - 1u);  // a full row would wrap, and "\r" then returns to the wrong one
+  }
+  const std::string drawn = "\r" + text + "\x1b[K";
+  writeAll(line.terminal, drawn.data(), drawn.size());
+  line.shown = true;
+}
+
+void clearProgressLineInHandler() {
+  if (line.shown && line.terminal >= 0) {
+    const ssize_t ignored = write(line.terminal, kClear, sizeof kClear - 1);
+    (void)ignored;
+  }
+}
+
+void clearProgressLine() { clearShown(); }

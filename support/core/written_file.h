@@ -1,0 +1,81 @@
+// The files a run writes: its outputs, whole or not at all, and its
+// fixed-name temporary files; and the one way in which a failure to create
+// or to write one of them ends the run.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/core/diagnostics.h"
+#include "support/core/interruption.h"
+
+class WrittenFile {
+ public:
+  enum Status {
+    Open,
+    CannotCreate,  // errno tells why (error())
+    NotRegular,    // members only: a directory, device or pipe stands there, left untouched
+    IsInput,       // members only: the name leads to the container being read, left untouched
+  };
+
+  WrittenFile() = default;
+
+  // An output: written under a temporary name of this run beside `path`,
+  // in its directory, and renamed over it by commit(); so a file standing
+  // under `path` stays byte for byte as it was until the new one is whole,
+  // and the temporary goes however the run ends. Through a link the file it
+  // leads to is replaced. A device or pipe standing at `path` is written
+  // directly. With a form, a failure ends the run in that form.
+  static WrittenFile output(const std::string& path, const FailureForm* form = nullptr);
+
+  // An output for a member of `container`: as output(), but only a regular
+  // file (or nothing) may stand at `path`, and never the container itself.
+  static WrittenFile member(const std::string& path, const struct stat& container);
+
+  // A fixed-name temporary file, written from its start under its own name.
+  // A regular file of that name with no other link is written over in place
+  // and cut to length by commit(): ext4 flushes a file emptied on opening
+  // when it is closed, and removing a file frees its pages only to take new
+  // ones, costs the sound tools would pay once per sound. A file with
+  // further links is removed first, so that they keep their contents.
+  static WrittenFile scratch(const std::string& path, const FailureForm* form = nullptr);
+
+  ~WrittenFile();
+  WrittenFile(WrittenFile&& other) noexcept;
+  WrittenFile& operator=(WrittenFile&& other) noexcept;
+  WrittenFile(const WrittenFile&) = delete;
+  WrittenFile& operator=(const WrittenFile&) = delete;
+
+  Status status() const { return status_; }
+  // Created, and not yet committed or abandoned.
+  bool isOpen() const { return stream_ != nullptr; }
+  int error() const { return error_; }
+  const std::string& path() const { return path_; }
+  // Open for writing and reading, so that a format can be patched in place.
+  FILE* stream() const { return stream_; }
+
+  // Flushes, checks every write and the close, and puts the file in place.
+  // False when anything failed; an output's temporary is then removed. With
+  // a form, a failure ends the run in that form instead.
+  bool commit();
+
+ private:
+  // An output at `path` to be put where `target` is; `existing` is what
+  // stands there, or null.
+  static WrittenFile replacing(const std::string& path, const std::string& target, const struct stat* existing,
+                               const FailureForm* form);
+  void abandon();
+  bool fail(const char* format, int error);
+
+  std::string path_;         // as the caller named it
+  std::string target_;       // the name the file takes (a link's target)
+  std::string temporary_;    // an output's name until commit(); empty when written directly
+  FILE* stream_ = nullptr;
+  const FailureForm* form_ = nullptr;
+  Status status_ = CannotCreate;
+  int error_ = 0;
+  KeptForRemoval kept_;      // the temporary
+  bool cutAtCommit_ = false;
+};

@@ -1,0 +1,28 @@
+// Why a program failed, in words: kept apart from starting programs, so that
+// a stand-in for the process helper can replace that alone.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "support/jobs/process.h"
+
+std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) {
+  switch (end.kind) {
+    case ProgramEnd::NotStarted:
+      if (end.number == ENOENT) {
+        return program + (program.find('/') == std::string::npos ? " was not found on the search path"
+                                                                  : " was not found");
+      }
+      return program + " could not be started: " + std::strerror(end.number);
+    case ProgramEnd::Killed:
+      return program + " was killed by signal " + std::to_string(end.number);
+    case ProgramEnd::Exited:
+      break;
+  }
+  return program + " ended with status " + std::to_string(end.number);
+}
+
+void printWhyProgramFailed(const std::string& program, const ProgramEnd& end) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", whyProgramFailed(program, end).c_str());
+}

@@ -1,0 +1,150 @@
+// Console messages, byte readers and writers of the resource extractors.
+#include "support/resource/resource_io.h"
+
+#include <sys/types.h>
+
+#include <cstdarg>
+
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
+
+int32_t version_index = 0;
+
+namespace {
+
+ResourceIoForm form = ResourceIoForm::Plain;
+
+// Standard output is flushed before a message on standard error, so that
+// the two keep their order when both go to one place.
+void printLine(FILE* stream, const char* format, va_list args) {
+  if (stream == stderr) std::fflush(stdout);
+  std::vfprintf(stream, format, args);
+  std::fputc('\n', stream);
+}
+
+// One byte, or -1 after reporting the short read under the reader's name.
+int readOne(FILE* stream, const char* reader) {
+  const int c = std::getc(stream);
+  if (c == EOF) {
+    checkShortRead(stream);
+    check(false, "%s - unexpected EOF", reader);
+  }
+  return c;
+}
+
+// Two bytes, low byte first; all ones when either is missing.
+uint16_t readTwo(FILE* stream, const char* reader) {
+  const int low = std::getc(stream);
+  const int high = low == EOF ? EOF : std::getc(stream);
+  if (high == EOF) {
+    checkShortRead(stream);
+    check(false, "%s - unexpected EOF", reader);
+    return 0xFFFF;
+  }
+  return static_cast<uint16_t>(low | high << 8);
+}
+
+}  // namespace
+
+void set_resource_io_form(ResourceIoForm newForm) { form = newForm; }
+ResourceIoForm resource_io_form() { return form; }
+
+void log_line(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  printLine(stdout, format, args);
+  va_end(args);
+}
+
+void fail(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  printLine(stderr, format, args);
+  va_end(args);
+  exitProgram(1);
+}
+
+void check(bool condition, const char* format, ...) {
+  if (condition) return;
+  va_list args;
+  va_start(args, format);
+  printLine(stderr, format, args);
+  va_end(args);
+  if (form == ResourceIoForm::Complemented) exitProgram(1);
+}
+
+uint8_t read_byte(FILE* stream) { return static_cast<uint8_t>(readOne(stream, "read_byte")); }
+uint16_t read_word(FILE* stream) { return readTwo(stream, "read_word"); }
+
+void write_byte(FILE* stream, uint32_t value) {
+  const uint32_t mask = form == ResourceIoForm::Complemented ? 0xFF : 0x00;
+  std::putc(static_cast<int>((value ^ mask) & 0xFF), stream);
+}
+
+void write_word(FILE* stream, uint32_t value) {
+  write_byte(stream, value);
+  write_byte(stream, value >> 8);
+}
+
+void write_dword(FILE* stream, uint32_t value) {
+  write_word(stream, value);
+  write_word(stream, value >> 16);
+}
+
+uint8_t read_cbyte(FILE* stream, uint16_t& count) {
+  const int c = readOne(stream, "read_cbyte");
+  count = static_cast<uint16_t>(count + 1);
+  return static_cast<uint8_t>(c);
+}
+
+uint16_t read_cword(FILE* stream, uint16_t& count) {
+  const uint16_t value = readTwo(stream, "read_cword");
+  count = static_cast<uint16_t>(count + 2);
+  return value;
+}
+
+void write_cbyte(FILE* stream, uint32_t value, uint16_t& count) {
+  write_byte(stream, value);
+  count = static_cast<uint16_t>(count + 1);
+}
+
+void write_cword(FILE* stream, uint32_t value, uint16_t& count) {
+  write_word(stream, value);
+  count = static_cast<uint16_t>(count + 2);
+}
+
+void write_cdword(FILE* stream, uint32_t value, uint16_t& count) {
+  write_dword(stream, value);
+  count = static_cast<uint16_t>(count + 4);
+}
+
+uint32_t copy_resource_bytes(FILE* from, FILE* to, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const int c = readOne(from, "read_byte");
+    if (c == EOF) return i;
+    write_byte(to, static_cast<uint32_t>(c));
+  }
+  return count;
+}
+
+uint32_t copy_resource_cbytes(FILE* from, FILE* to, uint32_t count, uint16_t& written) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const int c = readOne(from, "read_cbyte");
+    if (c == EOF) return i;
+    write_cbyte(to, static_cast<uint32_t>(c), written);
+  }
+  return count;
+}
+
+size_t version_slot(size_t versions) {
+  if (version_index < 0 || static_cast<size_t>(version_index) >= versions) {
+    failedCheck("version_index names one of the table's versions");
+  }
+  return static_cast<size_t>(version_index);
+}
+
+void seek_to(FILE* stream, uint64_t position) {
+  if (position > INT64_MAX || fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0) {
+    failedCheck("the input can seek to the resource");
+  }
+}

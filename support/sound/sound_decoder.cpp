@@ -1,0 +1,92 @@
+// Decoding an encoded sound with its codec's own decoder.
+#include "support/sound/sound_decoder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "support/jobs/process.h"
+
+namespace {
+
+// Each decoder writes a WAVE file to standard output and keeps quiet.
+// lame is told that its input is MP3: by its name alone it reads an MPEG
+// 2.5 stream without the .mp3 extension only in part.
+std::vector<std::string> decoderCommand(Codec codec, const std::string& encodedPath) {
+  switch (codec) {
+    case Codec::Mp3:
+      return {"lame", "--quiet", "--mp3input", "--decode", encodedPath, "-"};
+    case Codec::Vorbis:
+      return {"oggdec", "--quiet", "--output=-", encodedPath};
+    case Codec::Flac:
+      return {"flac", "--silent", "--decode", "--stdout", encodedPath};
+  }
+  return {};
+}
+
+// A descriptor that no other started program inherits.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads the pipe to its end, or until more than `limit` bytes came.
+bool readPipe(int fd, size_t limit, std::vector<uint8_t>& bytes) {
+  uint8_t piece[1 << 15];
+  for (;;) {
+    const ssize_t got = read(fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return true;
+    if (bytes.size() + static_cast<size_t>(got) > limit) return false;
+    bytes.insert(bytes.end(), piece, piece + got);
+  }
+}
+
+}  // namespace
+
+std::string decodeSound(Codec codec, const std::string& encodedPath, size_t limit, PcmSound& sound) {
+  const std::vector<std::string> command = decoderCommand(codec, encodedPath);
+  const std::string& program = command.at(0);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    return "no pipe for the output of " + program;
+  }
+  Descriptor output(ends[0]);
+  Descriptor input(ends[1]);
+  const Descriptor nothing(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (nothing.get() < 0) {
+    return "/dev/null cannot be opened for the messages of " + program;
+  }
+  const int pid = startProgram(command, input.get(), nothing.get());
+  input.reset();  // the decoder holds the only writing end: its end is the pipe's
+  if (pid < 0) {
+    return program + " could not be started";
+  }
+  std::vector<uint8_t> wave;
+  const bool whole = readPipe(output.get(), limit, wave);
+  output.reset();  // a decoder that writes on after the limit ends on a broken pipe
+  ProgramEnd end;
+  collectProgram(pid, true, end);
+  if (!whole) {
+    return program + " decoded more than " + std::to_string(limit) + " bytes";
+  }
+  if (!end.succeeded()) {
+    const int status = end.kind == ProgramEnd::Exited ? end.number : -1;
+    return program + " could not decode it (status " + std::to_string(status) + ")";
+  }
+  const std::string bad = readWavePcm(ByteView(wave), sound);
+  return bad.empty() ? "" : "what " + program + " decoded is no PCM: " + bad;
+}
