@@ -5,29 +5,15 @@
 #include <string>
 
 #include "harness.h"
-#include "tools/reelpack/tracks.h"
-#include "tools/reelpack/wav.h"
 
 int reelpack_main(int argc, char** argv);
 
-namespace {
-
-// The track files and the WAV of a run cut short stay open in the tool's
-// tables until its next run; here they are closed with the run.
-struct TrackTables {
-  ~TrackTables() {
-    reel::resetAudioTracks();
-    reel::resetWavOutput();
-  }
-};
-
-}  // namespace
-
+// The track files and the WAV of a run cut short belong to its animation,
+// which goes as the run's end unwinds main.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool withIndex = data[0] & 1;
   fuzzing::run([&] {
-    const TrackTables tables;
     fuzzing::makeDirectory("in");
     fuzzing::makeDirectory("out");
     fuzzing::writeFile("in/anim.san", data + 1, size - 1);

@@ -193,10 +193,10 @@ bool takeIactChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t siz
   if (trackFlags == 0) {
     if (anim.hasAudio) refuseMixedAudio();
     anim.directStream = true;
-    decodeIactStream(in, size, anim.outDir, anim.name);
+    decodeIactStream(anim.wav, in, size, anim.outDir, anim.name);
   } else {
     if (anim.directStream) refuseMixedAudio();
-    captureImusChunk(in, size, anim.outDir, anim.name, trackFlags, frame);
+    captureImusChunk(anim.tracks, in, size, anim.outDir, anim.name, trackFlags, frame);
     anim.hasAudio = true;
     anim.fps = 12;
   }
@@ -207,7 +207,7 @@ bool takeIactChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t siz
 
 void takePsadChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t size) {
   if (anim.directStream) refuseMixedAudio();
-  capturePsadChunk(anim.input.stream(), size, anim.outDir, anim.name, frame);
+  capturePsadChunk(anim.tracks, anim.input.stream(), size, anim.outDir, anim.name, frame);
   skipPadByte(anim.input.stream(), size);
   info.psadBytes += paddedSize(size) + 8;
   anim.hasAudio = true;

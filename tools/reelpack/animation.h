@@ -14,6 +14,8 @@
 #include "chunkio.h"
 #include "support/core/input_file.h"
 #include "support/core/written_file.h"
+#include "tracks.h"
+#include "wav.h"
 
 class JobRunner;
 
@@ -42,6 +44,8 @@ struct Animation {
   bool hasAudio = false;      // a track chunk was captured
   bool directStream = false;  // a direct-stream chunk was decoded
   int fps = 0;                // 12 after an "IACT" track chunk, 10 after a "PSAD"; the latest decides
+  AudioTracks tracks;         // the captured tracks, without an index file
+  WavOutput wav;              // the sound taken out, without an index file
 
   // A run of one keeps these across frames for the frame objects and their
   // compressed form.

@@ -86,19 +86,17 @@ int main(int argc, char** argv) {
   if (anim.indexInput.isOpen()) anim.indexOutput = WrittenFile::output(paths.outputIndex(), &kFileFailure);
 
   copyHeader(anim);
-  resetAudioTracks();
-  resetWavOutput();
   {
     JobRunner jobs(jobCount);
     walkFrames(anim, jobs);
   }
 
   if (anim.hasAudio) {
-    decodeTrackFiles(paths.outputDir, paths.name);
-    mixTracks(paths.outputDir, paths.name, anim.frameCount, anim.fps);
+    decodeTrackFiles(anim.tracks, paths.outputDir, paths.name);
+    mixTracks(anim.wav, anim.tracks, paths.outputDir, paths.name, anim.frameCount, anim.fps);
   }
-  if (wavOutputOpen()) {
-    writeWavHeader(wavDataSize);
+  if (anim.wav.isOpen()) {
+    writeWavHeader(anim.wav);
     encodeWav(wavPath(paths.outputDir, paths.name));
   }
 

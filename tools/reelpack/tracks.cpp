@@ -6,8 +6,6 @@
 
 namespace reel {
 
-std::array<AudioTrack, kTrackSlots> _audioTracks;
-
 namespace {
 
 constexpr uint32_t kImus = fourcc("iMUS");
@@ -82,8 +80,8 @@ void readSaudHeader(BodyReader& body) {
 
 // The first free slot whose start frame and track number both differ from
 // the new track's. Free slots hold -1 and 0, so track number 0 finds none.
-AudioTrack* allocTrackSlot(int32_t trackId, int32_t frame) {
-  for (AudioTrack& track : _audioTracks) {
+AudioTrack* allocTrackSlot(AudioTracks& tracks, int32_t trackId, int32_t frame) {
+  for (AudioTrack& track : tracks) {
     if (!track.used && track.startFrame != frame && track.trackId != trackId) return &track;
   }
   return nullptr;
@@ -91,8 +89,8 @@ AudioTrack* allocTrackSlot(int32_t trackId, int32_t frame) {
 
 // The temporary file is named by start frame and track number: a second
 // track under the same pair would overwrite the first one's file.
-void checkNewTrackName(int32_t trackId, int32_t frame) {
-  for (const AudioTrack& track : _audioTracks) {
+void checkNewTrackName(const AudioTracks& tracks, int32_t trackId, int32_t frame) {
+  for (const AudioTrack& track : tracks) {
     if (track.used && track.startFrame == frame && track.trackId == trackId) {
       fatalError("failed check: track %d starts a second time in frame %d, where its temporary file is taken",
                  trackId, frame);
@@ -100,8 +98,8 @@ void checkNewTrackName(int32_t trackId, int32_t frame) {
   }
 }
 
-AudioTrack* findOpenTrack(int32_t trackId) {
-  for (AudioTrack& track : _audioTracks) {
+AudioTrack* findOpenTrack(AudioTracks& tracks, int32_t trackId) {
+  for (AudioTrack& track : tracks) {
     if (track.used && track.trackId == trackId && track.file.isOpen()) return &track;
   }
   return nullptr;
@@ -117,14 +115,14 @@ void checkChunkIndex(int32_t chunkIndex, int32_t trackId, int32_t chunkCount) {
 
 // The shared core of both chunk kinds; `body` holds the chunk's header (on
 // its first chunk) and its sample bytes.
-void appendTrackChunk(int32_t chunkIndex, int32_t trackId, int32_t frame, int32_t chunkCount, BodyReader& body,
-                      const std::string& outDir, const std::string& name, int32_t volume, int32_t pan,
-                      HeaderKind kind) {
+void appendTrackChunk(AudioTracks& tracks, int32_t chunkIndex, int32_t trackId, int32_t frame, int32_t chunkCount,
+                      BodyReader& body, const std::string& outDir, const std::string& name, int32_t volume,
+                      int32_t pan, HeaderKind kind) {
   AudioTrack* track = nullptr;
   if (chunkIndex == 0) {
     checkChunkIndex(chunkIndex, trackId, chunkCount);
-    checkNewTrackName(trackId, frame);
-    track = allocTrackSlot(trackId, frame);
+    checkNewTrackName(tracks, trackId, frame);
+    track = allocTrackSlot(tracks, trackId, frame);
     if (!track) failedCheck("audioTrack");
     track->startFrame = frame;
     track->trackId = trackId;
@@ -142,7 +140,7 @@ void appendTrackChunk(int32_t chunkIndex, int32_t trackId, int32_t frame, int32_
     track->kept = KeptForRemoval(path, Leftover::Temporary);
     track->file = WrittenFile::scratch(path, &kTrackFileFailure);
   } else {
-    track = findOpenTrack(trackId);
+    track = findOpenTrack(tracks, trackId);
     if (!track) failedCheck("audioTrack");
     checkChunkIndex(chunkIndex, trackId, track->chunkCount);
   }
@@ -168,16 +166,12 @@ int64_t decodedSize(const AudioTrack& track, int64_t rawBytes) {
   return size;
 }
 
-void resetAudioTracks() {
-  for (AudioTrack& track : _audioTracks) track = AudioTrack();
-}
-
 std::string trackFileName(const std::string& dir, const std::string& name, const AudioTrack& track) {
   return formatText("%s/%s_%04d_%03d.tmp", dir.c_str(), name.c_str(), track.startFrame, track.trackId);
 }
 
-void captureImusChunk(FILE* in, uint32_t size, const std::string& outDir, const std::string& name,
-                      uint16_t trackFlags, int32_t frame) {
+void captureImusChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::string& outDir,
+                      const std::string& name, uint16_t trackFlags, int32_t frame) {
   BodyReader body(in, size - 8u, "IACT track chunk");
   const int32_t trackNumber = body.u16le();
   const int32_t chunkIndex = body.u16le();
@@ -201,11 +195,12 @@ void captureImusChunk(FILE* in, uint32_t size, const std::string& outDir, const 
     std::printf("bad track_flags: %d\n", trackFlags);
     exitProgram(1);
   }
-  appendTrackChunk(chunkIndex, trackNumber + offset, frame, chunkCount, body, outDir, name, volume, 0,
+  appendTrackChunk(tracks, chunkIndex, trackNumber + offset, frame, chunkCount, body, outDir, name, volume, 0,
                    HeaderKind::Imus);
 }
 
-void capturePsadChunk(FILE* in, uint32_t size, const std::string& outDir, const std::string& name, int32_t frame) {
+void capturePsadChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::string& outDir,
+                      const std::string& name, int32_t frame) {
   BodyReader body(in, size, "PSAD chunk");
   const int32_t trackNumber = body.u16le();
   const int32_t chunkIndex = body.u16le();
@@ -213,7 +208,8 @@ void capturePsadChunk(FILE* in, uint32_t size, const std::string& outDir, const 
   body.u16le();  // not used
   const int32_t volume = body.u8();
   const int32_t pan = body.u8();
-  appendTrackChunk(chunkIndex, trackNumber, frame, chunkCount, body, outDir, name, volume, pan, HeaderKind::Saud);
+  appendTrackChunk(tracks, chunkIndex, trackNumber, frame, chunkCount, body, outDir, name, volume, pan,
+                   HeaderKind::Saud);
 }
 
 }  // namespace reel

@@ -45,14 +45,12 @@ struct AudioTrack {
   }
 };
 
-// Slots are taken in table order and kept for the whole run.
-extern std::array<AudioTrack, kTrackSlots> _audioTracks;
+// The tracks of one run. Slots are taken in table order and kept for the
+// whole run.
+using AudioTracks = std::array<AudioTrack, kTrackSlots>;
 
 // A temporary track file that cannot be created or written.
 constexpr FailureForm kTrackFileFailure = {"error write temp file", "error write temp file", false, 1};
-
-// Clears every slot (closing any open track file) before the first frame.
-void resetAudioTracks();
 
 // What `rawBytes` of the track's sample data give once decoded to 16-bit
 // stereo at 22050 Hz: 8 bits x 2, 12 bits / 3 x 4 (whole groups), mono x 2,
@@ -64,10 +62,11 @@ std::string trackFileName(const std::string& dir, const std::string& name, const
 
 // Called after the first eight bytes (8, 46, 0, track_flags) of an "IACT"
 // body of `size` bytes; reads exactly the rest of the body, not its pad byte.
-void captureImusChunk(FILE* in, uint32_t size, const std::string& outDir, const std::string& name,
-                      uint16_t trackFlags, int32_t frame);
+void captureImusChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::string& outDir,
+                      const std::string& name, uint16_t trackFlags, int32_t frame);
 
 // Called at the start of a "PSAD" body of `size` bytes; reads exactly the body.
-void capturePsadChunk(FILE* in, uint32_t size, const std::string& outDir, const std::string& name, int32_t frame);
+void capturePsadChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::string& outDir,
+                      const std::string& name, int32_t frame);
 
 }  // namespace reel

@@ -17,24 +17,14 @@
 
 namespace reel {
 
-int64_t wavDataSize = 0;
-
 namespace {
 
 constexpr size_t kWavHeaderSize = 44;
-constexpr size_t kBlockBuffer = 4096;
 constexpr int kPairsPerBlock = 1024;
 constexpr size_t kDecodedBlock = 4 * kPairsPerBlock;
 // Pieces in which the track files are decoded and mixed; a multiple of 2
 // and 3, so that 8-bit pairs and 12-bit groups never straddle two pieces.
 constexpr size_t kPiece = 6 * 1024;
-
-// Patched in place (its header) and put in place whole.
-WrittenFile wavFile;
-
-// Direct-stream block assembler; blocks run on across chunk borders.
-std::array<uint8_t, kBlockBuffer> block;
-size_t blockFill = 0;
 
 [[noreturn]] void wavWriteFailed() {
   std::printf("error write temp wave file");
@@ -54,23 +44,24 @@ void putSample(std::vector<uint8_t>& out, int32_t sample) {
 
 // Appends one decoded block (1024 little-endian stereo pairs), creating the
 // WAV with a placeholder header on first use.
-void writeWavBlock(const std::string& path, const std::vector<uint8_t>& decoded) {
-  if (!wavFile.isOpen()) {
-    wavFile = WrittenFile::output(path);
-    if (!wavFile.isOpen()) wavWriteFailed();
+void writeWavBlock(WavOutput& wav, const std::string& path, const std::vector<uint8_t>& decoded) {
+  if (!wav.file.isOpen()) {
+    wav.file = WrittenFile::output(path);
+    if (!wav.file.isOpen()) wavWriteFailed();
     const std::array<uint8_t, kWavHeaderSize> placeholder{};
-    writeOrFail(placeholder.data(), placeholder.size(), wavFile.stream());
-    wavDataSize = 0;
+    writeOrFail(placeholder.data(), placeholder.size(), wav.file.stream());
+    wav.dataSize = 0;
   }
-  writeOrFail(decoded.data(), decoded.size(), wavFile.stream());
-  wavDataSize += static_cast<int64_t>(decoded.size());
+  writeOrFail(decoded.data(), decoded.size(), wav.file.stream());
+  wav.dataSize += static_cast<int64_t>(decoded.size());
 }
 
 // Block: BE length L, shift byte (high nibble: left sample, low nibble:
 // right), then one code per sample; the code 0x80 is an escape followed by
 // the sample itself, high byte first. Other codes are signed bytes shifted
 // left, keeping the low 16 bits.
-void decodeBlock(const std::string& path) {
+void decodeBlock(WavOutput& wav, const std::string& path) {
+  const auto& block = wav.block;
   const size_t end = 2 + (size_t{block[0]} << 8 | block[1]);
   size_t at = 2;
   const auto next = [&]() -> uint8_t {
@@ -97,10 +88,12 @@ void decodeBlock(const std::string& path) {
       putSample(decoded, static_cast<int32_t>(sample & 0xFFFF));
     }
   }
-  writeWavBlock(path, decoded);
+  writeWavBlock(wav, path, decoded);
 }
 
-void feedBlocks(const uint8_t* run, size_t length, const std::string& path) {
+void feedBlocks(WavOutput& wav, const uint8_t* run, size_t length, const std::string& path) {
+  auto& block = wav.block;
+  size_t& blockFill = wav.blockFill;
   while (length > 0) {
     if (blockFill < 2) {
       block[blockFill++] = *run++;
@@ -119,7 +112,7 @@ void feedBlocks(const uint8_t* run, size_t length, const std::string& path) {
     run += taken;
     length -= taken;
     if (taken == wanted) {
-      decodeBlock(path);
+      decodeBlock(wav, path);
       blockFill = 0;
     }
   }
@@ -259,34 +252,29 @@ void mixTrack(const AudioTrack& track, const std::string& path, FILE* wav, int64
 
 }  // namespace
 
-void resetWavOutput() {
-  wavFile = WrittenFile();
-  wavDataSize = 0;
-  blockFill = 0;
-}
-
 std::string wavPath(const std::string& outDir, const std::string& name) {
   return formatText("%s/%s.wav", outDir.c_str(), name.c_str());
 }
 
-void decodeIactStream(FILE* in, uint32_t size, const std::string& outDir, const std::string& name) {
+void decodeIactStream(WavOutput& wav, FILE* in, uint32_t size, const std::string& outDir, const std::string& name) {
   BodyReader body(in, size - 8u, "IACT audio chunk");
   body.skip(10);
   const std::string path = wavPath(outDir, name);
   std::array<uint8_t, kBlockBuffer> run;
-  while (size_t got = body.read(run.data(), run.size())) feedBlocks(run.data(), got, path);
+  while (size_t got = body.read(run.data(), run.size())) feedBlocks(wav, run.data(), got, path);
 }
 
-void decodeTrackFiles(const std::string& outDir, const std::string& name) {
+void decodeTrackFiles(AudioTracks& tracks, const std::string& outDir, const std::string& name) {
   std::printf("Decompresing tracks files...\n");
-  for (AudioTrack& track : _audioTracks) {
+  for (AudioTrack& track : tracks) {
     if (track.used) decodeTrackFile(track, trackFileName(outDir, name, track));
   }
 }
 
-void mixTracks(const std::string& outDir, const std::string& name, uint32_t frameCount, int fps) {
-  wavFile = WrittenFile::output(wavPath(outDir, name));
-  if (!wavFile.isOpen()) failedCheck("wavFile");
+void mixTracks(WavOutput& wav, const AudioTracks& tracks, const std::string& outDir, const std::string& name,
+               uint32_t frameCount, int fps) {
+  wav.file = WrittenFile::output(wavPath(outDir, name));
+  if (!wav.file.isOpen()) failedCheck("wavFile");
   // Both are whole stereo frames, so every track starts on a left sample.
   int64_t bytesPerFrame = 0;
   if (fps == 12) {
@@ -302,21 +290,19 @@ void mixTracks(const std::string& outDir, const std::string& name, uint32_t fram
   const std::vector<uint8_t> silence(kPiece);
   for (int64_t left = static_cast<int64_t>(kWavHeaderSize) + dataSize; left > 0;) {
     const size_t n = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(silence.size())));
-    writeOrFail(silence.data(), n, wavFile.stream());
+    writeOrFail(silence.data(), n, wav.file.stream());
     left -= static_cast<int64_t>(n);
   }
 
   std::printf("Mixing tracks into wav file...\n");
-  for (const AudioTrack& track : _audioTracks) {
-    if (track.used) mixTrack(track, trackFileName(outDir, name, track), wavFile.stream(), bytesPerFrame, dataSize);
+  for (const AudioTrack& track : tracks) {
+    if (track.used) mixTrack(track, trackFileName(outDir, name, track), wav.file.stream(), bytesPerFrame, dataSize);
   }
-  wavDataSize = dataSize;
+  wav.dataSize = dataSize;
 }
 
-bool wavOutputOpen() { return wavFile.isOpen(); }
-
-void writeWavHeader(int64_t dataSize) {
-  const uint32_t size = static_cast<uint32_t>(dataSize);
+void writeWavHeader(WavOutput& wav) {
+  const uint32_t size = static_cast<uint32_t>(wav.dataSize);
   std::vector<uint8_t> header;
   const auto tag = [&](const char* four) { header.insert(header.end(), four, four + 4); };
   const auto u32 = [&](uint32_t v) {
@@ -340,9 +326,9 @@ void writeWavHeader(int64_t dataSize) {
   tag("data");
   u32(size);
 
-  fseeko(wavFile.stream(), 0, SEEK_SET);
-  writeOrFail(header.data(), header.size(), wavFile.stream());
-  if (!wavFile.commit()) wavWriteFailed();
+  fseeko(wav.file.stream(), 0, SEEK_SET);
+  writeOrFail(header.data(), header.size(), wav.file.stream());
+  if (!wav.file.commit()) wavWriteFailed();
 }
 
 // oggenc names its output after the WAV: until it is done, an interruption
