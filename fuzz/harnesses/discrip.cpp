@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const ResourceRecord record = {{0}, {static_cast<uint16_t>(data[1] | data[2] << 8)}, data[0] % 8u};
   fuzzing::run([&] {
-    set_resource_io_form(ResourceIoForm::Plain);
     version_index = 0;
     fuzzing::writeFile("track2.iso", data + 3, size - 3);
     const InputFile image("track2.iso");

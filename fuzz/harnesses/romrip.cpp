@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string image = std::string("NES\x1A\x08", 5) + std::string(11, '\0') +
                             std::string(reinterpret_cast<const char*>(data + 4), size - 4);
   fuzzing::run([&] {
-    set_resource_io_form(ResourceIoForm::Complemented);
     version_index = data[3] % 4;
     fuzzing::writeFile("mm.nes", image);
     const InputFile in("mm.nes");

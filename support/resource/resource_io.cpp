@@ -12,8 +12,6 @@ int32_t version_index = 0;
 
 namespace {
 
-ResourceIoForm form = ResourceIoForm::Plain;
-
 // Standard output is flushed before a message on standard error, so that
 // the two keep their order when both go to one place.
 void printLine(FILE* stream, const char* format, va_list args) {
@@ -46,9 +44,6 @@ uint16_t readTwo(FILE* stream, const char* reader) {
 
 }  // namespace
 
-void set_resource_io_form(ResourceIoForm newForm) { form = newForm; }
-ResourceIoForm resource_io_form() { return form; }
-
 void log_line(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -70,14 +65,14 @@ void check(bool condition, const char* format, ...) {
   va_start(args, format);
   printLine(stderr, format, args);
   va_end(args);
-  if (form == ResourceIoForm::Complemented) exitProgram(1);
+  if (kResourceIoForm == ResourceIoForm::Complemented) exitProgram(1);
 }
 
 uint8_t read_byte(FILE* stream) { return static_cast<uint8_t>(readOne(stream, "read_byte")); }
 uint16_t read_word(FILE* stream) { return readTwo(stream, "read_word"); }
 
 void write_byte(FILE* stream, uint32_t value) {
-  const uint32_t mask = form == ResourceIoForm::Complemented ? 0xFF : 0x00;
+  const uint32_t mask = kResourceIoForm == ResourceIoForm::Complemented ? 0xFF : 0x00;
   std::putc(static_cast<int>((value ^ mask) & 0xFF), stream);
 }
 

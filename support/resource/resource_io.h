@@ -2,11 +2,11 @@
 // the two resource extractors (discrip and romrip).
 //
 // All multi-byte values are little-endian. The routines come in two forms,
-// chosen once per run with set_resource_io_form:
+// one for each tool:
 //   Plain         a failed check prints its message and the caller goes on;
-//                 bytes are written as they are.
+//                 bytes are written as they are (discrip).
 //   Complemented  a failed check ends the run with status 1; every byte
-//                 written is stored complemented (XOR 0xFF).
+//                 written is stored complemented (XOR 0xFF) (romrip).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,10 @@
 #include <cstdio>
 
 enum class ResourceIoForm { Plain, Complemented };
-void set_resource_io_form(ResourceIoForm form);
-ResourceIoForm resource_io_form();
+
+// The form of the tool, defined once in its own modules (beside its
+// extract_resource) and the same for its whole run.
+extern const ResourceIoForm kResourceIoForm;
 
 // Formats to standard output and ends the line.
 void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));

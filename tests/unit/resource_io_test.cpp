@@ -1,12 +1,14 @@
-// The resource extraction helpers in their plain and complemented forms:
-// byte order, complemented writes, running counts, short reads, messages,
-// the per-version accessors and CRC-32.
+// The resource extraction helpers in their plain form (discrip's; the
+// complemented form of romrip is tested with romrip's modules): byte order,
+// running counts, short reads, messages, the per-version accessors and
+// CRC-32.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console.h"
 #include "crc32_patch.h"
+#include "resource_writes.h"
 #include "sandbox.h"
 #include "support/resource/crc32.h"
 #include "support/resource/resource_files.h"
@@ -17,45 +19,22 @@ using harness::contentsOf;
 using harness::Stream;
 using harness::streamOf;
 
+// This test program stands for discrip.
+extern const ResourceIoForm kResourceIoForm = ResourceIoForm::Plain;
+
 namespace {
 
 class ResourceIo : public testing::Test {
  protected:
-  void TearDown() override {
-    set_resource_io_form(ResourceIoForm::Plain);
-    version_index = 0;
-  }
+  void TearDown() override { version_index = 0; }
 };
 
-std::string written(ResourceIoForm form, void (*write)(FILE*)) {
-  set_resource_io_form(form);
-  Stream out(std::tmpfile());
-  write(out.get());
-  return contentsOf(out.get());
-}
-
-TEST_F(ResourceIo, WritersPutLittleEndianBytesPlainOrComplemented) {
-  struct Case {
-    const char* name;
-    void (*write)(FILE*);
-    std::string plain;
-  };
-  const Case cases[] = {
-      {"word 0x4F52", [](FILE* f) { write_word(f, 0x4F52); }, "RO"},
-      {"word 0x4643", [](FILE* f) { write_word(f, 0x4643); }, "CF"},
-      {"dword 508", [](FILE* f) { write_dword(f, 508); }, std::string("\xFC\x01\x00\x00", 4)},
-      {"byte 0", [](FILE* f) { write_byte(f, 0); }, std::string(1, '\0')},
-      {"byte keeps the low 8 bits", [](FILE* f) { write_byte(f, 0x1A5); }, "\xA5"},
-      {"word keeps the low 16 bits", [](FILE* f) { write_word(f, 0x12345678); }, "\x78\x56"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(written(ResourceIoForm::Plain, c.write), c.plain) << c.name;
-    std::string complemented = c.plain;
-    for (char& byte : complemented) byte = static_cast<char>(~byte);
-    EXPECT_EQ(written(ResourceIoForm::Complemented, c.write), complemented) << c.name;
+TEST_F(ResourceIo, WritersPutLittleEndianBytes) {
+  for (const ResourceWrite& c : kResourceWrites) {
+    Stream out(std::tmpfile());
+    c.write(out.get());
+    EXPECT_EQ(contentsOf(out.get()), c.plain) << c.name;
   }
-  EXPECT_EQ(written(ResourceIoForm::Complemented, [](FILE* f) { write_word(f, 0x4643); }), "\xBC\xB9");
-  EXPECT_EQ(written(ResourceIoForm::Complemented, [](FILE* f) { write_byte(f, 0); }), "\xFF");
 }
 
 TEST_F(ResourceIo, RunningCountsWrapAt65536) {
@@ -109,22 +88,6 @@ TEST_F(ResourceIo, PlainShortReadsReportAndGoOn) {
   }
 }
 
-TEST_F(ResourceIo, ComplementedShortReadsEndTheRun) {
-  set_resource_io_form(ResourceIoForm::Complemented);
-  Stream in = streamOf("\x01");
-  const auto byte = console([&] {
-    read_byte(in.get());
-    read_byte(in.get());
-  });
-  EXPECT_EQ(byte.status, 1);
-  EXPECT_EQ(byte.err, "read_byte - unexpected EOF\n");
-
-  Stream cut = streamOf("\x01");
-  const auto word = console([&] { read_word(cut.get()); });
-  EXPECT_EQ(word.status, 1);
-  EXPECT_EQ(word.err, "read_word - unexpected EOF\n");
-}
-
 TEST_F(ResourceIo, MessagesEndTheirLine) {
   const auto logged = console([] { log_line("Creating %s...", "01.LFL"); });
   EXPECT_EQ(logged.out, "Creating 01.LFL...\n");
@@ -138,15 +101,6 @@ TEST_F(ResourceIo, MessagesEndTheirLine) {
   EXPECT_EQ(plain.err, "was BA55, expected 0010\n");
   EXPECT_EQ(plain.out, "after\n");
   EXPECT_EQ(plain.status, -1);
-
-  set_resource_io_form(ResourceIoForm::Complemented);
-  const auto fatal = console([] {
-    check(false, "extract_resource - no resource specified");
-    log_line("not reached");
-  });
-  EXPECT_EQ(fatal.err, "extract_resource - no resource specified\n");
-  EXPECT_EQ(fatal.out, "");
-  EXPECT_EQ(fatal.status, 1);
 
   const auto failed = console([] { fail("ROM contents not recognized! (%08X)", 0u); });
   EXPECT_EQ(failed.err, "ROM contents not recognized! (00000000)\n");

@@ -1,5 +1,6 @@
 // romrip's extract_resource for every type code (all output complemented),
-// and the room and index files with the index they collect.
+// the room and index files with the index they collect, and the resource
+// helpers in romrip's form: complemented writes, fatal checks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "extract.h"
 #include "lfl.h"
 #include "placed.h"
+#include "resource_writes.h"
 #include "tables.h"
 
 using harness::console;
@@ -21,14 +23,8 @@ namespace {
 
 class Romrip : public testing::Test {
  protected:
-  void SetUp() override {
-    set_resource_io_form(ResourceIoForm::Complemented);
-    version_index = 0;
-  }
-  void TearDown() override {
-    set_resource_io_form(ResourceIoForm::Plain);
-    version_index = 0;
-  }
+  void SetUp() override { version_index = 0; }
+  void TearDown() override { version_index = 0; }
 };
 
 // A ROM image: the 16-byte header, then the pieces at their offsets (which
@@ -58,6 +54,43 @@ Extracted extract(const std::string& image, const ResourceRecord* r) {
   result.console = console([&] { extract_resource(in.get(), out.get(), r); });
   result.out = contentsOf(out.get());
   return result;
+}
+
+std::string written(void (*write)(FILE*)) {
+  Stream out(std::tmpfile());
+  write(out.get());
+  return contentsOf(out.get());
+}
+
+TEST_F(Romrip, WritersComplementEveryByte) {
+  for (const ResourceWrite& c : kResourceWrites) {
+    EXPECT_EQ(written(c.write), flip(c.plain)) << c.name;
+  }
+  EXPECT_EQ(written([](FILE* f) { write_word(f, 0x4643); }), "\xBC\xB9");
+  EXPECT_EQ(written([](FILE* f) { write_byte(f, 0); }), "\xFF");
+}
+
+TEST_F(Romrip, FailedChecksAndShortReadsEndTheRun) {
+  const auto fatal = console([] {
+    check(false, "extract_resource - no resource specified");
+    log_line("not reached");
+  });
+  EXPECT_EQ(fatal.err, "extract_resource - no resource specified\n");
+  EXPECT_EQ(fatal.out, "");
+  EXPECT_EQ(fatal.status, 1);
+
+  Stream in = streamOf("\x01");
+  const auto byte = console([&] {
+    read_byte(in.get());
+    read_byte(in.get());
+  });
+  EXPECT_EQ(byte.status, 1);
+  EXPECT_EQ(byte.err, "read_byte - unexpected EOF\n");
+
+  Stream cut = streamOf("\x01");
+  const auto word = console([&] { read_word(cut.get()); });
+  EXPECT_EQ(word.status, 1);
+  EXPECT_EQ(word.err, "read_word - unexpected EOF\n");
 }
 
 TEST_F(Romrip, KindsWithAndWithoutAPrefix) {

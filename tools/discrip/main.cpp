@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
     printUsageText(argc > 0 ? argv[0] : "discrip");
     exitProgram(1);
   }
-  set_resource_io_form(ResourceIoForm::Plain);
   const InputFile file(argv[1], &kImageFailure);
   FILE* image = file.stream();
   verifyImage(file);

@@ -64,7 +64,6 @@ int main(int argc, char** argv) {
     printUsageText(argc > 0 ? argv[0] : "romrip");
     exitProgram(1);
   }
-  set_resource_io_form(ResourceIoForm::Complemented);
   const InputFile file(argv[1], &kImageFailure);
   FILE* image = file.stream();
   detectRelease(image);
