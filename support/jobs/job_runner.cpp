@@ -1,93 +1,16 @@
 // Encoder jobs: up to N external programs at once, finished in queue order.
 #include "support/jobs/job_runner.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
-#include <tuple>
 #include <utility>
 
 #include "support/core/diagnostics.h"
-#include "support/core/filecopy.h"
 #include "support/core/interruption.h"
 #include "support/jobs/process.h"
 
 JobRunner* JobRunner::active_ = nullptr;
-
-namespace {
-
-// A descriptor kept aside, not passed on to the programs.
-int keepAside(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
-
-void restore(int saved, int fd) {
-  if (saved >= 0) {
-    dup2(saved, fd);
-  } else {
-    close(fd);
-  }
-}
-
-bool sameOpenFile(int a, int b) {
-  struct stat sa {};
-  struct stat sb {};
-  return a >= 0 && b >= 0 && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-// An unnamed file that the programs do not inherit unless it is given to
-// them: in memory where the system offers that, since it is emptied for
-// every job.
-FILE* captureFile() {
-  FILE* file = nullptr;
-  const int fd = memfd_create("encoder console", MFD_CLOEXEC);
-  if (fd >= 0 && !(file = fdopen(fd, "w+"))) close(fd);
-  if (!file) file = std::tmpfile();
-  if (!file) {
-    fatalError("cannot create a file for the console output of an encoder job");
-  }
-  fcntl(fileno(file), F_SETFD, FD_CLOEXEC);
-  return file;
-}
-
-// Most captures stay empty (silent encoders): those need no cut.
-void empty(FILE* file) {
-  std::fflush(file);
-  if (lseek(fileno(file), 0, SEEK_END) == 0) {
-    return;
-  }
-  std::rewind(file);
-  if (ftruncate(fileno(file), 0) != 0) {
-    fatalError("cannot empty the console capture of an encoder job");
-  }
-}
-
-void replayTo(FILE* capture, FILE* console) {
-  std::fflush(stdout);
-  std::rewind(capture);
-  copyToEnd(capture, console);
-  std::fflush(console);
-}
-
-std::string contents(FILE* capture) {
-  std::rewind(capture);
-  std::string text;
-  char piece[4096];
-  for (size_t got; (got = std::fread(piece, 1, sizeof piece, capture)) > 0;) text.append(piece, got);
-  return text;
-}
-
-void show(const std::string& text, FILE* console) {
-  std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), console);
-  std::fflush(console);
-}
-
-}  // namespace
 
 JobRunner::JobRunner(int programs) {
   const size_t workers = static_cast<size_t>(std::clamp(programs, 1, kMaxJobs));
@@ -95,19 +18,7 @@ JobRunner::JobRunner(int programs) {
   if (slots_.size() == 1) {
     return;
   }
-  savedOut_ = keepAside(1);
-  savedErr_ = keepAside(2);
-  // On a terminal the tool's own lines go out one by one, and a message on
-  // standard error follows the line printed before it. Captured, standard
-  // output would otherwise be buffered whole, and a job's replay would show
-  // the message first.
-  if (isatty(savedOut_)) {
-    std::fflush(stdout);
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-  }
-  // A terminal, or both streams sent to one file: one capture per job keeps
-  // the two streams interleaved as the program wrote them.
-  mergedStreams_ = sameOpenFile(savedOut_, savedErr_);
+  console_.emplace();
   // Where the system grants fewer threads, fewer programs run at once.
   const InterruptionsBlocked inherited;
   try {
@@ -128,8 +39,8 @@ JobRunner::~JobRunner() {
     active_ = nullptr;
     setExitHook(nullptr);
   }
-  if (capturing_) {
-    stopCapture();
+  if (console_ && console_->capturing()) {
+    console_->stop();
   }
   if (!workers_.empty()) {
     halt();
@@ -140,15 +51,9 @@ JobRunner::~JobRunner() {
     work_.notify_all();
     for (std::thread& worker : workers_) worker.join();
   }
-  for (Slot& slot : slots_) {
-    spareCaptures_.emplace_back(slot.out, slot.err);
+  if (console_) {
+    for (Slot& slot : slots_) console_->giveBack(slot.console);
   }
-  for (const auto& [out, err] : spareCaptures_) {
-    if (err && err != out) std::fclose(err);
-    if (out) std::fclose(out);
-  }
-  if (savedOut_ >= 0) close(savedOut_);
-  if (savedErr_ >= 0) close(savedErr_);
 }
 
 void JobRunner::exitHook() {
@@ -163,15 +68,13 @@ void JobRunner::exitHook() {
 // still running are waited for, and the queued jobs come after the end and
 // are dropped.
 void JobRunner::abandon() {
-  const bool preparing = capturing_;
+  const bool preparing = console_ && console_->capturing();
   const size_t prepared = (head_ + count_) % slots_.size();
-  if (capturing_) {
-    stopCapture();
-  }
   if (!preparing) {
     halt();
     return;
   }
+  console_->stop();
   drain();
   while (count_ > 0) {
     finishHead(true);
@@ -190,54 +93,7 @@ void JobRunner::drain() {
   ended_.wait(lock, [this] { return running_ == 0 && (waiting_.empty() || halted_); });
 }
 
-void JobRunner::startCapture(Slot& slot) {
-  if (!slot.out && !spareCaptures_.empty()) {
-    std::tie(slot.out, slot.err) = spareCaptures_.back();
-    spareCaptures_.pop_back();
-  } else if (!slot.out) {
-    slot.out = captureFile();
-    slot.err = mergedStreams_ ? slot.out : captureFile();
-  }
-  slot.keptOut.clear();
-  slot.keptErr.clear();
-  empty(slot.out);
-  if (slot.err != slot.out) empty(slot.err);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  dup2(fileno(slot.out), 1);
-  dup2(fileno(slot.err), 2);
-  capturing_ = true;
-}
-
-void JobRunner::stopCapture() {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  restore(savedOut_, 1);
-  restore(savedErr_, 2);
-  capturing_ = false;
-}
-
-// A job without a program adds nothing to its capture after submit(): what
-// it holds is kept in memory and the files serve the next job, so that the
-// tool's own steps (a frame deflated in memory, say) take no two
-// descriptors per slot.
-void JobRunner::keepCaptured(Slot& slot) {
-  slot.keptOut = contents(slot.out);
-  slot.keptErr = slot.err == slot.out ? std::string() : contents(slot.err);
-  spareCaptures_.emplace_back(slot.out, slot.err);
-  slot.out = nullptr;
-  slot.err = nullptr;
-}
-
-void JobRunner::replay(Slot& slot) {
-  if (!slot.out) {
-    show(slot.keptOut, stdout);
-    show(slot.keptErr, stderr);
-    return;
-  }
-  replayTo(slot.out, stdout);
-  if (slot.err != slot.out) replayTo(slot.err, stderr);
-}
+void JobRunner::replay(Slot& slot) { console_->replay(slot.console); }
 
 // A worker: starts the waiting programs one at a time, in queue order, and
 // waits for each. Starting a program holds up only the worker's thread.
@@ -254,7 +110,7 @@ void JobRunner::work() {
     lock.unlock();
     ProgramEnd end;
     if (!slot.job.program.empty()) {
-      const int pid = startProgram(slot.job.program, fileno(slot.out), fileno(slot.err), slot.job.output);
+      const int pid = startProgram(slot.job.program, slot.console.outFd(), slot.console.errFd(), slot.job.output);
       end = ProgramEnd{ProgramEnd::NotStarted, errno};
       if (pid >= 0) collectProgram(pid, true, end);
     }
@@ -375,7 +231,7 @@ int JobRunner::begin() {
     finishHead(true);
   }
   const size_t next = (head_ + count_) % slots_.size();
-  startCapture(slots_[next]);
+  console_->start(slots_[next].console);
   return static_cast<int>(next);
 }
 
@@ -390,7 +246,7 @@ void JobRunner::submit(Job job) {
     finished();
     return;
   }
-  stopCapture();
+  console_->stop();
   // Finishing older jobs leaves the slot reserved by begin() the next one.
   while (queuedWrites(job.output)) {
     finishHead(true);
@@ -398,7 +254,11 @@ void JobRunner::submit(Job job) {
   const size_t index = (head_ + count_) % slots_.size();
   Slot& slot = slots_[index];
   slot.job = std::move(job);
-  if (slot.job.program.empty()) keepCaptured(slot);
+  // A job without a program adds nothing to its capture after submit():
+  // what it holds is kept in memory and the files serve the next job, so
+  // that the tool's own steps (a frame deflated in memory, say) take no two
+  // descriptors per slot.
+  if (slot.job.program.empty()) console_->keep(slot.console);
   ++count_;
   const bool runs = !slot.job.program.empty() || slot.job.work;
   {

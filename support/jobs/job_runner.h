@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/core/progress.h"
+#include "support/jobs/console_capture.h"
 #include "support/jobs/job_options.h"
 #include "support/jobs/process.h"
 
@@ -47,9 +49,10 @@ struct Job {
 // as programs start the queued programs in queue order and wait for them,
 // so that a program that ends is followed by the next at once while the
 // tool prepares more. A program's standard output and standard error are
-// captured per job, and so is everything the tool prints between begin()
-// and submit(); each job's capture is replayed just before its `done` or
-// `failed` runs, on the tool's own thread.
+// captured per job (ConsoleCapture), and so is everything the tool prints
+// between begin() and submit(), to descriptor 1 or 2; each job's capture is
+// replayed just before its `done` or `failed` runs, on the tool's own
+// thread.
 //
 // The worker threads block the interruptions, so that the handler runs on
 // the tool's own thread.
@@ -72,8 +75,9 @@ class JobRunner {
   int slots() const { return static_cast<int>(slots_.size()); }
 
   // Frees a slot for the next job, finishing older jobs as needed, and
-  // returns its number; slots are used in turn. Console output from here to
-  // submit() belongs to the job.
+  // returns its number; slots are used in turn. With more than one program,
+  // standard output and standard error are the job's capture from here to
+  // submit(): what the tool prints meanwhile is shown in the job's turn.
   int begin();
   // Queues the job prepared since begin(); its program starts as soon as a
   // worker is free.
@@ -97,12 +101,7 @@ class JobRunner {
 
  private:
   struct Slot {
-    FILE* out = nullptr;  // the captured standard output
-    FILE* err = nullptr;  // the captured standard error; `out` when both streams go to one place
-    // What a job without a program printed, kept once its capture files
-    // were given to the next job.
-    std::string keptOut;
-    std::string keptErr;
+    JobConsole console;  // what the job and its program printed
     Job job;
     bool ended = true;  // guarded by mutex_, like end and reason
     ProgramEnd end;
@@ -111,9 +110,6 @@ class JobRunner {
 
   static void exitHook();
   void abandon();
-  void startCapture(Slot& slot);
-  void stopCapture();
-  void keepCaptured(Slot& slot);
   void replay(Slot& slot);
   void work();
   void halt();
@@ -126,14 +122,10 @@ class JobRunner {
   Slot& queued(size_t k) { return slots_[(head_ + k) % slots_.size()]; }
 
   std::vector<Slot> slots_;
-  std::vector<std::pair<FILE*, FILE*>> spareCaptures_;  // out and err that no slot holds
   size_t head_ = 0;   // the oldest queued job's slot
   size_t count_ = 0;  // jobs queued
-  bool capturing_ = false;
   std::function<void()> endInPreparation_;  // see whenEndedInPreparation
-  bool mergedStreams_ = false;  // standard output and standard error reach one file
-  int savedOut_ = -1;
-  int savedErr_ = -1;
+  std::optional<ConsoleCapture> console_;  // with more than one program
   std::unique_ptr<Progress> progress_;
 
   // Shared with the workers.

@@ -1,0 +1,150 @@
+// The console capture of encoder jobs: what the process and a job's program
+// print while a job is captured goes into its files, nothing of it reaches
+// the console before its replay, and a capture kept in memory survives the
+// reuse of its files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console.h"
+#include "support/core/diagnostics.h"
+#include "support/jobs/console_capture.h"
+#include "support/jobs/process.h"
+
+namespace {
+
+// Descriptors 1 and 2 sent to two files, or to one, while the object lives:
+// the console that a ConsoleCapture made meanwhile finds.
+class FileConsole {
+ public:
+  explicit FileConsole(bool merged) : out_(std::tmpfile()), err_(merged ? nullptr : std::tmpfile()) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    savedOut_ = dup(1);
+    savedErr_ = dup(2);
+    dup2(fileno(out_.get()), 1);
+    dup2(fileno(err_ ? err_.get() : out_.get()), 2);
+  }
+  ~FileConsole() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut_, 1);
+    dup2(savedErr_, 2);
+    close(savedOut_);
+    close(savedErr_);
+  }
+  std::string out() {
+    std::fflush(stdout);
+    return harness::contentsOf(out_.get());
+  }
+  std::string err() {
+    std::fflush(stderr);
+    return err_ ? harness::contentsOf(err_.get()) : "";
+  }
+
+ private:
+  harness::Stream out_;
+  harness::Stream err_;
+  int savedOut_ = -1;
+  int savedErr_ = -1;
+};
+
+void runWithCapturedDescriptors(const JobConsole& job, const char* script) {
+  const int pid = startProgram({"sh", "-c", script}, job.outFd(), job.errFd());
+  ProgramEnd end;
+  ASSERT_GT(pid, 0);
+  collectProgram(pid, true, end);
+}
+
+TEST(ConsoleCapture, HoldsWhatTheProcessAndItsProgramPrintUntilTheReplay) {
+  std::string before;
+  std::string beforeErr;
+  std::string shownOut;
+  std::string shownErr;
+  bool merged = true;
+  {
+    FileConsole terminal(false);
+    ConsoleCapture capture;
+    merged = capture.mergedStreams();
+    JobConsole job;
+    capture.start(job);
+    EXPECT_TRUE(capture.capturing());
+    std::printf("tool line\n");
+    std::fprintf(stderr, "tool message\n");
+    capture.stop();
+    runWithCapturedDescriptors(job, "echo program line; echo program message >&2");
+    std::printf("after\n");
+    before = terminal.out();
+    beforeErr = terminal.err();
+    capture.replay(job);
+    shownOut = terminal.out();
+    shownErr = terminal.err();
+    capture.giveBack(job);
+  }
+  EXPECT_FALSE(merged);
+  EXPECT_EQ(before, "after\n");
+  EXPECT_EQ(beforeErr, "");
+  EXPECT_EQ(shownOut, "after\ntool line\nprogram line\n");
+  EXPECT_EQ(shownErr, "tool message\nprogram message\n");
+}
+
+// Both streams in one file: one capture keeps them in the order written (a
+// message flushes standard output first, as the tools' messages do).
+TEST(ConsoleCapture, OneFileForBothStreamsKeepsTheirOrder) {
+  std::string shown;
+  bool merged = false;
+  {
+    FileConsole terminal(true);
+    ConsoleCapture capture;
+    merged = capture.mergedStreams();
+    JobConsole job;
+    capture.start(job);
+    std::printf("line 1\n");
+    printToStderr("message 1\n");
+    std::printf("line 2\n");
+    capture.stop();
+    runWithCapturedDescriptors(job, "echo program line; echo program message >&2");
+    capture.replay(job);
+    shown = terminal.out();
+    capture.giveBack(job);
+  }
+  EXPECT_TRUE(merged);
+  EXPECT_EQ(shown, "line 1\nmessage 1\nline 2\nprogram line\nprogram message\n");
+}
+
+// A kept capture gives its files to the next job and still replays its own
+// text; the next job starts empty.
+TEST(ConsoleCapture, AKeptCaptureOutlivesTheReuseOfItsFiles) {
+  std::string shown;
+  std::string shownErr;
+  int secondFd = -1;
+  int firstFd = -1;
+  {
+    FileConsole terminal(false);
+    ConsoleCapture capture;
+    JobConsole first;
+    JobConsole second;
+    capture.start(first);
+    firstFd = first.outFd();
+    std::printf("first\n");
+    std::fprintf(stderr, "first message\n");
+    capture.stop();
+    capture.keep(first);
+    capture.start(second);
+    secondFd = second.outFd();
+    std::printf("second\n");
+    capture.stop();
+    capture.replay(second);
+    capture.replay(first);
+    shown = terminal.out();
+    shownErr = terminal.err();
+    capture.giveBack(second);
+  }
+  EXPECT_EQ(secondFd, firstFd);
+  EXPECT_EQ(shown, "second\nfirst\n");
+  EXPECT_EQ(shownErr, "first message\n");
+}
+
+}  // namespace
