@@ -46,6 +46,14 @@ struct EncoderSettings {
   int32_t verify;                 // every encoded sound is decoded and compared ("--verify")
 };
 
+// The defaults of the options, which the record holds from the start and
+// the usage texts show.
+constexpr uint32_t kDefaultMp3MinBitrate = 24;
+constexpr uint32_t kDefaultMp3MaxBitrate = 64;
+constexpr uint32_t kDefaultMp3AlgorithmQuality = 2;
+constexpr uint32_t kDefaultMp3VbrQuality = 4;
+constexpr int32_t kDefaultVorbisQuality = 3;
+
 // The one process-wide record, holding its defaults from the start.
 extern EncoderSettings encoderSettings;
 

@@ -6,16 +6,16 @@
 #include "support/jobs/job_options.h"
 
 EncoderSettings encoderSettings = {
-    24,              // mp3MinBitrate
-    64,              // mp3MaxBitrate
+    kDefaultMp3MinBitrate,
+    kDefaultMp3MaxBitrate,
     0,               // mp3Abr
-    2,               // mp3AlgorithmQuality
-    4,               // mp3VbrQuality
+    kDefaultMp3AlgorithmQuality,
+    kDefaultMp3VbrQuality,
     0,               // mp3Silent
     -1,              // vorbisNominalBitrate
     -1,              // vorbisMinBitrate
     -1,              // vorbisMaxBitrate
-    3,               // vorbisQuality
+    kDefaultVorbisQuality,
     0,               // vorbisSilent
     0,               // rawLittleEndian
     0,               // rawStereo

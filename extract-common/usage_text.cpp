@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "extract-common/encoder.h"
 
 void printEncoderUsageText(const char* name, const char* usageFormat) {
   std::printf(usageFormat, name);
@@ -12,18 +13,22 @@ void printEncoderUsageText(const char* name, const char* usageFormat) {
   std::printf(" --flac       encode to Flac format\n");
   std::printf("(If one of these is specified, it must be the first parameter.)\n");
   std::printf("\nMP3 mode params:\n");
-  std::printf(" -b <rate>    <rate> is the target bitrate(ABR)/minimal bitrate(VBR) (default:%i)\n", 24);
-  std::printf(" -B <rate>    <rate> is the maximum VBR/ABR bitrate (default:%i)\n", 64);
+  std::printf(" -b <rate>    <rate> is the target bitrate(ABR)/minimal bitrate(VBR) (default:%u)\n",
+              kDefaultMp3MinBitrate);
+  std::printf(" -B <rate>    <rate> is the maximum VBR/ABR bitrate (default:%u)\n", kDefaultMp3MaxBitrate);
   std::printf(" --vbr        LAME uses the VBR mode (default)\n");
   std::printf(" --abr        LAME uses the ABR mode\n");
-  std::printf(" -V <value>   specifies the value (0 - 9) of VBR quality (0=best) (default:%i)\n", 4);
-  std::printf(" -q <value>   specifies the MPEG algorithm quality (0-9; 0=best) (default:%i)\n", 2);
+  std::printf(" -V <value>   specifies the value (0 - 9) of VBR quality (0=best) (default:%u)\n",
+              kDefaultMp3VbrQuality);
+  std::printf(" -q <value>   specifies the MPEG algorithm quality (0-9; 0=best) (default:%u)\n",
+              kDefaultMp3AlgorithmQuality);
   std::printf(" --silent     the output of LAME is hidden (default:disabled)\n");
   std::printf("\nVorbis mode params:\n");
   std::printf(" -b <rate>    <rate> is the nominal bitrate (default:unset)\n");
   std::printf(" -m <rate>    <rate> is the minimum bitrate (default:unset)\n");
   std::printf(" -M <rate>    <rate> is the maximum bitrate (default:unset)\n");
-  std::printf(" -q <value>   specifies the value (0 - 10) of VBR quality (10=best) (default:%i)\n", 3);
+  std::printf(" -q <value>   specifies the value (0 - 10) of VBR quality (10=best) (default:%i)\n",
+              kDefaultVorbisQuality);
   std::printf(" --silent     the output of oggenc is hidden (default:disabled)\n");
   std::printf("\nFlac mode params:\n");
   std::printf(" [params]     optional arguments passed directly to the encoder\n");

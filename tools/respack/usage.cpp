@@ -6,6 +6,7 @@
 
 namespace {
 
+// A format: the defaults come from the settings.
 const char* const kOptions =
     "\nParams:\n"
     "--mp3        encode to MP3 format (default)\n"
@@ -13,18 +14,18 @@ const char* const kOptions =
     "--flac       encode to Flac format\n"
     "(If one of these is specified, it must be the first parameter.)\n"
     "\nMP3 mode params:\n"
-    "-b <rate>    <rate> is the target bitrate(ABR)/minimal bitrate(VBR) (default:24)\n"
-    "-B <rate>    <rate> is the maximum VBR/ABR bitrate (default:64)\n"
+    "-b <rate>    <rate> is the target bitrate(ABR)/minimal bitrate(VBR) (default:%u)\n"
+    "-B <rate>    <rate> is the maximum VBR/ABR bitrate (default:%u)\n"
     "--vbr        LAME uses the VBR mode (default)\n"
     "--abr        LAME uses the ABR mode\n"
-    "-V <value>   specifies the value (0 - 9) of VBR quality (0=best) (default:4)\n"
-    "-q <value>   specifies the MPEG algorithm quality (0-9; 0=best) (default:2)\n"
+    "-V <value>   specifies the value (0 - 9) of VBR quality (0=best) (default:%u)\n"
+    "-q <value>   specifies the MPEG algorithm quality (0-9; 0=best) (default:%u)\n"
     "--silent     the output of LAME is hidden (default:disabled)\n"
     "\nVorbis mode params:\n"
     "-b <rate>    <rate> is the nominal bitrate (default:unset)\n"
     "-m <rate>    <rate> is the minimum bitrate (default:unset)\n"
     "-M <rate>    <rate> is the maximum bitrate (default:unset)\n"
-    "-q <value>   specifies the value (0 - 10) of VBR quality (10=best) (default:3)\n"
+    "-q <value>   specifies the value (0 - 10) of VBR quality (10=best) (default:%i)\n"
     "--silent     the output of oggenc is hidden (default:disabled)\n"
     "\nFlac mode params:\n"
     "[params]     optional Arguments passed to the Encoder\n"
@@ -37,7 +38,8 @@ const char* const kOptions =
 
 void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params> [<file> | mac]\n", name);
-  std::fputs(kOptions, stdout);
+  std::printf(kOptions, kDefaultMp3MinBitrate, kDefaultMp3MaxBitrate, kDefaultMp3VbrQuality,
+              kDefaultMp3AlgorithmQuality, kDefaultVorbisQuality);
 }
 
 void printUsage(const char* name) {
