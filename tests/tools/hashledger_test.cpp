@@ -269,7 +269,8 @@ std::string findOnPath(const std::string& name) {
 
 TEST(Hashledger, GeneratedPhpPassesTheLinterAndKeepsTheFields) {
   const std::string php = findOnPath("php");
-  if (php.empty()) GTEST_SKIP() << "php is not installed";
+  // php-cli is one of the test packages that make test installs: missing, it fails the test.
+  ASSERT_FALSE(php.empty()) << "php is not on the search path (scripts/packages-test.txt installs php-cli)";
   Sandbox box;
   const RunResult r = box.run("hashledger", {"--php"}, kCompileList + "Fish & <Chips>\n");
   ASSERT_EQ(r.status, 0);

@@ -22,6 +22,14 @@
 
 namespace {
 
+// A shell step that waits until `marker` exists, checking every 10 ms, at
+// most `tries` times: a job that must still run when another ends waits for
+// that one's marker rather than for a guessed time.
+std::string waitFor(const std::string& marker, int tries) {
+  return "i=0; while [ ! -e " + marker + " ] && [ $i -lt " + std::to_string(tries) +
+         " ]; do sleep 0.01; i=$((i+1)); done; ";
+}
+
 TEST(SlotNames, KeepTheExtensionLast) {
   struct Case {
     std::string fixed;
@@ -44,8 +52,10 @@ TEST(SlotNames, KeepTheExtensionLast) {
   EXPECT_TRUE(extraSlotNames({"a.wav"}, 1).empty());
 }
 
-// Two jobs, the first slow: they run at once unless the second writes the
-// file that the first writes, in which case it starts after the first ended.
+// Two jobs: they run at once unless the second writes the file that the
+// first writes, in which case it starts after the first ended. The first
+// waits for the second's marker (0.3 s at most), so that it ends second
+// exactly when both run at once.
 TEST(JobRunner, AJobWaitsForTheQueuedJobThatWritesItsFile) {
   struct Case {
     const char* secondOutput;
@@ -62,11 +72,11 @@ TEST(JobRunner, AJobWaitsForTheQueuedJobThatWritesItsFile) {
     {
       JobRunner jobs(2);
       jobs.begin();
-      jobs.submit(Job{{"sh", "-c", "sleep 0.3; echo first >> " + log}, box.path("first.out"),
-                      [&] { finished += "1"; }, nullptr});
+      jobs.submit(Job{{"sh", "-c", waitFor(box.path("second-ran"), 30) + "echo first >> " + log},
+                      box.path("first.out"), [&] { finished += "1"; }, nullptr});
       jobs.begin();
-      jobs.submit(Job{{"sh", "-c", "echo second >> " + log}, box.path(c.secondOutput), [&] { finished += "2"; },
-                      nullptr});
+      jobs.submit(Job{{"sh", "-c", "echo second >> " + log + "; touch " + box.path("second-ran")},
+                      box.path(c.secondOutput), [&] { finished += "2"; }, nullptr});
       jobs.finish();
     }
     EXPECT_EQ(box.read("log"), c.order) << c.secondOutput;
@@ -74,9 +84,10 @@ TEST(JobRunner, AJobWaitsForTheQueuedJobThatWritesItsFile) {
   }
 }
 
-// Six jobs on two programs, the first slow: the next three run and end
-// while it runs, the fifth waits for the first's slot; never more than two
-// programs at once, and the jobs finish in their order.
+// Six jobs on two programs, the first waiting for the fourth's end: the
+// next three run and end while it runs, the fifth waits for the first's
+// slot; never more than two programs at once, and the jobs finish in their
+// order. (A runner that ran the first alone would keep it waiting 10 s.)
 TEST(JobRunner, RunsLaterJobsWhileTheOldestTakesLong) {
   harness::Sandbox box;
   std::string finished;
@@ -86,8 +97,9 @@ TEST(JobRunner, RunsLaterJobsWhileTheOldestTakesLong) {
     for (int k = 0; k < 6; ++k) {
       const std::string mark = box.path("running-" + std::to_string(k));
       const std::string script = "touch " + mark + "; ls " + box.path("") + " | grep -c running- >> " +
-                                 box.path("counts") + (k == 0 ? "; sleep 0.5" : "") + "; echo " +
-                                 std::to_string(k) + " >> " + box.path("ended") + "; rm " + mark;
+                                 box.path("counts") + "; " + (k == 0 ? waitFor(box.path("ended-3"), 1000) : "") +
+                                 "echo " + std::to_string(k) + " >> " + box.path("ended") + "; rm " + mark +
+                                 (k == 3 ? "; touch " + box.path("ended-3") : "");
       jobs.begin();
       jobs.submit(Job{{"sh", "-c", script}, "", [&finished, k] { finished += std::to_string(k); }, nullptr});
     }
@@ -102,8 +114,9 @@ TEST(JobRunner, RunsLaterJobsWhileTheOldestTakesLong) {
 }
 
 // The run ends while the fourth job is prepared: the three before it are
-// run, the third after a worker came free, and finished in order first;
-// then the step left for the fourth runs, those of the submitted jobs not.
+// run, the third after a worker came free (the first waits for the third's
+// end), and finished in order first; then the step left for the fourth
+// runs, those of the submitted jobs not.
 TEST(JobRunner, AnEndWhileAJobIsPreparedFinishesTheJobsBeforeIt) {
   harness::Sandbox box;
   const std::string log = box.path("log");
@@ -116,8 +129,8 @@ TEST(JobRunner, AnEndWhileAJobIsPreparedFinishesTheJobsBeforeIt) {
       {
         JobRunner jobs(2);
         for (int k = 0; k < 3; ++k) {
-          const std::string script = std::string(k == 0 ? "sleep 0.3; " : "") + "echo ran " + std::to_string(k) +
-                                     " >> " + log;
+          const std::string script = (k == 0 ? waitFor(box.path("ran-2"), 1000) : "") + "echo ran " +
+                                     std::to_string(k) + " >> " + log + (k == 2 ? "; touch " + box.path("ran-2") : "");
           jobs.begin();
           jobs.whenEndedInPreparation([note, k] { note("dropped " + std::to_string(k) + "\n"); });
           jobs.submit(Job{{"sh", "-c", script}, "", [note, k] { note("done " + std::to_string(k) + "\n"); },
@@ -239,12 +252,16 @@ TEST(JobRunner, WorkThatFailsRejectsItsJobInTurn) {
 // A started program writes to the descriptors it is given and is collected
 // later; one that is not found or cannot be run gives -1 and errno says why.
 TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
+  harness::Sandbox box;
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
-  const int pid = startProgram({"sh", "-c", "sleep 0.2; echo out; echo err >&2; exit 3"}, fileno(out), fileno(err));
+  const std::string go = box.path("go");
+  const int pid = startProgram({"sh", "-c", waitFor(go, 6000) + "echo out; echo err >&2; exit 3"}, fileno(out),
+                               fileno(err));
   ASSERT_GT(pid, 0);
   ProgramEnd end;
-  EXPECT_FALSE(collectProgram(pid, false, end));  // still asleep
+  EXPECT_FALSE(collectProgram(pid, false, end));  // still waiting for the marker
+  box.write("go", "");
   EXPECT_TRUE(collectProgram(pid, true, end));
   EXPECT_EQ(end.kind, ProgramEnd::Exited);
   EXPECT_EQ(end.number, 3);
@@ -260,7 +277,6 @@ TEST(StartProgram, SendsItsOutputWhereToldAndIsCollectedLater) {
   EXPECT_EQ(startProgram({"/nonexistent-directory/lame"}, 1, 2), -1);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(startProgram({}, 1, 2), -1);
-  harness::Sandbox box;
   box.write("not-a-program", "\x01\x02\x03\x04");
   chmod(box.path("not-a-program").c_str(), 0755);
   EXPECT_EQ(startProgram({box.path("not-a-program")}, 1, 2), -1);
