@@ -207,7 +207,7 @@ TEST(Bundlepeek, MalformedTablesEndWithTheFailedCheck) {
   };
   const Case cases[] = {
       {"empty archive", "", "", "the archive is shorter than the four bytes of its first offset"},
-      {"three bytes", "\x05\x00\x00", "", "the archive is shorter than the four bytes of its first offset"},
+      {"three bytes", std::string("\x05\x00\x00", 3), "", "the archive is shorter than the four bytes of its first offset"},
       {"no name after the first offset", le32(4), "", "the name of entry 0 has no terminating 0 byte inside the archive"},
       {"unterminated name", le32(9) + "ABCDE", "", "the name of entry 0 has no terminating 0 byte inside the archive"},
       {"end offset cut short", le32(6) + std::string("AB\0\x07\x00", 5), "",

@@ -365,7 +365,7 @@ TEST(Duetpack, RunCodeDecoding) {
       {"odd last byte is no word", packed(4, {1, 9, 1}, 36, "\x05"), {9, 0}},
       {"tag at 0", packed(2, {1, 4}, 0), {4}},
       {"tag at 99", packed(2, {1, 4}, 99), {4}},
-      {"first tag wins", packed(2, {1, 4}, 36, "data\x02\x00\x00\x00\x01\x00\x08\x00"), {4}},
+      {"first tag wins", packed(2, {1, 4}, 36, ByteWriter().tag("data").u32le(2).u16le(1).u16le(8).str()), {4}},
   };
   for (const Case& c : cases) {
     Sandbox box;

@@ -48,7 +48,7 @@ TEST(ByteReaders, GiveTheEndOfFileValues) {
       {"u16le", "\x34\x12", [](FILE* f) -> uint32_t { return readU16LE(f); }, 0x1234},
       {"u16le cut", "\x34", [](FILE* f) -> uint32_t { return readU16LE(f); }, 0xFF34},
       {"u32be", "\x12\x34\x56\x78", readU32BE, 0x12345678},
-      {"u32be cut", "\x00\x00\x00", readU32BE, 0xFFFFFFFF},
+      {"u32be cut", std::string(3, '\0'), readU32BE, 0xFFFFFFFF},
       {"u32be empty", "", readU32BE, 0xFFFFFFFF},
       {"u32le", "\x78\x56\x34\x12", readU32LE, 0x12345678},
       {"u32le cut", "\x34\x12", readU32LE, 0xFFFF1234},
