@@ -13,9 +13,11 @@
 #include "job_runs.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
+using harness::ToolCase;
 
 namespace {
 
@@ -212,61 +214,55 @@ TEST(Clupack, EmptyEntriesAndEmptyClusters) {
 }
 
 TEST(Clupack, FailureRows) {
-  struct Case {
-    const char* name;
-    std::function<void(Sandbox&)> prepare;
-    std::vector<std::string> args;
-    std::string out;
-    int status;
-  };
   const std::string good = cluster({sound(5, "\x01")});
   const auto withInput = [good](Sandbox& b) { b.write("x.clu", good); };
-  const Case cases[] = {
-      {"missing input", [](Sandbox&) {}, {"x.clu"}, "Cannot open file: x.clu\n", 1},
+  const ToolCase cases[] = {
+      {"missing input", nullptr, {"x.clu"}, "Cannot open file: x.clu\n", {}, 1},
       {"signature read big-endian",
        [](Sandbox& b) { b.write("x.clu", ByteWriter().u32le(0).u32le(0xFFF0FFF0).str()); },
        {"x.clu"},
        "This doesn't look like a cluster file\n",
+       {},
        1},
       {"index file",
        [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.idx"); },
        {"x.clu"},
        "Can't open file tempfile.idx for writing!\n",
+       {},
        1},
       {"data file",
        [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.dat"); },
        {"x.clu"},
        "Can't open file tempfile.dat for writing!\n",
+       {},
        1},
       {"wave file",
        [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.wav"); },
        {"x.clu"},
        "Can't open file tempfile.wav for writing!\n",
+       {},
        1},
       {"output file",
        [&](Sandbox& b) { withInput(b), b.makeDir("x.cl3"); },
        {"x.clu"},
        fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file x.cl3 for writing!\n",
+       {},
        1},
       {"encoder output missing",
        [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
        {"x.clu"},
        fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file tempfile.mp3 for reading!\n",
+       {},
        255},
       {"encoder fails",
        [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
        {"--vorbis", "x.clu"},
        "Got error from encoder. (check your parameters)\n"
        "Encoder Commandline: oggenc --quality=3 --output=tempfile.ogg tempfile.wav \n",
+       {},
        255},
   };
-  for (const Case& c : cases) {
-    Sandbox box;
-    c.prepare(box);
-    const RunResult r = box.run("clupack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
-  }
+  harness::expectRuns("clupack", cases);
 }
 
 TEST(Clupack, FailedEncoderLeavesTemporaryFiles) {
@@ -279,64 +275,49 @@ TEST(Clupack, FailedEncoderLeavesTemporaryFiles) {
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"tempfile.dat", "tempfile.idx", "tempfile.wav", "x.clu"}));
 }
 
+// A refused input: nothing is written.
+ToolCase refused(const std::string& name, const std::string& input, const std::string& err) {
+  return {name, harness::writes({{"x.clu", input}}), {"x.clu"}, "", err, 1, {{"x.clu"}}};
+}
+
 TEST(Clupack, RefusesDataOutsideTheFile) {
-  struct Case {
-    const char* name;
-    std::string input;
-    std::string err;
-  };
   std::string cut = cluster({sound(1, "\x01\x01\x01")});
   cut.pop_back();  // the last delta byte is missing
   std::string wild = cluster({sound(1, "")});
   wild.replace(8, 4, le32(0xFFFFFFFF));  // offset at the very end of the 32-bit range
-  const Case cases[] = {
-      {"short sound", cut, "ERROR: failed check: the sound data of entry 0 runs past the end of the file!\n"},
-      {"offset far out", wild, "ERROR: failed check: the sound data of entry 0 runs past the end of the file!\n"},
-      {"short index", ByteWriter().u32le(2).u32be(0xFFF0FFF0).u32le(16).u32le(1).str(),
-       "ERROR: failed check: the index of 2 entries runs past the end of the file!\n"},
-      {"huge count", ByteWriter().u32le(0xFFFFFFFF).u32be(0xFFF0FFF0).str(),
-       "ERROR: failed check: the index of 4294967295 entries runs past the end of the file!\n"},
+  const ToolCase cases[] = {
+      refused("short sound", cut, "ERROR: failed check: the sound data of entry 0 runs past the end of the file!\n"),
+      refused("offset far out", wild,
+              "ERROR: failed check: the sound data of entry 0 runs past the end of the file!\n"),
+      refused("short index", ByteWriter().u32le(2).u32be(0xFFF0FFF0).u32le(16).u32le(1).str(),
+              "ERROR: failed check: the index of 2 entries runs past the end of the file!\n"),
+      refused("huge count", ByteWriter().u32le(0xFFFFFFFF).u32be(0xFFF0FFF0).str(),
+              "ERROR: failed check: the index of 4294967295 entries runs past the end of the file!\n"),
   };
-  for (const Case& c : cases) {
-    Sandbox box;
-    box.write("x.clu", c.input);
-    const RunResult r = box.run("clupack", {"x.clu"});
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"x.clu"}) << c.name;
-  }
+  harness::expectRuns("clupack", cases);
 }
 
 TEST(Clupack, RefusesToOverwriteItsInputOrUseItsOwnNames) {
-  struct Case {
-    const char* name;
-    std::string file;
-    std::vector<std::string> args;
-    std::string out;
+  const std::string input = cluster({sound(5, "\x01")});
+  // The input stands as `file`; nothing else is written.
+  const auto refusal = [&input](const std::string& name, const std::string& file, std::vector<std::string> args,
+                                const std::string& out) -> ToolCase {
+    return {name, harness::writes({{file, input}}), std::move(args), out, {}, 1, {}, harness::Files{{file, input}}};
   };
-  const Case cases[] = {
-      {"output is input", "x.cl3", {"x.cl3"}, "The output file x.cl3 would overwrite the input file\n"},
-      {"output is input, spelled otherwise", "x.cl3", {"./x.cl3"},
-       "The output file x.cl3 would overwrite the input file\n"},
-      {"input is a temporary file", "tempfile.wav", {"tempfile.wav"},
-       "The input file tempfile.wav is one of the temporary files of this tool\n"},
-      {"input is a temporary file elsewhere spelled", "tempfile.idx", {"--flac", "./tempfile.idx"},
-       "The input file ./tempfile.idx is one of the temporary files of this tool\n"},
-      {"output is a temporary file", "tempfile.mpx", {"tempfile.mpx"},
-       "The output file tempfile.mp3 would be one of the temporary files of this tool\n"},
-      {"no file name", "d/x.clu", {"d/"}, "The input path d/ does not end in a file name\n"},
-      {"no file name after a drive", "x.clu", {"C:"}, "The input path C: does not end in a file name\n"},
+  const ToolCase cases[] = {
+      refusal("output is input", "x.cl3", {"x.cl3"}, "The output file x.cl3 would overwrite the input file\n"),
+      refusal("output is input, spelled otherwise", "x.cl3", {"./x.cl3"},
+              "The output file x.cl3 would overwrite the input file\n"),
+      refusal("input is a temporary file", "tempfile.wav", {"tempfile.wav"},
+              "The input file tempfile.wav is one of the temporary files of this tool\n"),
+      refusal("input is a temporary file elsewhere spelled", "tempfile.idx", {"--flac", "./tempfile.idx"},
+              "The input file ./tempfile.idx is one of the temporary files of this tool\n"),
+      refusal("output is a temporary file", "tempfile.mpx", {"tempfile.mpx"},
+              "The output file tempfile.mp3 would be one of the temporary files of this tool\n"),
+      refusal("no file name", "d/x.clu", {"d/"}, "The input path d/ does not end in a file name\n"),
+      refusal("no file name after a drive", "x.clu", {"C:"}, "The input path C: does not end in a file name\n"),
   };
-  for (const Case& c : cases) {
-    Sandbox box;
-    const std::string input = cluster({sound(5, "\x01")});
-    box.write(c.file, input);
-    const RunResult r = box.run("clupack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{c.file, input}})) << c.name;
-  }
+  harness::expectRuns("clupack", cases);
 }
 
 // `count` sounds of different lengths, each starting at its own sample
@@ -412,31 +393,25 @@ TEST(Clupack, JobsStopAtTheFirstFailingSound) {
 // Each job slot's temporary files (two slots a job) are as much the tool's
 // own as the fixed ones; with fewer jobs the name is free.
 TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
-  struct Case {
-    std::string file;
-    std::vector<std::string> args;
-    std::string out;
-    int status;
+  // The input stands as `file`: refused, it stays alone; taken, the output joins it.
+  const auto run = [](const std::string& file, std::vector<std::string> args, const std::string& out, int status,
+                      std::vector<std::string> files) -> ToolCase {
+    return {file, harness::writes({{file, cluster({sound(5, "\x01")})}}), std::move(args), out, {}, status,
+            std::move(files)};
   };
-  const Case cases[] = {
-      {"tempfile-2.wav", {"--jobs", "3", "tempfile-2.wav"},
-       "The input file tempfile-2.wav is one of the temporary files of this tool\n", 1},
-      {"tempfile-1.fla", {"--vorbis", "--jobs", "2", "./tempfile-1.fla"},
-       "The input file ./tempfile-1.fla is one of the temporary files of this tool\n", 1},
-      {"tempfile-1.mpx", {"--jobs", "2", "tempfile-1.mpx"},
-       "The output file tempfile-1.mp3 would be one of the temporary files of this tool\n", 1},
-      {"tempfile-3.wav", {"--jobs", "2", "tempfile-3.wav"},
-       "The input file tempfile-3.wav is one of the temporary files of this tool\n", 1},
-      {"tempfile-4.wav", {"--jobs", "2", "tempfile-4.wav"}, fakeLine("lame", "tempfile.wav", "tempfile.mp3"), 0},
+  const ToolCase cases[] = {
+      run("tempfile-2.wav", {"--jobs", "3", "tempfile-2.wav"},
+          "The input file tempfile-2.wav is one of the temporary files of this tool\n", 1, {"tempfile-2.wav"}),
+      run("tempfile-1.fla", {"--vorbis", "--jobs", "2", "./tempfile-1.fla"},
+          "The input file ./tempfile-1.fla is one of the temporary files of this tool\n", 1, {"tempfile-1.fla"}),
+      run("tempfile-1.mpx", {"--jobs", "2", "tempfile-1.mpx"},
+          "The output file tempfile-1.mp3 would be one of the temporary files of this tool\n", 1, {"tempfile-1.mpx"}),
+      run("tempfile-3.wav", {"--jobs", "2", "tempfile-3.wav"},
+          "The input file tempfile-3.wav is one of the temporary files of this tool\n", 1, {"tempfile-3.wav"}),
+      run("tempfile-4.wav", {"--jobs", "2", "tempfile-4.wav"}, fakeLine("lame", "tempfile.wav", "tempfile.mp3"), 0,
+          {"tempfile-4.wa3", "tempfile-4.wav"}),
   };
-  for (const Case& c : cases) {
-    Sandbox box;
-    box.write(c.file, cluster({sound(5, "\x01")}));
-    const RunResult r = box.run("clupack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.file;
-    EXPECT_EQ(r.status, c.status) << c.file;
-    EXPECT_EQ(box.files().size(), c.status == 0 ? 2u : 1u) << c.file;
-  }
+  harness::expectRuns("clupack", cases);
 }
 
 // On a terminal a status line counts the sounds: one encoder at a time on
