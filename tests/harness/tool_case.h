@@ -3,9 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "sandbox.h"
@@ -15,16 +18,33 @@ namespace harness {
 using Files = std::map<std::string, std::string>;
 using Prepare = std::function<void(Sandbox&)>;
 
-// What a case leaves unset is not checked.
+// One expectation of a case: `{}` leaves it unset, and then it is not
+// checked; a container may be given as a braced list of its elements.
+template <class T>
+class Expected {
+ public:
+  Expected() = default;
+  template <class U, class = std::enable_if_t<std::is_constructible_v<T, U&&>>>
+  Expected(U&& value) : value_(std::in_place, std::forward<U>(value)) {}
+  template <class V = T, class = typename V::value_type>
+  Expected(std::initializer_list<typename V::value_type> elements) : value_(std::in_place, elements) {}
+
+  explicit operator bool() const { return value_.has_value(); }
+  const T& operator*() const { return *value_; }
+
+ private:
+  std::optional<T> value_;
+};
+
 struct ToolCase {
   std::string name = "";     // labels every failure of the case
   Prepare prepare = nullptr;  // fills the sandbox before the run; may be empty
   std::vector<std::string> args = {};
-  std::optional<std::string> out = std::nullopt;
-  std::optional<std::string> err = std::nullopt;
-  std::optional<int> status = std::nullopt;
-  std::optional<std::vector<std::string>> fileNames = std::nullopt;  // every file left, sorted
-  std::optional<Files> files = std::nullopt;                         // every file left, with its bytes
+  Expected<std::string> out = {};
+  Expected<std::string> err = {};
+  Expected<int> status = {};
+  Expected<std::vector<std::string>> fileNames = {};  // every file left, sorted
+  Expected<Files> files = {};                         // every file left, with its bytes
   std::string input = "";                                            // standard input
 };
 

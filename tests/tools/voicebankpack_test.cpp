@@ -14,6 +14,7 @@
 #include "job_runs.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -144,12 +145,12 @@ TEST(Voicebankpack, OnlyNeighboursAreDuplicates) {
       {{1, 1}, {0, 12, 12}, {lame(b)}},  // the last entry is converted although the one before equals it
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("bank.voc", singleBank({a, b}, c.entries));
-    const RunResult r = box.run("voicebankpack", {"bank.voc"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(box.read("bank.mp3"), outputBank(c.index, c.data));
-    EXPECT_EQ(box.encoderCalls().size(), c.data.size());
+    harness::expectRun("voicebankpack", {"", harness::writes({{"bank.voc", singleBank({a, b}, c.entries)}}),
+                                         {"bank.voc"}, {}, {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         EXPECT_EQ(box.read("bank.mp3"), outputBank(c.index, c.data));
+                         EXPECT_EQ(box.encoderCalls().size(), c.data.size());
+                       });
   }
 }
 
@@ -170,16 +171,14 @@ TEST(Voicebankpack, TablesWithoutSamples) {
       {"one entry", ByteWriter().u32le(77).raw(vocFile("x")), "", 0, {"bank.mp3", "bank.voc"}, outputBank({0, 4}, {})},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("bank.voc", c.bank);
-    const RunResult r = box.run("voicebankpack", {"bank.voc"});
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(box.fileNames(), c.files) << c.name;
-    EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
-    if (c.status == 0) {
-      EXPECT_EQ(box.read("bank.mp3"), c.output) << c.name;
-    }
+    harness::expectRun("voicebankpack", {c.name, harness::writes({{"bank.voc", c.bank}}), {"bank.voc"}, c.out, {},
+                                         c.status, c.files},
+                       [&c](Sandbox& box, const RunResult&) {
+                         EXPECT_TRUE(box.encoderCalls().empty());
+                         if (c.status == 0) {
+                           EXPECT_EQ(box.read("bank.mp3"), c.output);
+                         }
+                       });
   }
 }
 
@@ -215,13 +214,8 @@ TEST(Voicebankpack, TableScanEndsAtTheLimitOrTheEndOfTheFile) {
        "ERROR: The offset table runs to the end of the file without reaching a VOC or WAVE sample!\n"},
   };
   for (const Case& c : cases) {
-    Sandbox failing;
-    failing.write("bank.voc", c.bank);
-    const RunResult f = failing.run("voicebankpack", {"bank.voc"});
-    EXPECT_EQ(f.err, c.err) << c.name;
-    EXPECT_EQ(f.out, "") << c.name;
-    EXPECT_EQ(f.status, 1) << c.name;
-    EXPECT_FALSE(failing.exists("bank.mp3")) << c.name;
+    harness::expectRun("voicebankpack", {c.name, harness::writes({{"bank.voc", c.bank}}), {"bank.voc"}, "", c.err, 1},
+                       [](Sandbox& failing, const RunResult&) { EXPECT_FALSE(failing.exists("bank.mp3")); });
   }
 }
 
@@ -251,17 +245,16 @@ TEST(Voicebankpack, EncoderKindsAndTheirOutputs) {
         "tempfile.wav"},
        "bank.fla"},
   };
+  const std::string bank = singleBank({vocFile("pcm", 0xD2), waveFile("w")}, {0, 1});
   for (const Case& c : cases) {
-    Sandbox box;
-    const std::string bank = singleBank({vocFile("pcm", 0xD2), waveFile("w")}, {0, 1});
-    box.write("bank.voc", bank);
-    const RunResult r = box.run("voicebankpack", c.args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    const auto calls = box.encoderCalls();
-    ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
-    EXPECT_EQ(calls[0].args, c.voc);
-    EXPECT_EQ(calls[1].args, c.wave);
-    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{c.output, "bank.voc"}));
+    harness::expectRun("voicebankpack", {"", harness::writes({{"bank.voc", bank}}), c.args, {}, {}, 0,
+                                         std::vector<std::string>{c.output, "bank.voc"}},
+                       [&c](Sandbox& box, const RunResult&) {
+                         const auto calls = box.encoderCalls();
+                         ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
+                         EXPECT_EQ(calls[0].args, c.voc);
+                         EXPECT_EQ(calls[1].args, c.wave);
+                       });
   }
 }
 
@@ -283,19 +276,18 @@ TEST(Voicebankpack, BaseNamesAndOutputs) {
       {"sub.d/speech", "--flac", "sub.d/speech.fla", "sub.d/speech.", "flac"},
       {"sub.d/v.1.voc", "--mp3", "sub.d/v.mp3", "sub.d/v.", "lame"},
   };
+  const std::string bank = singleBank({vocFile("s")}, {0});
   for (const Case& c : cases) {
-    Sandbox box;
-    const std::string bank = singleBank({vocFile("s")}, {0});
-    box.write(c.input, bank);
-    const RunResult r = box.run("voicebankpack", {c.mode, c.input});
-    EXPECT_EQ(r.status, 0) << c.input << r.out;
-    EXPECT_EQ(box.read(c.output), outputBank({0, 8}, {harness::fakeEncoded(c.encoder, "s")})) << c.input;
-    EXPECT_FALSE(box.exists(c.base + "idx")) << c.input;
-    EXPECT_FALSE(box.exists(c.base + "dat")) << c.input;
-    std::map<std::string, std::string> left = box.files();  // the working directory only
-    left.erase(c.input);
-    left.erase(c.output);
-    EXPECT_EQ(left.size(), 0u) << c.input;
+    harness::expectRun("voicebankpack", {c.input, harness::writes({{c.input, bank}}), {c.mode, c.input}, {}, {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         EXPECT_EQ(box.read(c.output), outputBank({0, 8}, {harness::fakeEncoded(c.encoder, "s")}));
+                         EXPECT_FALSE(box.exists(c.base + "idx"));
+                         EXPECT_FALSE(box.exists(c.base + "dat"));
+                         std::map<std::string, std::string> left = box.files();  // the working directory only
+                         left.erase(c.input);
+                         left.erase(c.output);
+                         EXPECT_EQ(left.size(), 0u);
+                       });
   }
 }
 
@@ -341,12 +333,9 @@ TEST(Voicebankpack, MacBankShortIndexes) {
       {std::string(11, '\1'), "", 0, {"simon2.ogg", "voices.idx"}},  // one record: no sample
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("voices.idx", c.index);
-    const RunResult r = box.run("voicebankpack", {"--vorbis", "mac"});
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(box.fileNames(), c.files);
+    harness::expectRun("voicebankpack", {std::to_string(c.index.size()) + " bytes",
+                                         harness::writes({{"voices.idx", c.index}}), {"--vorbis", "mac"}, c.out, {},
+                                         c.status, c.files});
   }
   Sandbox box;
   box.write("voices.idx", std::string(11, '\1'));
@@ -392,33 +381,24 @@ TEST(Voicebankpack, MacDataFileFollowsTheRecordAfterADuplicate) {
       {"back to the first file", {{1, 0}, {2, 0}, {1, 0}, {0, 0}}, {"in file 1", "in file 2", "in file 1"}},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("voices.idx", macIndex(c.records));
-    box.write("voices1.dat", vocFile("in file 1"));
-    box.write("voices2.dat", vocFile("in file 2"));
-    const RunResult r = box.run("voicebankpack", {"mac"});
-    EXPECT_EQ(r.status, 0) << c.name << ": " << r.out << r.err;
-    std::vector<std::string> inputs;
-    for (const auto& call : box.encoderCalls()) inputs.push_back(call.input);
-    EXPECT_EQ(inputs, c.inputs) << c.name;
+    const harness::Files bank = {{"voices.idx", macIndex(c.records)},
+                                 {"voices1.dat", vocFile("in file 1")},
+                                 {"voices2.dat", vocFile("in file 2")}};
+    harness::expectRun("voicebankpack", {c.name, harness::writes(bank), {"mac"}, {}, {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         std::vector<std::string> inputs;
+                         for (const auto& call : box.encoderCalls()) inputs.push_back(call.input);
+                         EXPECT_EQ(inputs, c.inputs);
+                       });
   }
 }
 
 TEST(Voicebankpack, FailureRows) {
-  struct Case {
-    const char* name;
-    std::function<void(Sandbox&)> prepare;
-    std::vector<std::string> args;
-    std::string out;
-    std::string err;
-    int status;
-    std::vector<std::string> files;
-  };
   const std::string good = singleBank({vocFile("abc")}, {0});
   const auto withBank = [good](Sandbox& b) { b.write("bank.voc", good); };
   const std::string goodLines = vocLines(8, 3);
-  const Case cases[] = {
-      {"missing input", [](Sandbox&) {}, {"bank.voc"}, "Cannot open file: bank.voc\n", "", 255, {}},
+  const harness::ToolCase cases[] = {
+      {"missing input", nullptr, {"bank.voc"}, "Cannot open file: bank.voc\n", "", 255, std::vector<std::string>{}},
       {"missing voices.idx, a file named mac present", [](Sandbox& b) { b.write("mac", ""); }, {"mac"},
        "Cannot open file: voices.idx\n", "", 255, {"mac"}},
       {"missing data file",
@@ -487,15 +467,7 @@ TEST(Voicebankpack, FailureRows) {
        1,
        {"bank.dat", "bank.idx", "bank.voc", "tempfile.mp3", "tempfile.raw"}},
   };
-  for (const Case& c : cases) {
-    Sandbox box;
-    c.prepare(box);
-    const RunResult r = box.run("voicebankpack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(box.fileNames(), c.files) << c.name;
-  }
+  harness::expectRuns("voicebankpack", cases);
 }
 
 // The temporary files are written while the input is read and deleted at the
@@ -518,16 +490,14 @@ TEST(Voicebankpack, RefusesNamesThatWouldLoseData) {
       {"bank.mp3", {"bank.mp3"}, "The output file bank.mp3 would overwrite the input file\n"},
       {"bank.ogg", {"--vorbis", "sub/../bank.ogg"}, "The output file sub/../bank.ogg would overwrite the input file\n"},
   };
+  const std::string bank = singleBank({vocFile("abc")}, {0});
   for (const Case& c : cases) {
-    Sandbox box;
-    box.makeDir("sub");
-    const std::string bank = singleBank({vocFile("abc")}, {0});
-    box.write(c.file, bank);
-    const RunResult r = box.run("voicebankpack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.file;
-    EXPECT_EQ(r.status, 1) << c.file;
-    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{c.file, bank}})) << c.file;
-    EXPECT_TRUE(box.encoderCalls().empty()) << c.file;
+    const auto prepare = [&c, &bank](Sandbox& box) {
+      box.makeDir("sub");
+      box.write(c.file, bank);
+    };
+    harness::expectRun("voicebankpack", {c.file, prepare, c.args, c.out, {}, 1, {}, harness::Files{{c.file, bank}}},
+                       [](Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); });
   }
 }
 
