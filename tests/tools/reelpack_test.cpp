@@ -16,6 +16,7 @@
 #include "wave.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -530,11 +531,12 @@ struct FailureCase {
 
 void expectFailures(const std::vector<FailureCase>& cases) {
   for (const FailureCase& c : cases) {
-    Sandbox box;
-    const RunResult r = runOn(box, c.animation);
-    EXPECT_EQ(withoutFrameLines(r.out), c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
+    const auto prepare = [&c](Sandbox& box) {
+      box.write("in/a.san", c.animation);
+      box.makeDir("out");
+    };
+    harness::expectRun("reelpack", {c.name, prepare, kArgs, {}, c.err, c.status},
+                       [&c](Sandbox&, const RunResult& r) { EXPECT_EQ(withoutFrameLines(r.out), c.out); });
   }
 }
 
@@ -622,14 +624,6 @@ TEST(Reelpack, RefusesChunksOutsideTheirBounds) {
 }
 
 TEST(Reelpack, FailureRowsOfFilesAndArguments) {
-  struct Case {
-    const char* name;
-    std::function<void(Sandbox&)> prepare;
-    std::vector<std::string> args;
-    std::string out;
-    std::string err;
-    int status;
-  };
   const std::string plain = file(1, {frame({chunk("FOBJ", "o")})});
   const std::string tracked = file(1, {frame({psad(1, 0, 1, 255, 0, saud() + "\x90")})});
   const std::string streamed = file(1, {frame({iactStream(directBlock(0, std::string(2048, '\x01')))})});
@@ -640,8 +634,8 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
     };
   };
   const std::string kUsage = "\nUsage: reelpack <inputfile> <inputdir> <outputdir>\n";
-  const Case cases[] = {
-      {"no arguments", [](Sandbox&) {}, {}, kUsage, "", 2},
+  const harness::ToolCase cases[] = {
+      {"no arguments", nullptr, {}, kUsage, "", 2},
       {"two arguments", put(plain), {"a.san", "in"}, kUsage, "", 2},
       {"no input", [](Sandbox& b) { b.makeDir("in"), b.makeDir("out"); }, kArgs, "Cannot open file: in/a.san\n", "",
        255},
@@ -674,14 +668,7 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
       {"jobs after the arguments are ignored", put(plain), {"a.san", "in", "out", "--jobs", "x"},
        frameLines(1) + kFixing + kDone, "", 0},
   };
-  for (const Case& c : cases) {
-    Sandbox box;
-    c.prepare(box);
-    const RunResult r = box.run("reelpack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
-  }
+  harness::expectRuns("reelpack", cases);
 }
 
 TEST(Reelpack, RefusesToWriteIntoTheInputDirectory) {
@@ -698,18 +685,18 @@ TEST(Reelpack, RefusesToWriteIntoTheInputDirectory) {
   };
   const std::string input = file(1, {frame({chunk("FOBJ", "o")})});
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("in/a.san", input);
-    box.write("in/a.flu", std::string(900, 'i'));
-    std::filesystem::create_directory_symlink("in", box.path("link"));
-    box.makeDir("out");
-    std::filesystem::create_symlink("../in/a.flu", box.path("out/a.flu"));
-    if (std::string(c.name) != "linked file") std::filesystem::remove(box.path("out/a.flu"));
-    const auto before = box.files();
-    const RunResult r = box.run("reelpack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(box.files(), before) << c.name;
+    harness::Files before;
+    const auto prepare = [&](Sandbox& box) {
+      box.write("in/a.san", input);
+      box.write("in/a.flu", std::string(900, 'i'));
+      std::filesystem::create_directory_symlink("in", box.path("link"));
+      box.makeDir("out");
+      std::filesystem::create_symlink("../in/a.flu", box.path("out/a.flu"));
+      if (std::string(c.name) != "linked file") std::filesystem::remove(box.path("out/a.flu"));
+      before = box.files();
+    };
+    harness::expectRun("reelpack", {c.name, prepare, c.args, c.out, {}, 1},
+                       [&before](Sandbox& box, const RunResult&) { EXPECT_EQ(box.files(), before); });
   }
 }
 

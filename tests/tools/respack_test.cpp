@@ -12,6 +12,7 @@
 #include "job_runs.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -174,19 +175,19 @@ TEST(Respack, EncoderCommandPerMode) {
        "tempfile.fla"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
     // Two WAVE records: flac's second run finds its first output removed.
-    box.write("r.res", resourceFile(kWave, {{0, 12}, {0, 12}}));
-    const RunResult r = box.run("respack", c.args);
-    EXPECT_EQ(r.status, 0) << r.out;
-    const auto calls = box.encoderCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].args, c.encoder);
-    EXPECT_EQ(calls[1].args, c.encoder);
-    const std::string encoded = harness::fakeEncoded(c.encoder[0], kWave);
-    const uint32_t size = static_cast<uint32_t>(encoded.size());
-    EXPECT_EQ(box.read("out.res"), encoded + encoded + newTable({size, size}));
-    EXPECT_EQ(box.read(c.output), encoded);
+    harness::expectRun("respack", {c.output, harness::writes({{"r.res", resourceFile(kWave, {{0, 12}, {0, 12}})}}),
+                                   c.args, {}, {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         const auto calls = box.encoderCalls();
+                         ASSERT_EQ(calls.size(), 2u);
+                         EXPECT_EQ(calls[0].args, c.encoder);
+                         EXPECT_EQ(calls[1].args, c.encoder);
+                         const std::string encoded = harness::fakeEncoded(c.encoder[0], kWave);
+                         const uint32_t size = static_cast<uint32_t>(encoded.size());
+                         EXPECT_EQ(box.read("out.res"), encoded + encoded + newTable({size, size}));
+                         EXPECT_EQ(box.read(c.output), encoded);
+                       });
   }
 }
 
@@ -271,13 +272,11 @@ TEST(Respack, FailureRows) {
        1, {onlyInput, "tempfile.mp3", "tempfile.wav"}},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("r.res", c.input);
-    c.prepare(box);
-    const RunResult r = box.run("respack", {"r.res"});
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(box.fileNames(), c.files) << c.name;
+    const auto prepare = [&c](Sandbox& box) {
+      box.write("r.res", c.input);
+      c.prepare(box);
+    };
+    harness::expectRun("respack", {c.name, prepare, {"r.res"}, c.out, {}, c.status, c.files});
   }
 }
 
@@ -300,16 +299,15 @@ TEST(Respack, RefusesAnInputThatItWouldOverwrite) {
       {"the encoder output", "tempfile.ogg", {"--vorbis", "./tempfile.ogg"},
        "The input file ./tempfile.ogg is one of the temporary files of this tool\n"},
   };
+  const std::string input = resourceFile(kWave, {{0, 12}});
   for (const Case& c : cases) {
-    Sandbox box;
-    const std::string input = resourceFile(kWave, {{0, 12}});
-    box.write(c.file, input);
-    ASSERT_EQ(link(box.path(c.file).c_str(), box.path("link.res").c_str()), 0);
-    const RunResult r = box.run("respack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{c.file, input}, {"link.res", input}})) << c.name;
-    EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
+    const auto prepare = [&c, &input](Sandbox& box) {
+      box.write(c.file, input);
+      ASSERT_EQ(link(box.path(c.file).c_str(), box.path("link.res").c_str()), 0);
+    };
+    harness::expectRun("respack",
+                       {c.name, prepare, c.args, c.out, {}, 1, {}, harness::Files{{c.file, input}, {"link.res", input}}},
+                       [](Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); });
   }
 }
 
