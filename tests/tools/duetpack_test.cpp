@@ -15,6 +15,7 @@
 #include "speech_cluster.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -332,14 +333,11 @@ TEST(Duetpack, WhichCdsAreConverted) {
        {{kCluster1, input}, {kCluster2, input}, {"SPEECH/SPEECH2.CLV", encoded}}},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    c.prepare(box);
-    const RunResult r = box.run("duetpack", {"--vorbis", "--speech-only"});
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(box.files(), c.files) << c.name;
-    ASSERT_EQ(box.encoderCalls().size(), 1u) << c.name;
-    EXPECT_EQ(box.encoderCalls()[0].args, kOggencRaw) << c.name;
+    harness::expectRun("duetpack", {c.name, c.prepare, {"--vorbis", "--speech-only"}, c.out, {}, 0, {}, c.files},
+                       [](Sandbox& box, const RunResult&) {
+                         ASSERT_EQ(box.encoderCalls().size(), 1u);
+                         EXPECT_EQ(box.encoderCalls()[0].args, kOggencRaw);
+                       });
   }
 }
 
@@ -378,6 +376,15 @@ TEST(Duetpack, RunCodeDecoding) {
   }
 }
 
+// A cluster refused before any sound is encoded: nothing but the input is left.
+harness::ToolCase refusedCluster(const std::string& name, const std::string& input, const std::string& out,
+                                 const std::string& err) {
+  return {name, harness::writes({{kCluster1, input}}), {"--speech-only"}, out, err, 1, {},
+          harness::Files{{kCluster1, input}}};
+}
+
+void noEncoderCall(Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); }
+
 TEST(Duetpack, RefusesBrokenHeaders) {
   struct Case {
     const char* name;
@@ -403,16 +410,11 @@ TEST(Duetpack, RefusesBrokenHeaders) {
        "the room table of 1073741823 words and the word after it fit the header of 16 bytes"},
       {"no 0 after the room table", words({24, 8, 1, 5, 0, 0}), "the word after the room table (5) is 0"},
   };
+  // No output is left of a cluster that failed.
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write(kCluster1, c.input);
-    const RunResult r = box.run("duetpack", {"--speech-only"});
-    EXPECT_EQ(r.err, "ERROR: failed check: " + c.err + "!\n") << c.name;
-    EXPECT_EQ(r.out, "Converting CD 1...\n") << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    // No output is left of a cluster that failed.
-    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, c.input}})) << c.name;
-    EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
+    harness::expectRun("duetpack", refusedCluster(c.name, c.input, "Converting CD 1...\n",
+                                                  "ERROR: failed check: " + c.err + "!\n"),
+                       noEncoderCall);
   }
 }
 
@@ -448,14 +450,9 @@ TEST(Duetpack, RefusesBrokenSamples) {
        "ERROR: failed check: the unpacked length 4294967294 is more than the 2 words of the run code can produce!\n"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write(kCluster1, c.input);
-    const RunResult r = box.run("duetpack", {"--speech-only"});
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.out, "Converting CD 1...\nconverting 1 samples\nsample     0: ") << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(box.files(), (std::map<std::string, std::string>{{kCluster1, c.input}})) << c.name;
-    EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
+    harness::expectRun("duetpack",
+                       refusedCluster(c.name, c.input, "Converting CD 1...\nconverting 1 samples\nsample     0: ", c.err),
+                       noEncoderCall);
   }
 }
 
@@ -526,15 +523,12 @@ TEST(Duetpack, EncoderFailures) {
        "fake oggenc: failing as asked\noggenc ended with status 1\n", 255, {"MUSIC/1M2.WAV", kCluster1}},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write(kCluster1, cluster({packed(2, {1, 7})}));
-    box.write("MUSIC/1M2.WAV", wave(1));
-    box.setEnv(c.variable, "1");
-    const RunResult r = box.run("duetpack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(box.fileNames(), c.files) << c.name;
+    const auto prepare = [&c](Sandbox& box) {
+      box.write(kCluster1, cluster({packed(2, {1, 7})}));
+      box.write("MUSIC/1M2.WAV", wave(1));
+      box.setEnv(c.variable, "1");
+    };
+    harness::expectRun("duetpack", {c.name, prepare, c.args, c.out, c.err, c.status, c.files});
   }
 }
 

@@ -16,6 +16,7 @@
 #include "faults.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -367,18 +368,15 @@ TEST(Tblpack, FailureRows) {
        {"tempfile.tbl"}},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    c.prepare(box);
-    const RunResult r = box.run("tblpack", {"--mp3", "queen.1"});
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, c.status) << c.name;
-    std::vector<std::string> files = c.files;
-    for (const char* given : {"queen.1", "queen.tbl"}) {
-      if (box.exists(given)) files.push_back(given);
-    }
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(fileNames(box), files) << c.name;
+    harness::expectRun("tblpack", {c.name, c.prepare, {"--mp3", "queen.1"}, c.out, c.err, c.status},
+                       [&c](Sandbox& box, const RunResult&) {
+                         std::vector<std::string> files = c.files;
+                         for (const char* given : {"queen.1", "queen.tbl"}) {
+                           if (box.exists(given)) files.push_back(given);
+                         }
+                         std::sort(files.begin(), files.end());
+                         EXPECT_EQ(fileNames(box), files);
+                       });
   }
 }
 
@@ -397,16 +395,16 @@ TEST(Tblpack, RefusesADataFileThatItWouldOverwrite) {
        "The input file tempfile.fla is one of the temporary files of this tool\n"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
-    std::filesystem::rename(box.path("queen.1"), box.path(c.file));
-    const RunResult r = box.run("tblpack", c.args);
-    EXPECT_EQ(r.out, c.out) << c.file;
-    EXPECT_EQ(r.status, 1) << c.file;
-    std::vector<std::string> files = {c.file, "queen.tbl"};
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(fileNames(box), files) << c.file;
-    EXPECT_EQ(std::filesystem::file_size(box.path(c.file)), kPEint.dataFileSize) << c.file;
+    const auto prepare = [&c](Sandbox& box) {
+      writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
+      std::filesystem::rename(box.path("queen.1"), box.path(c.file));
+    };
+    harness::expectRun("tblpack", {c.file, prepare, c.args, c.out, {}, 1}, [&c](Sandbox& box, const RunResult&) {
+      std::vector<std::string> files = {c.file, "queen.tbl"};
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(fileNames(box), files);
+      EXPECT_EQ(std::filesystem::file_size(box.path(c.file)), kPEint.dataFileSize);
+    });
   }
 }
 
