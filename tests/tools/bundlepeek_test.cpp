@@ -13,9 +13,11 @@
 #include "pak.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
+using harness::ToolCase;
 
 namespace {
 
@@ -53,14 +55,10 @@ TEST(Bundlepeek, ListsEveryEndingOfTheTable) {
       {"end offset beyond the archive runs to its end", Ending::Beyond, "TAIL", 5},
   };
   for (const Case& c : cases) {
-    Sandbox box;
     const std::string pak = pakArchive(kThree, c.ending, c.tail);
-    box.write("A_E.PAK", pak);
-    const RunResult r = box.run("bundlepeek", {"A_E.PAK"});
-    EXPECT_EQ(r.out, listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", c.lastSize}})) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
-    EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(box.files(), (Files{{"A_E.PAK", pak}})) << c.name;
+    harness::expectRun("bundlepeek", {c.name, harness::writes({{"A_E.PAK", pak}}), {"A_E.PAK"},
+                                      listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", c.lastSize}}), "", 0, {},
+                                      Files{{"A_E.PAK", pak}}});
   }
 }
 
@@ -102,36 +100,23 @@ TEST(Bundlepeek, AnArchiveWithoutEntries) {
   }
 }
 
+// The archive A.PAK of the three members, before the run.
+const harness::Prepare kWithArchive = harness::writes({{"A.PAK", pakArchive(kThree, Ending::EmptyName)}});
+
 TEST(Bundlepeek, RecognisesOptionsByTheirFirstTwoCharacters) {
   const std::string all = listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", 1}});
-  struct Case {
-    std::vector<std::string> options;
-    std::vector<std::string> written;
-    std::string out;
-    int status;
+  const std::vector<std::string> extracted = {"A.PAK", "ALGAE.CPS", "B.VOC", "C"};
+  const ToolCase cases[] = {
+      {"", kWithArchive, {"A.PAK", "-h"}, all, {}, 0, {"A.PAK"}},
+      {"", kWithArchive, {"A.PAK", "x", "o", "-"}, all, {}, 0, {"A.PAK"}},
+      {"", kWithArchive, {"A.PAK", "-xtract"}, "", {}, 0, extracted},
+      {"", kWithArchive, {"A.PAK", "-o", "ALGAE.CPS", "-x"}, "", {}, 0, extracted},
+      {"", kWithArchive, {"A.PAK", "-x", "-o", "B.VOC"}, "", {}, 0, extracted},
+      {"", kWithArchive, {"A.PAK", "-oops", "B.VOC"}, "", {}, 0, {"A.PAK", "B.VOC"}},
+      // the name after -o is consumed
+      {"", kWithArchive, {"A.PAK", "-o", "-x"}, "File '-x' not found in this pakfile", {}, 1, {"A.PAK"}},
   };
-  const Case cases[] = {
-      {{"-h"}, {}, all, 0},
-      {{"x", "o", "-"}, {}, all, 0},
-      {{"-xtract"}, {"ALGAE.CPS", "B.VOC", "C"}, "", 0},
-      {{"-o", "ALGAE.CPS", "-x"}, {"ALGAE.CPS", "B.VOC", "C"}, "", 0},
-      {{"-x", "-o", "B.VOC"}, {"ALGAE.CPS", "B.VOC", "C"}, "", 0},
-      {{"-oops", "B.VOC"}, {"B.VOC"}, "", 0},
-      {{"-o", "-x"}, {}, "File '-x' not found in this pakfile", 1},  // the name after -o is consumed
-  };
-  for (const Case& c : cases) {
-    Sandbox box;
-    box.write("A.PAK", pakArchive(kThree, Ending::EmptyName));
-    std::vector<std::string> args = {"A.PAK"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const RunResult r = box.run("bundlepeek", args);
-    const std::string label = ::testing::PrintToString(c.options);
-    EXPECT_EQ(r.out, c.out) << label;
-    EXPECT_EQ(r.status, c.status) << label;
-    std::vector<std::string> expected = c.written;
-    expected.insert(expected.begin(), "A.PAK");
-    EXPECT_EQ(box.fileNames(), expected) << label;
-  }
+  harness::expectRuns("bundlepeek", cases);
 }
 
 TEST(Bundlepeek, ExtractsOnlyTheFirstEntryOfTheExactName) {
@@ -152,49 +137,28 @@ TEST(Bundlepeek, ExtractsOnlyTheFirstEntryOfTheExactName) {
 }
 
 TEST(Bundlepeek, UsageAndMissingName) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string out;
-    int status;
-  };
   const std::string noName = "you have to add a filename to option -o\nlike: bundlepeek A_E.PAK -o ALGAE.CPS\n";
-  const Case cases[] = {
-      {{}, kUsage, 0},
-      {{"A.PAK", "-o"}, noName, 2},
-      {{"missing.pak", "-x", "-o"}, noName, 2},  // the options are read before the archive
+  const ToolCase cases[] = {
+      {"", kWithArchive, {}, kUsage, "", 0, {"A.PAK"}},
+      {"", kWithArchive, {"A.PAK", "-o"}, noName, "", 2, {"A.PAK"}},
+      // the options are read before the archive
+      {"", kWithArchive, {"missing.pak", "-x", "-o"}, noName, "", 2, {"A.PAK"}},
   };
-  for (const Case& c : cases) {
-    Sandbox box;
-    box.write("A.PAK", pakArchive(kThree, Ending::EmptyName));
-    const RunResult r = box.run("bundlepeek", c.args);
-    const std::string label = ::testing::PrintToString(c.args);
-    EXPECT_EQ(r.out, c.out) << label;
-    EXPECT_EQ(r.err, "") << label;
-    EXPECT_EQ(r.status, c.status) << label;
-    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"A.PAK"}) << label;
-  }
+  harness::expectRuns("bundlepeek", cases);
 }
 
 TEST(Bundlepeek, ArchivesThatDoNotOpen) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
+  const auto withDirectory = [](Sandbox& b) {
+    kWithArchive(b);
+    b.makeDir("dir");
   };
-  const Case cases[] = {
-      {{"missing.pak"}, "ERROR: couldn't open file 'missing.pak'!\n"},
-      {{"-x", "A.PAK"}, "ERROR: couldn't open file '-x'!\n"},  // the archive comes first
-      {{"dir", "-x"}, "ERROR: dir is not a regular file!\n"},
+  const ToolCase cases[] = {
+      {"", withDirectory, {"missing.pak"}, "", "ERROR: couldn't open file 'missing.pak'!\n", 1, {"A.PAK"}},
+      // the archive comes first
+      {"", withDirectory, {"-x", "A.PAK"}, "", "ERROR: couldn't open file '-x'!\n", 1, {"A.PAK"}},
+      {"", withDirectory, {"dir", "-x"}, "", "ERROR: dir is not a regular file!\n", 1, {"A.PAK"}},
   };
-  for (const Case& c : cases) {
-    Sandbox box;
-    box.write("A.PAK", pakArchive(kThree, Ending::EmptyName));
-    box.makeDir("dir");
-    const RunResult r = box.run("bundlepeek", c.args);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"A.PAK"});
-  }
+  harness::expectRuns("bundlepeek", cases);
 }
 
 TEST(Bundlepeek, MalformedTablesEndWithTheFailedCheck) {
@@ -222,16 +186,14 @@ TEST(Bundlepeek, MalformedTablesEndWithTheFailedCheck) {
        "the name of entry 1 has no terminating 0 byte inside the archive"},
   };
   for (const Case& c : cases) {
-    for (const char* mode : {"-l", "-x"}) {
-      Sandbox box;
-      box.write("A.PAK", c.pak);
-      const RunResult r = box.run("bundlepeek", {"A.PAK", mode});
-      const std::string label = std::string(c.name) + " " + mode;
-      EXPECT_EQ(r.out, mode[1] == 'l' ? c.listed : "") << label;
-      EXPECT_EQ(r.err, "ERROR: failed check: " + c.check + "!\n") << label;
-      EXPECT_EQ(r.status, 1) << label;
-      // An entry checked before the fault has been written.
-      EXPECT_EQ(box.files().size(), mode[1] == 'x' && !c.listed.empty() ? 2u : 1u) << label;
+    for (const std::string mode : {"-l", "-x"}) {
+      harness::expectRun("bundlepeek",
+                         {c.name + (" " + mode), harness::writes({{"A.PAK", c.pak}}), {"A.PAK", mode},
+                          mode == "-l" ? c.listed : "", "ERROR: failed check: " + c.check + "!\n", 1},
+                         [&](Sandbox& box, const RunResult&) {
+                           // An entry checked before the fault has been written.
+                           EXPECT_EQ(box.files().size(), mode == "-x" && !c.listed.empty() ? 2u : 1u);
+                         });
     }
   }
 }
@@ -306,16 +268,14 @@ TEST(Bundlepeek, ReportsFilesThatCannotBeCreated) {
   };
   for (const Case& c : cases) {
     for (const bool all : {true, false}) {
-      Sandbox box;
-      box.write("A.PAK", pak);
-      c.block(box);
-      const RunResult r = box.run("bundlepeek", all ? std::vector<std::string>{"A.PAK", "-x"}
-                                                    : std::vector<std::string>{"A.PAK", "-o", "B.VOC"});
-      EXPECT_EQ(r.out, "") << c.name;
-      EXPECT_EQ(r.err, c.err) << c.name;
-      EXPECT_EQ(r.status, 1) << c.name;
+      const auto prepare = [&](Sandbox& box) {
+        box.write("A.PAK", pak);
+        c.block(box);
+      };
+      const std::vector<std::string> args =
+          all ? std::vector<std::string>{"A.PAK", "-x"} : std::vector<std::string>{"A.PAK", "-o", "B.VOC"};
       const Files written = all ? Files{{"A.PAK", pak}, {"ALGAE.CPS", "abc"}, {"C", "x"}} : Files{{"A.PAK", pak}};
-      EXPECT_EQ(box.files(), written) << c.name;
+      harness::expectRun("bundlepeek", {c.name, prepare, args, "", c.err, 1, {}, written});
     }
   }
 }
