@@ -14,6 +14,7 @@
 #include "placed.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -185,14 +186,9 @@ TEST(Discrip, RefusesInputsBeforeWritingAnything) {
        "Error: 99.LFL is the input file and would be overwritten!\n"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    if (!c.file.empty()) box.write(c.path, c.file == "-" ? "" : c.file);
-    const auto before = box.files();
-    const RunResult r = box.run("discrip", {c.path});
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(box.files(), before) << c.name;
+    harness::Files input;
+    if (!c.file.empty()) input[c.path] = c.file == "-" ? "" : c.file;
+    harness::expectRun("discrip", {c.name, harness::writes(input), {c.path}, c.out, c.err, 1, {}, input});
   }
 }
 
@@ -211,21 +207,21 @@ TEST(Discrip, FilesThatCannotBeWritten) {
       {"98.LFL", false, "Error: unable to create charset file!\n", 74},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("track2.iso", track.image());
-    if (c.full) {
-      box.makeFullDevice(c.blocked);
-    } else {
-      box.makeDir(c.blocked);
-    }
-    const RunResult r = box.run("discrip", {"track2.iso"});
-    EXPECT_EQ(r.err, c.err) << c.blocked;
-    EXPECT_EQ(r.status, 1) << c.blocked;
-    EXPECT_EQ(r.out, progress(c.created)) << c.blocked;
-    // What was written before the failure stays.
-    if (c.created > 0) {
-      EXPECT_EQ(box.read("01.LFL"), track.room1()) << c.blocked;
-    }
+    const auto prepare = [&](Sandbox& box) {
+      box.write("track2.iso", track.image());
+      if (c.full) {
+        box.makeFullDevice(c.blocked);
+      } else {
+        box.makeDir(c.blocked);
+      }
+    };
+    harness::expectRun("discrip", {c.blocked, prepare, {"track2.iso"}, progress(c.created), c.err, 1},
+                       [&](Sandbox& box, const RunResult&) {
+                         // What was written before the failure stays.
+                         if (c.created > 0) {
+                           EXPECT_EQ(box.read("01.LFL"), track.room1());
+                         }
+                       });
   }
 }
 

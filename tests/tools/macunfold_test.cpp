@@ -12,6 +12,7 @@
 #include "mac_data.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -109,13 +110,8 @@ TEST(Macunfold, BoundsOfTheRecordArea) {
       {"header cut short", ByteWriter().u32be(0).u16be(0), outOfBounds},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("data", c.file);
-    const RunResult r = box.run("macunfold", {"data"});
-    EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.name;
-    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"data"}) << c.name;
+    harness::expectRun("macunfold", {c.name, harness::writes({{"data", c.file}}), {"data"}, "", c.err,
+                                     c.err.empty() ? 0 : 1, {"data"}});
   }
 
   Sandbox box;
@@ -152,15 +148,10 @@ TEST(Macunfold, RecordErrorsKeepTheMembersBefore) {
     macRecord(w, 8, 4, "GOOD");
     macRecord(w, c.offset, c.size, c.memberName);
     ASSERT_EQ(w.size(), fileSize);
-    Sandbox box;
-    box.write("data", w);
-    const RunResult r = box.run("macunfold", {"data"});
-    EXPECT_EQ(r.out, line("GOOD", "good") + c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.name;
     Files expected = {{"data", w}, {"good", "good"}};
     if (c.err.empty()) expected["last"] = w.str().substr(12);
-    EXPECT_EQ(box.files(), expected) << c.name;
+    harness::expectRun("macunfold", {c.name, harness::writes({{"data", w}}), {"data"}, line("GOOD", "good") + c.out,
+                                     c.err, c.err.empty() ? 0 : 1, {}, expected});
   }
 }
 

@@ -13,6 +13,7 @@
 #include "placed.h"
 #include "sandbox.h"
 #include "terminal.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -163,14 +164,9 @@ TEST(Romrip, RefusesInputsBeforeWritingAnything) {
        "Error: 00.LFL is the input file and would be overwritten!\n"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    if (c.file != "none") box.write(c.path, c.file);
-    const auto before = box.files();
-    const RunResult r = box.run("romrip", {c.path});
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(box.files(), before) << c.name;
+    harness::Files input;
+    if (c.file != "none") input[c.path] = c.file;
+    harness::expectRun("romrip", {c.name, harness::writes(input), {c.path}, c.out, c.err, 1, {}, input});
   }
 }
 
@@ -199,14 +195,14 @@ TEST(Romrip, FilesThatCannotBeCreated) {
       {"00.LFL", "Error: unable to create index file!\n", 54},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("mm.nes", usa.image());
-    box.makeDir(c.blocked);
-    const RunResult r = box.run("romrip", {"mm.nes"});
-    EXPECT_EQ(r.out, progress(kReleases[0], c.created)) << c.blocked;
-    EXPECT_EQ(r.err, c.err) << c.blocked;
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(box.files().size(), 1u + c.created) << c.blocked;  // what was written stays
+    const auto prepare = [&](Sandbox& box) {
+      box.write("mm.nes", usa.image());
+      box.makeDir(c.blocked);
+    };
+    harness::expectRun("romrip", {c.blocked, prepare, {"mm.nes"}, progress(kReleases[0], c.created), c.err, 1},
+                       [&c](Sandbox& box, const RunResult&) {
+                         EXPECT_EQ(box.files().size(), 1u + c.created);  // what was written stays
+                       });
   }
 }
 
