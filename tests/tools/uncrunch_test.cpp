@@ -14,6 +14,7 @@
 #include "bytes.h"
 #include "crunch.h"
 #include "sandbox.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -29,19 +30,16 @@ std::string words(std::initializer_list<uint32_t> values) {
 }
 
 // Runs uncrunch on one file "in" and checks both streams, the status and
-// every file left behind.
+// every file left behind (only their sizes are shown: they may be large).
 void expectOutcome(const std::string& name, const std::string& packed, const std::string& out, int status,
                    const Files& files) {
-  SCOPED_TRACE(name);
-  Sandbox box;
-  box.write("in", packed);
-  const RunResult r = box.run("uncrunch", {"in"});
-  EXPECT_EQ(r.out, out);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, status);
-  const Files written = box.files();
-  EXPECT_TRUE(written == files) << "got " << written.size() << " files; in.out has "
-                                << (written.count("in.out") ? written.at("in.out").size() : 0) << " bytes";
+  harness::expectRun("uncrunch", {name, harness::writes({{"in", packed}}), {"in"}, out, "", status},
+                     [&files](Sandbox& box, const RunResult&) {
+                       const Files written = box.files();
+                       EXPECT_TRUE(written == files)
+                           << "got " << written.size() << " files; in.out has "
+                           << (written.count("in.out") ? written.at("in.out").size() : 0) << " bytes";
+                     });
 }
 
 void expectUnpacked(const std::string& name, const std::string& packed, const std::string& expected) {
@@ -61,12 +59,7 @@ std::string randomBytes(size_t n, uint32_t seed) {
 }
 
 TEST(Uncrunch, NoArgumentsDoNothing) {
-  Sandbox box;
-  const RunResult r = box.run("uncrunch", {});
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(box.files().empty());
+  harness::expectRun("uncrunch", {"no arguments", nullptr, {}, "", "", 0, {}, Files{}});
 }
 
 // Files laid out bit by bit by hand: they pin the bit order within a word,
