@@ -76,12 +76,7 @@ TEST(Clupack, UsageCases) {
       {"-b", "x.clu"},
   };
   for (const auto& args : cases) {
-    Sandbox box;
-    const RunResult r = box.run("clupack", args);
-    EXPECT_EQ(r.out, kUsage);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(box.files().empty());
+    harness::expectRun("clupack", {"", nullptr, args, kUsage, "", 2, {}, harness::Files{}});
   }
 }
 

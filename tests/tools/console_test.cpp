@@ -10,6 +10,7 @@
 #include "mac_data.h"
 #include "pak.h"
 #include "sandbox.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -68,12 +69,8 @@ TEST(CommandLine, HelpAndVersionBesideOtherArguments) {
       {"uncrunch", {"-h", "--help"}, "-h: cannot open: No such file or directory\n--help: cannot open: No such file or directory\n", 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tool + (" " + c.args[0]));
-    Sandbox box;
-    const RunResult r = box.run(c.tool, c.args);
-    EXPECT_EQ(r.out, c.status == 2 ? usageText(c.tool) : "");
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
+    harness::expectRun(c.tool, {c.tool + (" " + c.args[0]), nullptr, c.args,
+                                c.status == 2 ? usageText(c.tool) : "", c.err, c.status});
   }
 }
 
@@ -109,14 +106,15 @@ TEST(StreamOrder, MessagesFollowTheLinesBeforeThemInOneFile) {
        " -->\n\nERROR: Entry on line 1 comes before any section line!\n", 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Sandbox box;
-    for (const auto& [name, bytes] : c.files) box.write(name, bytes);
-    box.mergeStreams();
-    const RunResult r = box.run(c.tool, c.args, c.input);
-    const size_t tail = r.out.size() - std::min(r.out.size(), c.merged.size());
-    EXPECT_EQ(r.out.substr(tail), c.merged);
-    EXPECT_EQ(r.status, c.status);
+    const auto prepare = [&c](Sandbox& box) {
+      for (const auto& [name, bytes] : c.files) box.write(name, bytes);
+      box.mergeStreams();
+    };
+    harness::expectRun(c.tool, {c.name, prepare, c.args, {}, {}, c.status, {}, {}, c.input},
+                       [&c](Sandbox&, const RunResult& r) {
+                         const size_t tail = r.out.size() - std::min(r.out.size(), c.merged.size());
+                         EXPECT_EQ(r.out.substr(tail), c.merged);
+                       });
   }
 }
 

@@ -149,12 +149,7 @@ TEST(Duetpack, UsageText) {
       {"--speech-only", "--silent", "x"},
   };
   for (const auto& args : cases) {
-    Sandbox box;
-    const RunResult r = box.run("duetpack", args);
-    EXPECT_EQ(r.out, kUsage) << args[0];
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(box.files().empty());
+    harness::expectRun("duetpack", {"", nullptr, args, kUsage, "", 2, {}, harness::Files{}});
   }
 }
 

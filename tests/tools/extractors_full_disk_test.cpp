@@ -13,6 +13,7 @@
 #include "mac_data.h"
 #include "pak.h"
 #include "sandbox.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -43,17 +44,18 @@ TEST(Extractors, AFullDiskKeepsTheFileThatStoodThere) {
        "a.pak.out: cannot write\n"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    c.prepare(box);
-    faults::Files expected = box.files();
-    box.write(c.output, faults::kEarlier);
-    expected[c.output] = faults::kEarlier;
-    expected.insert(c.written.begin(), c.written.end());
-    box.limitFileSize(kLarge.size() - 1);
-    const RunResult r = box.run(c.tool, c.args);
-    EXPECT_EQ(r.err, c.err) << c.tool;
-    EXPECT_EQ(r.status, 1) << c.tool;
-    EXPECT_EQ(faults::differences(expected, box.files()), "") << c.tool;
+    faults::Files expected;
+    const auto prepare = [&](Sandbox& box) {
+      c.prepare(box);
+      expected = box.files();
+      box.write(c.output, faults::kEarlier);
+      expected[c.output] = faults::kEarlier;
+      expected.insert(c.written.begin(), c.written.end());
+      box.limitFileSize(kLarge.size() - 1);
+    };
+    harness::expectRun(c.tool, {c.tool, prepare, c.args, {}, c.err, 1}, [&expected](Sandbox& box, const RunResult&) {
+      EXPECT_EQ(faults::differences(expected, box.files()), "");
+    });
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sandbox.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -86,11 +87,8 @@ TEST(Hashledger, UsageCases) {
       {}, {"--cpp"}, {"--PHP"}, {"--c++", "--php"}, {"--php", "list.txt"}, {"c++"},
   };
   for (const auto& args : cases) {
-    Sandbox box;
-    const RunResult r = box.run("hashledger", args, "Section\n\tx\tDOS\ten\tabc\tgame\n");
-    EXPECT_EQ(r.out, kUsage);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 2);
+    harness::expectRun("hashledger",
+                       {"", nullptr, args, kUsage, "", 2, {}, {}, "Section\n\tx\tDOS\ten\tabc\tgame\n"});
   }
 }
 

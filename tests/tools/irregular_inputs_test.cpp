@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sandbox.h"
+#include "tool_case.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -49,22 +50,22 @@ TEST(IrregularInputs, AreRefusedAtOnceNamingThem) {
   for (const Case& c : cases) {
     for (const bool pipe : {true, false}) {
       const std::string what = c.tool + " with " + c.irregular + (pipe ? " a pipe" : " a directory");
-      Sandbox box;
-      c.others(box);
-      box.makeDir("SPEECH");
-      box.makeDir("MUSIC");
-      box.makeDir("in");
-      if (pipe) {
-        ASSERT_EQ(mkfifo(box.path(c.irregular).c_str(), 0644), 0) << what;
-      } else {
-        box.makeDir(c.irregular);
-      }
-      const auto before = box.files();
-      const RunResult r = box.run(c.tool, c.args);
-      EXPECT_EQ(r.out, "") << what;
-      EXPECT_EQ(r.err, c.err.empty() ? "ERROR: " + c.irregular + " is not a regular file!\n" : c.err) << what;
-      EXPECT_EQ(r.status, 1) << what;
-      EXPECT_EQ(box.files(), before) << what;
+      harness::Files before;
+      const auto prepare = [&](Sandbox& box) {
+        c.others(box);
+        box.makeDir("SPEECH");
+        box.makeDir("MUSIC");
+        box.makeDir("in");
+        if (pipe) {
+          ASSERT_EQ(mkfifo(box.path(c.irregular).c_str(), 0644), 0);
+        } else {
+          box.makeDir(c.irregular);
+        }
+        before = box.files();
+      };
+      const std::string err = c.err.empty() ? "ERROR: " + c.irregular + " is not a regular file!\n" : c.err;
+      harness::expectRun(c.tool, {what, prepare, c.args, "", err, 1},
+                         [&before](Sandbox& box, const RunResult&) { EXPECT_EQ(box.files(), before); });
     }
   }
 }

@@ -107,13 +107,8 @@ TEST(Respack, UsageCases) {
       {"-b", "x.res"},
   };
   for (const auto& args : cases) {
-    Sandbox box;
-    box.write("x.res", resourceFile("", {}));
-    const RunResult r = box.run("respack", args);
-    EXPECT_EQ(r.out, kUsage);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(box.fileNames(), std::vector<std::string>{"x.res"});
+    harness::expectRun("respack",
+                       {"", harness::writes({{"x.res", resourceFile("", {})}}), args, kUsage, "", 2, {"x.res"}});
   }
 }
 

@@ -110,13 +110,7 @@ TEST(Tblpack, UsageCases) {
       {}, {"--mp3"}, {"queen.1"}, {"--vorbis", "queen.1"}, {"--MP3", "queen.1"}, {"-q", "5", "--mp3", "queen.1"},
   };
   for (const auto& args : cases) {
-    Sandbox box;
-    box.write("queen.1", "data");
-    const RunResult r = box.run("tblpack", args);
-    EXPECT_EQ(r.out, kUsage);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(fileNames(box), std::vector<std::string>{"queen.1"});
+    harness::expectRun("tblpack", {"", harness::writes({{"queen.1", "data"}}), args, kUsage, "", 2, {"queen.1"}});
   }
 }
 

@@ -91,12 +91,7 @@ TEST(Voicebankpack, UsageCases) {
       {"-q", "5", "--vorbis", "bank.voc"},
   };
   for (const auto& args : cases) {
-    Sandbox box;
-    const RunResult r = box.run("voicebankpack", args);
-    EXPECT_EQ(r.out, kUsage);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(box.files().empty());
+    harness::expectRun("voicebankpack", {"", nullptr, args, kUsage, "", 2, {}, harness::Files{}});
   }
 }
 
