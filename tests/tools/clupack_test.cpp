@@ -126,13 +126,13 @@ TEST(Clupack, DecodesDeltaCodes) {
       {0x8000, "", {0x8000}},                    // one sample reads no delta byte
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("a.clu", cluster({sound(c.first, c.deltas)}));
-    const RunResult r = box.run("clupack", {"--vorbis", "a.clu"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    const auto calls = box.encoderCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].input, wave(c.samples));
+    harness::expectRun("clupack", {"", harness::writes({{"a.clu", cluster({sound(c.first, c.deltas)})}}),
+                                   {"--vorbis", "a.clu"}, {}, {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         const auto calls = box.encoderCalls();
+                         ASSERT_EQ(calls.size(), 1u);
+                         EXPECT_EQ(calls[0].input, wave(c.samples));
+                       });
   }
 }
 
@@ -160,14 +160,13 @@ TEST(Clupack, EncoderCommandLinesPerKind) {
        "x.clf"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write("x.clu", cluster({sound(1, "\x01"), sound(2, "\x02")}));
-    const RunResult r = box.run("clupack", c.args);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    const auto calls = box.encoderCalls();
-    ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
-    EXPECT_EQ(calls[0].args, c.encoder);
-    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{c.output, "x.clu"}));
+    const harness::Prepare input = harness::writes({{"x.clu", cluster({sound(1, "\x01"), sound(2, "\x02")})}});
+    harness::expectRun("clupack", {c.output, input, c.args, {}, {}, 0, std::vector<std::string>{c.output, "x.clu"}},
+                       [&c](Sandbox& box, const RunResult&) {
+                         const auto calls = box.encoderCalls();
+                         ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
+                         EXPECT_EQ(calls[0].args, c.encoder);
+                       });
   }
 }
 
@@ -186,12 +185,11 @@ TEST(Clupack, OutputNames) {
       {longName, "--mp3", std::string(38, 'n') + "3"},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write(c.input, cluster({}));
-    const RunResult r = box.run("clupack", {c.kind, c.input});
-    EXPECT_EQ(r.status, 0) << c.input << r.out;
-    ASSERT_TRUE(box.exists(c.output)) << c.input;
-    EXPECT_EQ(box.files().size(), 2u);
+    harness::expectRun("clupack", {c.input, harness::writes({{c.input, cluster({})}}), {c.kind, c.input}, {}, {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         ASSERT_TRUE(box.exists(c.output));
+                         EXPECT_EQ(box.files().size(), 2u);
+                       });
   }
 }
 

@@ -177,18 +177,15 @@ TEST(Duetpack, ModeWordsAndOptions) {
       {{"--speech-only", "--music-only"}, {}, {}},
       {{"--music-only", "--mp3", "--speech-only", "--vorbis", "-q", "5"}, {}, {}},
   };
+  const harness::Prepare game =
+      harness::writes({{kCluster1, cluster({packed(2, {1, 7})})}, {"MUSIC/1M2.WAV", wave(9)}});
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write(kCluster1, cluster({packed(2, {1, 7})}));
-    box.write("MUSIC/1M2.WAV", wave(9));
-    const RunResult r = box.run("duetpack", c.args);
-    const std::string name = c.args.empty() ? "no arguments" : c.args[0] + " ...";
-    EXPECT_EQ(r.status, 0) << name << r.out << r.err;
-    EXPECT_EQ(callArgs(box), c.calls) << name;
     std::vector<std::string> expectedFiles = c.written;
     expectedFiles.insert(expectedFiles.end(), {"MUSIC/1M2.WAV", kCluster1});
     std::sort(expectedFiles.begin(), expectedFiles.end());
-    EXPECT_EQ(box.fileNames(), expectedFiles) << name;
+    harness::expectRun("duetpack", {c.args.empty() ? "no arguments" : c.args[0] + " ...", game, c.args, {}, {}, 0,
+                                    expectedFiles},
+                       [&c](Sandbox& box, const RunResult&) { EXPECT_EQ(callArgs(box), c.calls); });
   }
 }
 
@@ -219,21 +216,20 @@ TEST(Duetpack, ChecksForGameFiles) {
       {"either cluster is enough", {kCluster2, "MUSIC/1M2.WAV"}, {}, ""},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.makeDir("SPEECH");
-    box.makeDir("MUSIC");
-    for (const std::string& file : c.present) {
-      box.write(file, file.find("SPEECH") == 0 ? cluster({}) : wave(1));
-    }
-    const RunResult r = box.run("duetpack", c.args);
-    EXPECT_EQ(r.err, "") << c.name;
+    const auto prepare = [&c](Sandbox& box) {
+      box.makeDir("SPEECH");
+      box.makeDir("MUSIC");
+      for (const std::string& file : c.present) {
+        box.write(file, file.find("SPEECH") == 0 ? cluster({}) : wave(1));
+      }
+    };
     if (c.out.empty()) {
-      EXPECT_EQ(r.status, 0) << c.name << r.out;
+      harness::expectRun("duetpack", {c.name, prepare, c.args, {}, "", 0});
     } else {
-      EXPECT_EQ(r.out, c.out) << c.name;
-      EXPECT_EQ(r.status, 2) << c.name;
-      EXPECT_EQ(box.fileNames().size(), c.present.size()) << c.name;
-      EXPECT_TRUE(box.encoderCalls().empty()) << c.name;
+      harness::expectRun("duetpack", {c.name, prepare, c.args, c.out, "", 2}, [&c](Sandbox& box, const RunResult&) {
+        EXPECT_EQ(box.fileNames().size(), c.present.size());
+        EXPECT_TRUE(box.encoderCalls().empty());
+      });
     }
   }
 }
@@ -287,15 +283,15 @@ TEST(Duetpack, HeaderShapes) {
       {"odd word count", kRooms, 1},
   };
   for (const Case& c : cases) {
-    Sandbox box;
     const std::string input = cluster({packed(2, {1, 3}), ""}, c.rooms, c.padWords);
-    box.write(kCluster2, input);
-    const RunResult r = box.run("duetpack", {"--speech-only", "--vorbis"});
-    EXPECT_EQ(r.status, 0) << c.name << r.err;
     const uint32_t headerSize = static_cast<uint32_t>(8 + 4 * c.rooms.size() + 16 + 4 * c.padWords);
-    EXPECT_EQ(box.read("SPEECH/SPEECH2.CLV"),
-              convertedCluster(headerSize, c.rooms, {harness::fakeEncoded("oggenc", pcm({3})), ""}))
-        << c.name;
+    harness::expectRun("duetpack", {c.name, harness::writes({{kCluster2, input}}), {"--speech-only", "--vorbis"}, {},
+                                    {}, 0},
+                       [&](Sandbox& box, const RunResult&) {
+                         EXPECT_EQ(box.read("SPEECH/SPEECH2.CLV"),
+                                   convertedCluster(headerSize, c.rooms,
+                                                    {harness::fakeEncoded("oggenc", pcm({3})), ""}));
+                       });
   }
 }
 
@@ -361,13 +357,13 @@ TEST(Duetpack, RunCodeDecoding) {
       {"first tag wins", packed(2, {1, 4}, 36, ByteWriter().tag("data").u32le(2).u16le(1).u16le(8).str()), {4}},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    box.write(kCluster1, cluster({c.sample}));
-    const RunResult r = box.run("duetpack", {"--speech-only"});
-    EXPECT_EQ(r.status, 0) << c.name << r.err;
-    const auto calls = box.encoderCalls();
-    ASSERT_EQ(calls.size(), 1u) << c.name;
-    EXPECT_EQ(calls[0].input, pcm(c.expected)) << c.name;
+    harness::expectRun("duetpack", {c.name, harness::writes({{kCluster1, cluster({c.sample})}}), {"--speech-only"}, {},
+                                    {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         const auto calls = box.encoderCalls();
+                         ASSERT_EQ(calls.size(), 1u);
+                         EXPECT_EQ(calls[0].input, pcm(c.expected));
+                       });
   }
 }
 

@@ -30,10 +30,17 @@ constexpr int64_t kBytesPerFrame12 = 7352;
 constexpr int64_t kBytesPerFrame10 = 8820;
 
 // Runs reelpack on in/a.san (and in/a.flu when given) into out/.
+// The animation in in/, with its index file when one is given, and out/.
+harness::Prepare animationIn(const std::string& animation, const std::string& index = "") {
+  return [animation, index](Sandbox& box) {
+    box.write("in/a.san", animation);
+    if (!index.empty()) box.write("in/a.flu", index);
+    box.makeDir("out");
+  };
+}
+
 RunResult runOn(Sandbox& box, const std::string& animation, const std::string& index = "") {
-  box.write("in/a.san", animation);
-  if (!index.empty()) box.write("in/a.flu", index);
-  box.makeDir("out");
+  animationIn(animation, index)(box);
   return box.run("reelpack", kArgs);
 }
 
@@ -332,14 +339,15 @@ TEST(Reelpack, DecodesTrackFilesInTimeOrder) {
       {"16-bit stands as silence", 16, 22050, 1, "\x12\x34\x56", {0, 0, 0}},
   };
   for (const DecodeCase& c : cases) {
-    Sandbox box;
-    const RunResult r =
-        runOn(box, file(1, {frame({iactTrack(2, 7, 0, 1, imus(c.bits, c.rate, c.channels) + c.raw)})}));
-    EXPECT_EQ(r.status, 0) << c.name << r.err;
-    EXPECT_EQ(box.read("out/a_0000_207.tmp"), samples(c.decoded)) << c.name;
-    ExpectedMix mix(kBytesPerFrame12);
-    mix.add(0, c.decoded, 127);
-    EXPECT_EQ(box.read("out/a.wav"), mix.wav()) << c.name;
+    const std::string animation =
+        file(1, {frame({iactTrack(2, 7, 0, 1, imus(c.bits, c.rate, c.channels) + c.raw)})});
+    harness::expectRun("reelpack", {c.name, animationIn(animation), kArgs, {}, {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         EXPECT_EQ(box.read("out/a_0000_207.tmp"), samples(c.decoded));
+                         ExpectedMix mix(kBytesPerFrame12);
+                         mix.add(0, c.decoded, 127);
+                         EXPECT_EQ(box.read("out/a.wav"), mix.wav());
+                       });
   }
 }
 
@@ -376,20 +384,21 @@ TEST(Reelpack, TrackFlagsChooseTrackNumberAndVolume) {
                         {163, "out/a_0000_405.tmp", 126}, {200, "out/a_0000_505.tmp", 0},
                         {263, "out/a_0000_505.tmp", 126}, {300, "out/a_0000_605.tmp", 0},
                         {363, "out/a_0000_605.tmp", 126}};
+  const auto flagged = [](uint16_t flags) {
+    return animationIn(file(1, {frame({iactTrack(flags, 5, 0, 1, imus(8, 22050, 1) + "\xC0")})}));
+  };
   for (const Case& c : cases) {
-    Sandbox box;
-    const RunResult r = runOn(box, file(1, {frame({iactTrack(c.flags, 5, 0, 1, imus(8, 22050, 1) + "\xC0")})}));
-    EXPECT_EQ(r.status, 0) << c.flags << r.err;
-    EXPECT_TRUE(box.exists(c.file)) << c.flags;
-    ExpectedMix mix(kBytesPerFrame12);
-    mix.add(0, {0x4000, 0x4000}, c.volume);
-    EXPECT_EQ(box.read("out/a.wav"), mix.wav()) << c.flags;
+    harness::expectRun("reelpack", {std::to_string(c.flags), flagged(c.flags), kArgs, {}, {}, 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         EXPECT_TRUE(box.exists(c.file));
+                         ExpectedMix mix(kBytesPerFrame12);
+                         mix.add(0, {0x4000, 0x4000}, c.volume);
+                         EXPECT_EQ(box.read("out/a.wav"), mix.wav());
+                       });
   }
   for (const uint16_t flags : {4, 99, 164, 199, 264, 299, 364}) {
-    Sandbox box;
-    const RunResult r = runOn(box, file(1, {frame({iactTrack(flags, 5, 0, 1, imus(8, 22050, 1) + "\xC0")})}));
-    EXPECT_EQ(r.out, frameLines(1) + "bad track_flags: " + std::to_string(flags) + "\n");
-    EXPECT_EQ(r.status, 1);
+    harness::expectRun("reelpack", {std::to_string(flags), flagged(flags), kArgs,
+                                    frameLines(1) + "bad track_flags: " + std::to_string(flags) + "\n", {}, 1});
   }
 }
 
@@ -408,24 +417,24 @@ TEST(Reelpack, PlacesTracksAtTheirStartFrame) {
        {0x4000, 0x4000, -0x4000, -0x4000}},
   };
   for (const Case& c : cases) {
-    Sandbox box;
     std::vector<std::string> frames(5, frame({}));
     frames[3] = frame({chunk("FOBJ", "o"), c.trackChunk});
     const std::string input = file(5, frames);
-    const RunResult r = runOn(box, input);
-    EXPECT_EQ(r.status, 0) << c.name << r.err;
-    EXPECT_EQ(r.out, frameLines(5) + kTrackSteps + kEncoded + kFixing + kDone) << c.name;
-    // Both channels take the volume: 16384 x 127 / 255 truncates to 8159.
-    ExpectedMix mix(5 * c.bytesPerFrame);
-    mix.add(3 * c.bytesPerFrame, c.decoded, c.volume);
-    const std::string wav = mix.wav();
-    EXPECT_EQ(wav.size(), 44 + 5 * c.bytesPerFrame);
-    EXPECT_EQ(box.read("out/a.wav"), wav) << c.name;
-    EXPECT_EQ(box.encoderCalls().at(0).input, wav) << c.name;
+    harness::expectRun("reelpack", {c.name, animationIn(input), kArgs,
+                                    frameLines(5) + kTrackSteps + kEncoded + kFixing + kDone, {}, 0},
+                       [&](Sandbox& box, const RunResult&) {
+                         // Both channels take the volume: 16384 x 127 / 255 truncates to 8159.
+                         ExpectedMix mix(5 * c.bytesPerFrame);
+                         mix.add(3 * c.bytesPerFrame, c.decoded, c.volume);
+                         const std::string wav = mix.wav();
+                         EXPECT_EQ(wav.size(), 44 + 5 * c.bytesPerFrame);
+                         EXPECT_EQ(box.read("out/a.wav"), wav);
+                         EXPECT_EQ(box.encoderCalls().at(0).input, wav);
 
-    std::vector<std::string> after = frames;
-    after[3] = frame({zfob(std::string("o\0", 2))});
-    EXPECT_EQ(box.read("out/a.san"), file(5, after, rewrittenSize(input, frames, after))) << c.name;
+                         std::vector<std::string> after = frames;
+                         after[3] = frame({zfob(std::string("o\0", 2))});
+                         EXPECT_EQ(box.read("out/a.san"), file(5, after, rewrittenSize(input, frames, after)));
+                       });
   }
 }
 
@@ -531,11 +540,7 @@ struct FailureCase {
 
 void expectFailures(const std::vector<FailureCase>& cases) {
   for (const FailureCase& c : cases) {
-    const auto prepare = [&c](Sandbox& box) {
-      box.write("in/a.san", c.animation);
-      box.makeDir("out");
-    };
-    harness::expectRun("reelpack", {c.name, prepare, kArgs, {}, c.err, c.status},
+    harness::expectRun("reelpack", {c.name, animationIn(c.animation), kArgs, {}, c.err, c.status},
                        [&c](Sandbox&, const RunResult& r) { EXPECT_EQ(withoutFrameLines(r.out), c.out); });
   }
 }

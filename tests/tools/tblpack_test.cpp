@@ -218,22 +218,23 @@ TEST(Tblpack, EncoderArgumentsPerMode) {
       {{"--flac", "--best", "-b", "1152", "queen.1"}, flac({"--best", "-b", "1152"}), 3},
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    writeGame(box, kPEint, {{"A.SB", 0, 0, 112}, {"B.SB", 0, 0, 113}}, soundBytes("xyz"));
-    box.write(c.encoder[0] == "lame" ? "tempfile.mp3" : c.encoder[0] == "oggenc" ? "tempfile.ogg" : "tempfile.fla",
-              "left by an earlier run");
-    const RunResult r = box.run("tblpack", c.args);
-    EXPECT_EQ(r.status, 0) << r.out;
-    const auto calls = box.encoderCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].args, c.encoder);
-    EXPECT_EQ(calls[1].args, c.encoder);
-    EXPECT_EQ(calls[0].input, "xy");
-    EXPECT_EQ(calls[1].input, "xyz");
-    const std::string out = box.read("queen.1c");
-    ASSERT_GE(out.size(), 15u);
-    EXPECT_EQ(out[12], static_cast<char>(c.compression));
-    EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.1", "queen.1c", "queen.tbl"}));
+    const auto prepare = [&c](Sandbox& box) {
+      writeGame(box, kPEint, {{"A.SB", 0, 0, 112}, {"B.SB", 0, 0, 113}}, soundBytes("xyz"));
+      box.write(c.encoder[0] == "lame" ? "tempfile.mp3" : c.encoder[0] == "oggenc" ? "tempfile.ogg" : "tempfile.fla",
+                "left by an earlier run");
+    };
+    harness::expectRun("tblpack", {"", prepare, c.args, {}, {}, 0}, [&c](Sandbox& box, const RunResult&) {
+      const auto calls = box.encoderCalls();
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[0].args, c.encoder);
+      EXPECT_EQ(calls[1].args, c.encoder);
+      EXPECT_EQ(calls[0].input, "xy");
+      EXPECT_EQ(calls[1].input, "xyz");
+      const std::string out = box.read("queen.1c");
+      ASSERT_GE(out.size(), 15u);
+      EXPECT_EQ(out[12], static_cast<char>(c.compression));
+      EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.1", "queen.1c", "queen.tbl"}));
+    });
   }
 }
 
@@ -251,11 +252,11 @@ TEST(Tblpack, PatchFilesByLanguage) {
       {kEditions[0], {"111", "222", "333"}},        // PEM10
   };
   for (const Case& c : cases) {
-    Sandbox box;
-    writeGame(box, c.edition, entries, "111222333");
-    box.write("CHIEF1.DOG", "new chief");
-    box.write("BUD1.DOG", "new bud!");  // CHIEF2.DOG is missing: copied from the data file
-    const RunResult r = box.run("tblpack", {"--mp3", "queen.1"});
+    const auto prepare = [&](Sandbox& box) {
+      writeGame(box, c.edition, entries, "111222333");
+      box.write("CHIEF1.DOG", "new chief");
+      box.write("BUD1.DOG", "new bud!");  // CHIEF2.DOG is missing: copied from the data file
+    };
     std::string out;
     std::string expected = outputHeader(c.edition, 1, 3);
     std::string contents;
@@ -267,9 +268,8 @@ TEST(Tblpack, PatchFilesByLanguage) {
       offset += static_cast<uint32_t>(c.data[k].size());
       contents += c.data[k];
     }
-    EXPECT_EQ(r.out, out) << c.edition.identifier;
-    EXPECT_EQ(r.status, 0) << c.edition.identifier;
-    EXPECT_EQ(box.read("queen.1c"), expected + contents) << c.edition.identifier;
+    harness::expectRun("tblpack", {c.edition.identifier, prepare, {"--mp3", "queen.1"}, out, {}, 0},
+                       [&](Sandbox& box, const RunResult&) { EXPECT_EQ(box.read("queen.1c"), expected + contents); });
   }
 }
 
