@@ -66,4 +66,20 @@ inline std::string contentsOf(FILE* f) {
   return bytes;
 }
 
+// What code printed, and what it wrote to the stream it was given.
+struct Written {
+  Console console;
+  std::string out;
+};
+
+// Runs `write` on a fresh temporary stream, both console streams captured.
+template <typename Write>
+Written writtenBy(Write write) {
+  Stream out(std::tmpfile());
+  Written result;
+  result.console = console([&] { write(out.get()); });
+  result.out = contentsOf(out.get());
+  return result;
+}
+
 }  // namespace harness

@@ -20,18 +20,11 @@ using harness::streamOf;
 
 namespace {
 
-struct Extracted {
-  harness::Console console;
-  std::string out;
-};
+using Extracted = harness::Written;
 
 Extracted extract(const std::string& imageBytes, const ResourceRecord* record) {
   Stream in = streamOf(imageBytes);
-  Stream out(std::tmpfile());
-  Extracted result;
-  result.console = console([&] { extract_resource(in.get(), out.get(), record); });
-  result.out = contentsOf(out.get());
-  return result;
+  return harness::writtenBy([&](FILE* out) { extract_resource(in.get(), out, record); });
 }
 
 TEST(DiscripExtract, HeaderedResourcesBecomeBlocksOfTheirBody) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,16 @@ namespace {
 std::string waitFor(const std::string& marker, int tries) {
   return "i=0; while [ ! -e " + marker + " ] && [ $i -lt " + std::to_string(tries) +
          " ]; do sleep 0.01; i=$((i+1)); done; ";
+}
+
+// A step that appends a line to the file `log`: the jobs' steps run on the
+// tool's thread of a run that the test forks.
+std::function<void(const std::string&)> noteIn(const std::string& log) {
+  return [log](const std::string& line) {
+    FILE* f = std::fopen(log.c_str(), "a");
+    std::fputs(line.c_str(), f);
+    std::fclose(f);
+  };
 }
 
 TEST(SlotNames, KeepTheExtensionLast) {
@@ -120,11 +131,7 @@ TEST(JobRunner, RunsLaterJobsWhileTheOldestTakesLong) {
 TEST(JobRunner, AnEndWhileAJobIsPreparedFinishesTheJobsBeforeIt) {
   harness::Sandbox box;
   const std::string log = box.path("log");
-  const auto note = [log](const std::string& line) {
-    FILE* f = std::fopen(log.c_str(), "a");
-    std::fputs(line.c_str(), f);
-    std::fclose(f);
-  };
+  const auto note = noteIn(log);
   EXPECT_EXIT(
       {
         JobRunner jobs(2);
@@ -217,11 +224,7 @@ TEST(JobRunner, WorkThatFailsRejectsItsJobInTurn) {
   for (const int programs : {1, 3}) {
     harness::Sandbox box;
     const std::string log = box.path("log");
-    const auto note = [log](const std::string& line) {
-      FILE* f = std::fopen(log.c_str(), "a");
-      std::fputs(line.c_str(), f);
-      std::fclose(f);
-    };
+    const auto note = noteIn(log);
     const auto run = [&] {
       JobRunner jobs(programs);
       for (int k = 0; k < 6; ++k) {

@@ -42,18 +42,11 @@ ResourceRecord record(uint32_t offset, uint16_t length, uint32_t type) {
   return {{offset, offset, offset, offset}, {length, length, length, length}, type};
 }
 
-struct Extracted {
-  harness::Console console;
-  std::string out;
-};
+using Extracted = harness::Written;
 
 Extracted extract(const std::string& image, const ResourceRecord* r) {
   Stream in = streamOf(image);
-  Stream out(std::tmpfile());
-  Extracted result;
-  result.console = console([&] { extract_resource(in.get(), out.get(), r); });
-  result.out = contentsOf(out.get());
-  return result;
+  return harness::writtenBy([&](FILE* out) { extract_resource(in.get(), out, r); });
 }
 
 std::string written(void (*write)(FILE*)) {
