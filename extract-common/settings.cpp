@@ -78,11 +78,39 @@ int inputIndex(int argc, char** argv, int i) {
 
 }  // namespace
 
-int parseMp3Args(int argc, char** argv, int first) {
-  EncoderSettings& s = encoderSettings;
+namespace {
+
+// The options of MP3 and Vorbis mode, from argv[first] up to the input:
+// `own` reads an option of the mode (and its value, moving i past it) and
+// says whether it knew the word; "--jobs" and "--verify" count in both
+// modes, and any other word starting with '-' ("--help" included) is bad
+// usage.
+template <class ModeOption>
+int parseModeArgs(int argc, char** argv, int first, ModeOption own) {
   int i = first;
   for (; i < argc; ++i) {
     const char* arg = argv[i];
+    if (own(arg, i)) {
+      continue;
+    }
+    if (is(arg, "--jobs")) {
+      encoderSettings.jobs = jobCount(argc, argv, i++);
+    } else if (is(arg, "--verify")) {
+      encoderSettings.verify = 1;
+    } else if (arg[0] == '-') {
+      printUsage(argv[0]);
+    } else {
+      break;
+    }
+  }
+  return inputIndex(argc, argv, i);
+}
+
+}  // namespace
+
+int parseMp3Args(int argc, char** argv, int first) {
+  EncoderSettings& s = encoderSettings;
+  return parseModeArgs(argc, argv, first, [&](const char* arg, int& i) {
     if (is(arg, "--vbr")) {
       s.mp3Abr = 0;
     } else if (is(arg, "--abr")) {
@@ -97,24 +125,16 @@ int parseMp3Args(int argc, char** argv, int first) {
       s.mp3AlgorithmQuality = mp3Quality(optionValue(argc, argv, i++));
     } else if (is(arg, "--silent")) {
       s.mp3Silent = 1;
-    } else if (is(arg, "--jobs")) {
-      s.jobs = jobCount(argc, argv, i++);
-    } else if (is(arg, "--verify")) {
-      s.verify = 1;
-    } else if (arg[0] == '-') {  // "--help" included
-      printUsage(argv[0]);
     } else {
-      break;
+      return false;
     }
-  }
-  return inputIndex(argc, argv, i);
+    return true;
+  });
 }
 
 int parseVorbisArgs(int argc, char** argv, int first) {
   EncoderSettings& s = encoderSettings;
-  int i = first;
-  for (; i < argc; ++i) {
-    const char* arg = argv[i];
+  return parseModeArgs(argc, argv, first, [&](const char* arg, int& i) {
     if (is(arg, "-b")) {
       s.vorbisNominalBitrate = toNumber(optionValue(argc, argv, i++));
     } else if (is(arg, "-m")) {
@@ -125,17 +145,11 @@ int parseVorbisArgs(int argc, char** argv, int first) {
       s.vorbisQuality = toNumber(optionValue(argc, argv, i++));
     } else if (is(arg, "--silent")) {
       s.vorbisSilent = 1;
-    } else if (is(arg, "--jobs")) {
-      s.jobs = jobCount(argc, argv, i++);
-    } else if (is(arg, "--verify")) {
-      s.verify = 1;
-    } else if (arg[0] == '-') {  // "--help" included
-      printUsage(argv[0]);
     } else {
-      break;
+      return false;
     }
-  }
-  return inputIndex(argc, argv, i);
+    return true;
+  });
 }
 
 // Nothing is interpreted in FLAC mode but "--jobs" and "--verify" directly
