@@ -12,6 +12,12 @@
 // puts it back under that output. It is cleared for good when the object
 // goes and when the process exits. One line is shown at a time: a Progress
 // made while another is shown shows nothing.
+//
+// For that, the first line shown replaces the process's `stdout` and
+// `stderr` with streams that write through to descriptors 1 and 2, buffered
+// as before, and they stay for the rest of the process: whatever holds the
+// standard streams keeps a valid one, and without a line shown they only
+// pass the bytes on.
 class Progress {
  public:
   // `unit` names the items ("sounds") and must outlive the object.
