@@ -20,6 +20,7 @@
 
 #include "support/process.h"
 #include "support/progress.h"
+#include "support/written_file.h"
 
 // No run starts more programs at once than this.
 constexpr int kMaxJobs = 256;
@@ -57,6 +58,11 @@ struct Job {
   // run (with status 1 unless it exits itself).
   std::function<std::string()> work = nullptr;
   std::function<void(const std::string& reason)> rejected = nullptr;
+  // The program writes one of the tool's own outputs under `output`, not a
+  // temporary file: the file that stood there is moved aside when the job is
+  // queued, removed once the job is done, and put back should the run end
+  // before (see ProgramOutput).
+  bool finalOutput = false;
 };
 
 // Runs up to `programs` programs at once. With one, every job runs at once
@@ -125,6 +131,7 @@ class JobRunner {
     bool ended = true;  // guarded by mutex_, like end and reason
     ProgramEnd end;
     std::string reason;  // why the job's work failed
+    std::unique_ptr<ProgramOutput> earlier;  // of a job with a final output
   };
 
   static void exitHook();
