@@ -18,16 +18,21 @@
 enum class Leftover {
   Temporary,   // a fixed-name temporary file: removed by an interruption only, a failure leaves it
   Incomplete,  // an output not yet complete: removed however the run ends early
+  PutBack,     // an earlier output moved aside: moved back however the run ends early, after the Incomplete go
   Lock,        // a directory's lock: removed however the run ends, after everything else
 };
 
 // Keeps `path` for removal as `kind`; returns the handle that forget() takes.
 int keepForRemoval(const std::string& path, Leftover kind);
+// Keeps `aside`, where the file of `path` was moved, to be moved back to
+// `path` should the run end early (a PutBack); the handle as above.
+int keepToPutBack(const std::string& aside, const std::string& path);
 // The file is complete, or gone: it is no longer removed. -1 is no handle.
 void forgetRemoval(int handle);
 
-// Removes every kept Incomplete and Lock file (exitProgram calls it); the
-// files stay kept, their owners forget them.
+// Removes every kept Incomplete file, moves every PutBack one back, and
+// removes the Lock (exitProgram calls it); the files stay kept, their owners
+// forget them.
 void removeIncompleteFiles();
 
 // A file kept for removal for as long as the object lives.
@@ -35,6 +40,7 @@ class KeptForRemoval {
  public:
   KeptForRemoval() = default;
   KeptForRemoval(const std::string& path, Leftover kind) : handle_(keepForRemoval(path, kind)) {}
+  KeptForRemoval(const std::string& aside, const std::string& path) : handle_(keepToPutBack(aside, path)) {}
   ~KeptForRemoval() { forget(); }
   KeptForRemoval(KeptForRemoval&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
   KeptForRemoval& operator=(KeptForRemoval&& other) noexcept {

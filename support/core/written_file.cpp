@@ -2,6 +2,7 @@
 #include "support/core/written_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <unistd.h>
 
 #include <atomic>
@@ -45,13 +46,16 @@ Standing standingAt(const std::string& path) {
 // A name in the target's directory that no other file has: hidden, marked
 // with this process and a count, and created exclusively. It is kept for
 // removal before it is made, so that no moment leaves it behind.
-int createTemporary(const std::string& target, std::string& name, KeptForRemoval& kept) {
+std::string temporaryName(const std::string& target, const char* suffix) {
   static std::atomic<unsigned long> count{0};
   static const std::string process = std::to_string(getpid());
-  const std::string directory = directoryPart(target);
-  const std::string base = namePart(target).substr(0, kLongestNamePart);
+  return directoryPart(target) + "/." + namePart(target).substr(0, kLongestNamePart) + "-" + process + "-" +
+         std::to_string(++count) + suffix;
+}
+
+int createTemporary(const std::string& target, std::string& name, KeptForRemoval& kept) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = directory + "/." + base + "-" + process + "-" + std::to_string(++count) + ".part";
+    name = temporaryName(target, ".part");
     kept = KeptForRemoval(name, Leftover::Incomplete);
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
@@ -240,4 +244,42 @@ bool WrittenFile::commit() {
   if (!written) return fail(cannotWrite, error);
   kept_.forget();
   return true;
+}
+
+// The earlier file is kept to be put back before it is moved, and what the
+// program writes is kept for removal only once the earlier file is out of
+// its way: an interruption at any moment leaves the earlier file in place.
+ProgramOutput::ProgramOutput(const std::string& path) : path_(path) {
+  struct stat standing {};
+  if (lstat(path.c_str(), &standing) == 0 && !S_ISDIR(standing.st_mode)) {
+    for (int attempt = 0; attempt < 100 && aside_.empty(); ++attempt) {
+      const std::string aside = temporaryName(path, ".kept");
+      earlier_ = KeptForRemoval(aside, path);
+      if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        aside_ = aside;
+      } else {
+        earlier_.forget();
+        if (errno != EEXIST) break;  // left in place: the program writes over it, as without this
+      }
+    }
+  }
+  written_ = KeptForRemoval(path, Leftover::Incomplete);
+}
+
+ProgramOutput::~ProgramOutput() {
+  if (accepted_) return;
+  written_.forget();
+  if (!aside_.empty()) {
+    rename(aside_.c_str(), path_.c_str());
+  } else {
+    unlink(path_.c_str());
+  }
+  earlier_.forget();
+}
+
+void ProgramOutput::accept() {
+  written_.forget();
+  if (!aside_.empty()) unlink(aside_.c_str());
+  earlier_.forget();
+  accepted_ = true;
 }

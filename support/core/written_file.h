@@ -79,3 +79,27 @@ class WrittenFile {
   KeptForRemoval kept_;      // the temporary
   bool cutAtCommit_ = false;
 };
+
+// An output that a program writes itself under its final name (an encoder
+// given the name on its command line). The file that stood under the name
+// is moved aside to a hidden name beside it when the object is made; until
+// accept(), what the program writes counts as incomplete, and an early end
+// of the run removes it and moves the earlier file back.
+class ProgramOutput {
+ public:
+  explicit ProgramOutput(const std::string& path);
+  // Not accepted: the earlier file is put back at once.
+  ~ProgramOutput();
+  ProgramOutput(const ProgramOutput&) = delete;
+  ProgramOutput& operator=(const ProgramOutput&) = delete;
+
+  // The program's output is complete: it stays, and the earlier file goes.
+  void accept();
+
+ private:
+  std::string path_;
+  std::string aside_;        // where the earlier file is; empty when none stood there
+  KeptForRemoval earlier_;   // put back should the run end early
+  KeptForRemoval written_;   // what the program writes, removed should the run end early
+  bool accepted_ = false;
+};

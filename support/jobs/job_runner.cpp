@@ -161,6 +161,7 @@ bool JobRunner::finishHead(bool block) {
   replay(slot);
   const Job job = std::move(slot.job);
   slot.job = Job{};
+  const std::unique_ptr<ProgramOutput> earlier = std::move(slot.earlier);
   head_ = (head_ + 1) % slots_.size();
   --count_;
   if (!end.succeeded()) {
@@ -171,6 +172,7 @@ bool JobRunner::finishHead(bool block) {
     if (job.rejected) job.rejected(reason);
     exitProgram(1);
   }
+  if (earlier) earlier->accept();
   if (job.done) job.done();
   finished();
   return true;
@@ -178,6 +180,8 @@ bool JobRunner::finishHead(bool block) {
 
 // A run of one: the program inherits the console, and the job ends at once.
 void JobRunner::runInPlace(Job& job) {
+  std::unique_ptr<ProgramOutput> earlier;
+  if (job.finalOutput) earlier = std::make_unique<ProgramOutput>(job.output);
   if (!job.program.empty()) {
     if (!job.output.empty()) std::remove(job.output.c_str());
     const ProgramEnd end = runProgram(job.program);
@@ -193,6 +197,7 @@ void JobRunner::runInPlace(Job& job) {
       exitProgram(1);
     }
   }
+  if (earlier) earlier->accept();
   if (job.done) job.done();
 }
 
@@ -254,6 +259,7 @@ void JobRunner::submit(Job job) {
   const size_t index = (head_ + count_) % slots_.size();
   Slot& slot = slots_[index];
   slot.job = std::move(job);
+  if (slot.job.finalOutput) slot.earlier = std::make_unique<ProgramOutput>(slot.job.output);
   // A job without a program adds nothing to its capture after submit():
   // what it holds is kept in memory and the files serve the next job, so
   // that the tool's own steps (a frame deflated in memory, say) take no two

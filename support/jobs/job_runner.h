@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/core/progress.h"
+#include "support/core/written_file.h"
 #include "support/jobs/console_capture.h"
 #include "support/jobs/job_options.h"
 #include "support/jobs/process.h"
@@ -41,6 +42,11 @@ struct Job {
   // run (with status 1 unless it exits itself).
   std::function<std::string()> work = nullptr;
   std::function<void(const std::string& reason)> rejected = nullptr;
+  // The program writes one of the tool's own outputs under `output`, not a
+  // temporary file: the file that stood there is moved aside when the job is
+  // queued, removed once the job is done, and put back should the run end
+  // before (see ProgramOutput).
+  bool finalOutput = false;
 };
 
 // Runs up to `programs` programs at once. With one, every job runs at once
@@ -106,6 +112,7 @@ class JobRunner {
     bool ended = true;  // guarded by mutex_, like end and reason
     ProgramEnd end;
     std::string reason;  // why the job's work failed
+    std::unique_ptr<ProgramOutput> earlier;  // of a job with a final output
   };
 
   static void exitHook();

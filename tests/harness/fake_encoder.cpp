@@ -12,6 +12,8 @@
 // a tool opens a file again or keeps reading the stream it has open).
 // FAKE_ENCODER_FAIL_ON=text fails the calls whose input holds that text (a
 // failing sound, whatever order parallel calls start in).
+// FAKE_ENCODER_PARTIAL=1 writes the start of its output, then fails, as an
+// encoder that breaks off leaves its file.
 // FAKE_ENCODER_ECHO=1 prints, instead of its line with the file names, one
 // line about the input on standard output and one on standard error, so that
 // runs with other temporary names print the same.
@@ -136,6 +138,11 @@ int main(int argc, char** argv) {
   }
   if (name == "flac" && isRegularFile(output)) {
     std::fprintf(stderr, "fake flac: output file %s exists\n", output.c_str());
+    return 1;
+  }
+  if (std::getenv("FAKE_ENCODER_PARTIAL")) {
+    std::ofstream(output, std::ios::binary) << name << '(';
+    std::fprintf(stderr, "fake %s: breaking off as asked\n", name.c_str());
     return 1;
   }
   if (!std::getenv("FAKE_ENCODER_NO_OUTPUT")) {

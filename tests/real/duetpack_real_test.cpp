@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Encoders, DuetpackRealEncoder, testing::ValuesIn(realRu
 // An encoder that reads a sample byte-swapped, or half a music track, writes
 // a well-formed stream of the wrong sound: --verify ends the run there, with
 // or without jobs, numbering speech samples as the cluster does (from 0)
-// and music tracks as the table does (from 1).
+// and music tracks as the table does (from 1); the cluster or track of an
+// earlier run stays as it was.
 TEST(DuetpackVerify, StopsAtASampleOrTrackThatDiffersFromItsSource) {
   const Game game = toneGame();
   struct Case {
@@ -108,26 +109,29 @@ TEST(DuetpackVerify, StopsAtASampleOrTrackThatDiffersFromItsSource) {
     size_t size;  // of the damaged input
     std::string out;
     std::string failure;
+    const char* kept;  // an earlier output that the failed run leaves as it was
   };
   const Case cases[] = {
       {"--mp3", "swap", 2 * 2500, "Converting CD 1...\nconverting 3 samples\nsample     0: sample     1: skipped\nsample     2: ",
-       "Verification failed for sound 2: level [0-9.]+ times the source\n"},
+       "Verification failed for sound 2: level [0-9.]+ times the source\n", "SPEECH/SPEECH1.CL3"},
       {"--vorbis", "half", game.music[1].size(),
        "Converting CD 1...\nconverting 3 samples\nsample     0: sample     1: skipped\nsample     2: "
        "Unable to open \"SPEECH2.CLU\".\nPlease copy the \"SPEECH.CLU\" from CD 2\nand rename it to \"SPEECH2.CLU\".\n"
        "encoding file (  1/269) 1M2 -> 1M2.OGG\nencoding file (  2/269) 1M3 -> 1M3.OGG\n",
-       "Verification failed for sound 2: length [0-9]+ of 6615 samples\n"},
+       "Verification failed for sound 2: length [0-9]+ of 6615 samples\n", "MUSIC/1M3.OGG"},
   };
   for (const Case& c : cases) {
     for (const char* jobs : {"1", "4"}) {
       harness::Sandbox box;
       writeGame(box, game);
+      box.write(c.kept, "an earlier output");
       box.setEnv("CORRUPT", c.corrupt);
       box.setEnv("CORRUPT_SIZE", std::to_string(c.size));
       const harness::RunResult r = box.runWithCorruptingEncoders("duetpack", {c.mode, "--verify", "--jobs", jobs, "--silent"});
       EXPECT_EQ(r.status, 1) << c.mode << jobs;
       EXPECT_EQ(r.out, c.out) << c.mode << jobs;
       EXPECT_TRUE(std::regex_match(harness::withoutLameNotes(r.err), std::regex(c.failure))) << c.mode << jobs << r.err;
+      EXPECT_EQ(box.read(c.kept), "an earlier output") << c.mode << jobs;
     }
   }
 }

@@ -65,13 +65,15 @@ INSTANTIATE_TEST_SUITE_P(Encoders, RespackRealEncoder,
 
 // An encoder that reads the last record's samples byte-swapped writes a
 // well-formed stream of noise: --verify ends the run there, after the
-// records before it were stored, with or without jobs.
+// records before it were stored, with or without jobs, and the out.res of
+// an earlier run stays as it was.
 TEST(RespackVerify, StopsAtARecordThatDiffersFromItsSource) {
   const std::vector<std::string> records = toneRecords();
   std::string outputs[2];
   for (int k = 0; k < 2; ++k) {
     harness::Sandbox box;
     box.write("sounds.res", resourceFile(records));
+    box.write("out.res", "an earlier resource file");
     box.setEnv("CORRUPT", "swap");
     box.setEnv("CORRUPT_SIZE", std::to_string(records[2].size()));
     const harness::RunResult r = box.runWithCorruptingEncoders(
@@ -79,6 +81,7 @@ TEST(RespackVerify, StopsAtARecordThatDiffersFromItsSource) {
     EXPECT_EQ(r.status, 1);
     const std::regex failed("Verification failed for sound 2: (level [0-9.]+ times|correlation -?[0-9.]+ with) the source\n");
     EXPECT_TRUE(std::regex_match(r.err, failed)) << r.err;
+    EXPECT_EQ(box.read("out.res"), "an earlier resource file");
     outputs[k] = r.out;
   }
   // The listing, records 0 and 1 stored, and the label of record 2.

@@ -413,17 +413,17 @@ TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
 TEST(Clupack, StatusLineOnATerminal) {
   struct Case {
     std::vector<std::string> args;
-    const char* failAt;
+    const char* failOn;  // the encoder fails on the sound that holds this text
   };
   const Case cases[] = {
       {{"speech.clu"}, nullptr},
       {{"--vorbis", "--jobs", "3", "speech.clu"}, nullptr},
-      {{"--jobs", "2", "speech.clu"}, "3"},
+      {{"--jobs", "2", "speech.clu"}, "ZZ"},
   };
   for (const Case& c : cases) {
     const auto setUp = [&c](Sandbox& box) {
-      box.write("speech.clu", cluster({sound(1, "\x01"), emptyEntry(0, 0), sound(2, "\x02"), sound(3, "\x03")}));
-      if (c.failAt) box.setEnv("FAKE_ENCODER_FAIL_AT", c.failAt);
+      box.write("speech.clu", cluster({sound(1, "\x01"), emptyEntry(0, 0), sound(2, "\x02"), sound(0x5A5A, "\x03")}));
+      if (c.failOn) box.setEnv("FAKE_ENCODER_FAIL_ON", c.failOn);
     };
     EXPECT_TRUE(harness::showsStatusLine("clupack", c.args, setUp, "0/4 sounds (0%), 0:00 elapsed"))
         << testing::PrintToString(c.args);

@@ -523,6 +523,35 @@ TEST(Duetpack, EncoderFailures) {
   }
 }
 
+// The encoder writes a music track under its final name: a track that
+// stood there before stays byte for byte when its encoder breaks off or is
+// killed, with one encoder or several, and goes when the new one is done.
+TEST(Duetpack, AnEarlierMusicTrackStaysUntilTheNewOneIsDone) {
+  struct Case {
+    const char* variable;  // of the fake encoder, set to 1
+    std::vector<std::string> args;
+    int status;
+    std::string track;  // what MUSIC/1M2.MP3 holds at the end
+  };
+  const Case cases[] = {
+      {"FAKE_ENCODER_PARTIAL", {"--music-only"}, 255, "an earlier track"},
+      {"FAKE_ENCODER_KILL_AT", {"--music-only"}, 255, "an earlier track"},
+      {"FAKE_ENCODER_PARTIAL", {"--music-only", "--jobs", "3"}, 255, "an earlier track"},
+      {"FAKE_ENCODER_SLEEP_MAX_MS", {"--music-only", "--jobs", "3"}, 0, harness::fakeEncoded("lame", wave(1))},
+      {"FAKE_ENCODER_SLEEP_MAX_MS", {"--music-only"}, 0, harness::fakeEncoded("lame", wave(1))},
+  };
+  for (const Case& c : cases) {
+    const auto prepare = [&c](Sandbox& box) {
+      box.write("MUSIC/1M2.WAV", wave(1));
+      box.write("MUSIC/1M2.MP3", "an earlier track");
+      box.setEnv(c.variable, "1");
+    };
+    harness::expectRun("duetpack",
+                       {std::string(c.variable) + " " + testing::PrintToString(c.args), prepare, c.args, {}, {},
+                        c.status, {}, harness::Files{{"MUSIC/1M2.MP3", c.track}, {"MUSIC/1M2.WAV", wave(1)}}});
+  }
+}
+
 TEST(Duetpack, MusicPass) {
   Sandbox box;
   // 1M28 stands three times in the table, 11M9 is allowed to be missing but

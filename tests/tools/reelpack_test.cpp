@@ -527,6 +527,18 @@ TEST(Reelpack, EncoderFailureEndsTheRun) {
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"in/a.san", "out/a.wav", "out/a_0000_001.tmp"}));
 }
 
+// oggenc writes the sound under its final name: an encoder that breaks off
+// leaves the sound of an earlier run as it was.
+TEST(Reelpack, AnEarlierSoundStaysWhenItsEncoderBreaksOff) {
+  Sandbox box;
+  box.write("out/a.ogg", "an earlier sound");
+  box.setEnv("FAKE_ENCODER_PARTIAL", "1");
+  const RunResult r = runOn(box, file(1, {frame({psad(1, 0, 1, 255, 0, saud() + "\x90")})}));
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"in/a.san", "out/a.ogg", "out/a.wav", "out/a_0000_001.tmp"}));
+  EXPECT_EQ(box.read("out/a.ogg"), "an earlier sound");
+}
+
 // ---------------------------------------------------------------------------
 // Failures.
 

@@ -222,6 +222,49 @@ TEST(DirectoryLock, OneRunPerDirectory) {
   { const DirectoryLock none(box.path("missing"), {}); }
 }
 
+// An output that a program writes itself: the earlier file is moved aside
+// and goes once the new one is accepted; a run that ends before, or an
+// object that goes unaccepted, puts it back and removes what was written.
+TEST(ProgramOutput, KeepsTheEarlierFileUntilTheNewOneIsAccepted) {
+  struct Case {
+    const char* name;
+    bool earlier;
+    void (*end)(ProgramOutput&);
+    std::vector<std::string> files;
+    const char* output;  // what stands under the name at the end, or null
+  };
+  const Case cases[] = {
+      {"accepted", true, [](ProgramOutput& o) { o.accept(); }, {"out"}, "new"},
+      {"accepted, nothing before", false, [](ProgramOutput& o) { o.accept(); }, {"out"}, "new"},
+      {"not accepted", true, [](ProgramOutput&) {}, {"out"}, "earlier"},
+      {"not accepted, nothing before", false, [](ProgramOutput&) {}, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    if (c.earlier) box.write("out", "earlier");
+    {
+      ProgramOutput output(box.path("out"));
+      EXPECT_FALSE(box.exists("out")) << c.name;  // the program's own file to write
+      box.write("out", "new");
+      c.end(output);
+    }
+    EXPECT_EQ(box.fileNames(), c.files) << c.name;
+    if (c.output) {
+      EXPECT_EQ(box.read("out"), c.output) << c.name;
+    }
+  }
+  Sandbox box;
+  box.write("out", "earlier");
+  const auto fail = [&box] {
+    ProgramOutput output(box.path("out"));
+    box.write("out", "half of it");
+    exitProgram(1);
+  };
+  EXPECT_EXIT(fail(), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(box.fileNames(), std::vector<std::string>{"out"});
+  EXPECT_EQ(box.read("out"), "earlier");
+}
+
 // A failure removes the incomplete outputs and the lock, and leaves the
 // temporary files, as the tools' descriptions have it.
 TEST(Interruption, AFailureRemovesOnlyWhatIsIncomplete) {
@@ -238,10 +281,11 @@ TEST(Interruption, AFailureRemovesOnlyWhatIsIncomplete) {
 }
 
 // SIGTERM ends the programs the run started and waits for them, removes
-// every kept file, and exits with 128 + 15.
+// every kept file, puts back an earlier output, and exits with 128 + 15.
 TEST(Interruption, EndsTheProgramsAndRemovesTheKeptFiles) {
   Sandbox box;
   for (const char* name : {"temporary", "incomplete", "lock"}) box.write(name, "x");
+  box.write("output", "earlier");
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t run = fork();
@@ -250,6 +294,8 @@ TEST(Interruption, EndsTheProgramsAndRemovesTheKeptFiles) {
     keepForRemoval(box.path("temporary"), Leftover::Temporary);
     keepForRemoval(box.path("incomplete"), Leftover::Incomplete);
     keepForRemoval(box.path("lock"), Leftover::Lock);
+    const ProgramOutput output(box.path("output"));
+    box.write("output", "half of it");
     const pid_t sleeper = startProgram({"sleep", "60"}, 1, 2);
     if (write(report[1], &sleeper, sizeof sleeper) != sizeof sleeper) _exit(2);
     for (;;) pause();
@@ -263,7 +309,8 @@ TEST(Interruption, EndsTheProgramsAndRemovesTheKeptFiles) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_FALSE(harness::processExists(sleeper));
-  EXPECT_TRUE(box.fileNames().empty());
+  EXPECT_EQ(box.fileNames(), std::vector<std::string>{"output"});
+  EXPECT_EQ(box.read("output"), "earlier");
   close(report[0]);
   close(report[1]);
 }

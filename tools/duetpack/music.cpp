@@ -2,16 +2,14 @@
 #include "music.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "gamefiles.h"
 #include "music_table.h"
-#include "support/core/interruption.h"
 
 // A track that stands more than once in the table is encoded again to the
 // same output; the runner starts that job only after the earlier one ended.
-// The encoder writes the output itself: until it is done, an interruption
-// removes what it has written.
+// The encoder writes the output itself, a final output of the run's: until
+// its job is done, a file that stood under the name before is kept aside.
 void convertMusic(EncoderKind kind, JobRunner& jobs) {
   const char* extension = kind == Vorbis ? "OGG" : "MP3";
   jobs.expect(kMusicTrackCount, "sounds");
@@ -22,8 +20,9 @@ void convertMusic(EncoderKind kind, JobRunner& jobs) {
     if (canOpen(input)) {
       const std::string output = musicTrackPath(track.name, extension);
       std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
-      const auto kept = std::make_shared<KeptForRemoval>(output, Leftover::Temporary);
-      jobs.submit(encoderJob(input.c_str(), 0, 0, output.c_str(), kind, n, [kept] { kept->forget(); }));
+      Job job = encoderJob(input.c_str(), 0, 0, output.c_str(), kind, n, nullptr);
+      job.finalOutput = true;
+      jobs.submit(std::move(job));
       continue;
     }
     if (!track.mayBeMissing) {

@@ -331,11 +331,11 @@ void writeWavHeader(WavOutput& wav) {
   if (!wav.file.commit()) wavWriteFailed();
 }
 
-// oggenc names its output after the WAV: until it is done, an interruption
-// removes what it has written.
+// oggenc names its output after the WAV, a final output of the run's: until
+// it is done, a file that stood under the name before is kept aside.
 void encodeWav(const std::string& path) {
   const std::string command = formatText("oggenc -q 0 %s", path.c_str());
-  KeptForRemoval encoded(path.substr(0, path.size() - 4) + ".ogg", Leftover::Temporary);
+  ProgramOutput encoded(path.substr(0, path.size() - 4) + ".ogg");
   const ProgramEnd end = runProgram({"oggenc", "-q", "0", path});
   if (!end.succeeded()) {
     std::printf("Got error from encoder. (check your parameters)\n");
@@ -343,6 +343,7 @@ void encodeWav(const std::string& path) {
     printWhyProgramFailed("oggenc", end);
     exitProgram(-1);
   }
+  encoded.accept();
 }
 
 }  // namespace reel
