@@ -58,60 +58,60 @@ void runWithCapturedDescriptors(const JobConsole& job, const char* script) {
   collectProgram(pid, true, end);
 }
 
+// What one job shows on a console of two files, or of one: `print` runs
+// while the job is captured, then the job's program prints a line on each
+// stream and the tool prints "after" on the console before the replay.
+struct Shown {
+  bool merged = false;        // as the capture found the console
+  std::string out;            // the console's standard output (both streams when merged)
+  std::string err;
+  std::string beforeReplay;   // what the console's standard output held before the replay
+};
+
+template <typename Print>
+Shown showJob(bool oneFile, Print print) {
+  Shown shown;
+  FileConsole terminal(oneFile);
+  ConsoleCapture capture;
+  shown.merged = capture.mergedStreams();
+  JobConsole job;
+  capture.start(job);
+  EXPECT_TRUE(capture.capturing());
+  print();
+  capture.stop();
+  runWithCapturedDescriptors(job, "echo program line; echo program message >&2");
+  std::printf("after\n");
+  shown.beforeReplay = terminal.out();
+  EXPECT_EQ(terminal.err(), "");
+  capture.replay(job);
+  shown.out = terminal.out();
+  shown.err = terminal.err();
+  capture.giveBack(job);
+  return shown;
+}
+
 TEST(ConsoleCapture, HoldsWhatTheProcessAndItsProgramPrintUntilTheReplay) {
-  std::string before;
-  std::string beforeErr;
-  std::string shownOut;
-  std::string shownErr;
-  bool merged = true;
-  {
-    FileConsole terminal(false);
-    ConsoleCapture capture;
-    merged = capture.mergedStreams();
-    JobConsole job;
-    capture.start(job);
-    EXPECT_TRUE(capture.capturing());
+  const Shown shown = showJob(false, [] {
     std::printf("tool line\n");
     std::fprintf(stderr, "tool message\n");
-    capture.stop();
-    runWithCapturedDescriptors(job, "echo program line; echo program message >&2");
-    std::printf("after\n");
-    before = terminal.out();
-    beforeErr = terminal.err();
-    capture.replay(job);
-    shownOut = terminal.out();
-    shownErr = terminal.err();
-    capture.giveBack(job);
-  }
-  EXPECT_FALSE(merged);
-  EXPECT_EQ(before, "after\n");
-  EXPECT_EQ(beforeErr, "");
-  EXPECT_EQ(shownOut, "after\ntool line\nprogram line\n");
-  EXPECT_EQ(shownErr, "tool message\nprogram message\n");
+  });
+  EXPECT_FALSE(shown.merged);
+  EXPECT_EQ(shown.beforeReplay, "after\n");
+  EXPECT_EQ(shown.out, "after\ntool line\nprogram line\n");
+  EXPECT_EQ(shown.err, "tool message\nprogram message\n");
 }
 
 // Both streams in one file: one capture keeps them in the order written (a
 // message flushes standard output first, as the tools' messages do).
 TEST(ConsoleCapture, OneFileForBothStreamsKeepsTheirOrder) {
-  std::string shown;
-  bool merged = false;
-  {
-    FileConsole terminal(true);
-    ConsoleCapture capture;
-    merged = capture.mergedStreams();
-    JobConsole job;
-    capture.start(job);
+  const Shown shown = showJob(true, [] {
     std::printf("line 1\n");
     printToStderr("message 1\n");
     std::printf("line 2\n");
-    capture.stop();
-    runWithCapturedDescriptors(job, "echo program line; echo program message >&2");
-    capture.replay(job);
-    shown = terminal.out();
-    capture.giveBack(job);
-  }
-  EXPECT_TRUE(merged);
-  EXPECT_EQ(shown, "line 1\nmessage 1\nline 2\nprogram line\nprogram message\n");
+  });
+  EXPECT_TRUE(shown.merged);
+  EXPECT_EQ(shown.beforeReplay, "after\n");
+  EXPECT_EQ(shown.out, "after\nline 1\nmessage 1\nline 2\nprogram line\nprogram message\n");
 }
 
 // A kept capture gives its files to the next job and still replays its own
