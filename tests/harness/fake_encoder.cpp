@@ -94,9 +94,9 @@ void hold(const std::string& dir) {
 }
 
 void truncateAsAsked() {
-  const std::string spec = std::getenv("FAKE_ENCODER_TRUNCATE") ? std::getenv("FAKE_ENCODER_TRUNCATE") : "";
-  const size_t colon = spec.rfind(':');
-  if (colon == std::string::npos || truncate(spec.substr(0, colon).c_str(), std::atol(spec.c_str() + colon + 1)) != 0) {
+  const std::string request = std::getenv("FAKE_ENCODER_TRUNCATE") ? std::getenv("FAKE_ENCODER_TRUNCATE") : "";
+  const size_t colon = request.rfind(':');
+  if (colon == std::string::npos || truncate(request.substr(0, colon).c_str(), std::atol(request.c_str() + colon + 1)) != 0) {
     std::perror("fake encoder truncate");
   }
 }
