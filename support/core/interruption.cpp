@@ -106,9 +106,12 @@ void onInterruption(int signal) {
 }
 
 // A signal ignored when the process began (nohup, a background job of a
-// shell) stays ignored.
+// shell) stays ignored. A file-size limit (ulimit -f) is met as a full disk
+// is: the write fails and the run ends in its own way, instead of SIGXFSZ
+// ending the process with its files half-made.
 void install() {
   std::call_once(installOnce, [] {
+    signal(SIGXFSZ, SIG_IGN);
     pthread_sigmask(SIG_SETMASK, nullptr, &processMask);
     handlingThread = pthread_self();
     struct sigaction action {};

@@ -471,7 +471,7 @@ TEST(Duetpack, StopsOnShortWrites) {
     const RunResult r =
         c.limitFileSize
             ? box.runProgramAt("/bin/sh",
-                               {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" --speech-only", harness::toolPath("duetpack")},
+                               {"-c", "ulimit -f 2; exec \"$0\" --speech-only", harness::toolPath("duetpack")},
                                "", true)
             : box.run("duetpack", {"--speech-only"});
     EXPECT_EQ(r.err, "ERROR: " + c.err + "!\n") << c.name;
