@@ -41,6 +41,7 @@ std::atomic<bool> interrupted{false};
 
 std::once_flag installOnce;
 sigset_t processMask;       // the mask the process began with, for the programs it starts
+sigset_t defaultedSignals;  // those the programs get back at their default action
 pthread_t handlingThread;   // the one thread that does not block the signals
 // Paths forgotten on other threads, freed on the handling thread. Never
 // destroyed, so that kept files outliving the end of main can be forgotten.
@@ -108,9 +109,15 @@ void onInterruption(int signal) {
 // A signal ignored when the process began (nohup, a background job of a
 // shell) stays ignored. A file-size limit (ulimit -f) is met as a full disk
 // is: the write fails and the run ends in its own way, instead of SIGXFSZ
-// ending the process with its files half-made.
+// ending the process with its files half-made. That is the tool's own
+// choice: the programs it starts meet the limit as they would without it.
 void install() {
   std::call_once(installOnce, [] {
+    sigemptyset(&defaultedSignals);
+    struct sigaction fileSize {};
+    if (sigaction(SIGXFSZ, nullptr, &fileSize) == 0 && fileSize.sa_handler != SIG_IGN) {
+      sigaddset(&defaultedSignals, SIGXFSZ);
+    }
     signal(SIGXFSZ, SIG_IGN);
     pthread_sigmask(SIG_SETMASK, nullptr, &processMask);
     handlingThread = pthread_self();
@@ -203,6 +210,8 @@ ProgramStart::~ProgramStart() {
 }
 
 const sigset_t& ProgramStart::programMask() const { return processMask; }
+
+const sigset_t& ProgramStart::programDefaults() const { return defaultedSignals; }
 
 void ProgramStart::started(pid_t pid) {
   if (slot_ >= 0) programs[slot_].store(pid);

@@ -92,6 +92,9 @@ class ProgramStart {
   bool allowed() const { return slot_ >= 0; }
   // The signal mask a started program gets: the one the process began with.
   const sigset_t& programMask() const;
+  // The signals a started program gets back at their default action: those
+  // the tool ignores for itself and that were not ignored when it began.
+  const sigset_t& programDefaults() const;
   // The program runs: the handler ends it until untrackProgram.
   void started(pid_t pid);
 

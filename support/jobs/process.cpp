@@ -26,7 +26,8 @@ std::vector<char*> argumentVector(const std::vector<std::string>& args) {
 }
 
 // The program gets the signal mask the tool began with, not the one of a
-// thread that blocks the interruptions.
+// thread that blocks the interruptions, and the default action of the
+// signals that the tool ignores only for itself.
 pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions) {
   if (args.empty()) {
     errno = EINVAL;
@@ -43,7 +44,8 @@ pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
     return -1;
   }
   posix_spawnattr_setsigmask(&attributes, &start.programMask());
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setsigdefault(&attributes, &start.programDefaults());
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   const int error = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -311,6 +312,23 @@ TEST(StartProgram, FollowsThePathAndRemovesTheStaleOutput) {
   }
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(box.read("report"), "a\nb\na\n");
+}
+
+// The tool ignores SIGXFSZ for itself (a file-size limit fails its writes
+// instead); a program it starts meets the limit as it would without the
+// tool, and is ended by the signal.
+TEST(StartProgram, AProgramMeetsAFileSizeLimitAsWithoutTheTool) {
+  harness::Sandbox box;
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(quiet, 0);
+  const int pid = startProgram(
+      {"sh", "-c", "ulimit -f 1 && exec head -c 65536 /dev/zero > " + box.path("big")}, quiet, quiet);
+  close(quiet);
+  ASSERT_GT(pid, 0);
+  ProgramEnd end;
+  ASSERT_TRUE(collectProgram(pid, true, end));
+  EXPECT_EQ(end.kind, ProgramEnd::Killed) << end.number;
+  EXPECT_EQ(end.number, SIGXFSZ);
 }
 
 }  // namespace
