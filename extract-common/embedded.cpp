@@ -24,10 +24,6 @@ const char* compressionName(unsigned code) {
   return "Multi";
 }
 
-// Warnings and errors go to standard error; what was printed before them
-// comes first also when both streams end in one log.
-void flushStdout() { std::fflush(stdout); }
-
 // Three bytes, low byte first.
 uint32_t readU24LE(FILE* stream) {
   const uint32_t low = readU8(stream);
@@ -46,7 +42,6 @@ int vocRateToHz(unsigned int code) {
     failedCheck("the VOC sample-rate code is one byte");
   }
   const int rate = 1000000 / (256 - static_cast<int>(code));
-  flushStdout();
   printWarning("inexact sample rate used: %i (0x%x)", rate, code);
   return rate;
 }
@@ -60,7 +55,6 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
     const int type = std::getc(stream);
     if (type == kVocTerminator) break;
     if (type != kVocSoundData) {
-      flushStdout();
       printWarning("Unsupported VOC block type: %02x", static_cast<unsigned>(type));
       break;
     }
@@ -70,7 +64,6 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
     const unsigned rateCode = readU8(stream);
     const unsigned compression = readU8(stream);
     if (std::feof(stream)) {
-      flushStdout();
       failedCheck("the header of a VOC sound-data block lies inside the file");
     }
     sampleRate = vocRateToHz(rateCode);
@@ -79,7 +72,6 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
     std::printf(" - sample rate = %d (%02x)\n", sampleRate, rateCode);
     std::printf(" - compression = %s (%02x)\n", compressionName(compression), compression);
     if (compression != 0) {
-      flushStdout();
       fatalError("Cannot handle compressed VOC data");
     }
     if (length > 0) {
@@ -88,7 +80,6 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
   }
   temp.commit();
   if (!haveSoundData) {
-    flushStdout();
     fatalError("The VOC data holds no sound data block");
   }
   return sampleRate;
@@ -107,7 +98,6 @@ void extractEmbeddedWav(const char* tempPath, FILE* stream) {
   fseeko(stream, chunkStart + 4, SEEK_SET);
   const uint64_t chunkLength = uint64_t{readU32LE(stream)} + 8;  // tag and size field included
   if (std::feof(stream)) {
-    flushStdout();
     failedCheck("the size of a RIFF chunk lies inside the file");
   }
   fseeko(stream, chunkStart, SEEK_SET);

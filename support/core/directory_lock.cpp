@@ -18,7 +18,6 @@ namespace {
 [[noreturn]] void refuseTaken(const std::string& directory) {
   char resolved[PATH_MAX];
   const char* shown = realpath(directory.c_str(), resolved) ? resolved : directory.c_str();
-  std::fflush(stdout);
   fatalError("another conversion is running in %s", shown);
 }
 

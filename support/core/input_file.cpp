@@ -57,11 +57,6 @@ bool findWatched(FILE* stream, Watched& found) {
   return false;
 }
 
-[[noreturn]] void refuseIrregular(const std::string& path) {
-  std::fflush(stdout);
-  fatalError("%s is not a regular file", path.c_str());
-}
-
 }  // namespace
 
 InputFile::InputFile(const std::string& path, const FailureForm* form, Irregular irregular) : path_(path) {
@@ -70,7 +65,7 @@ InputFile::InputFile(const std::string& path, const FailureForm* form, Irregular
     if (!S_ISREG(identity_.st_mode)) {
       ::close(fd);
       status_ = NotRegular;
-      if (irregular == Irregular::Refuse) refuseIrregular(path);
+      if (irregular == Irregular::Refuse) fatalError("%s is not a regular file", path.c_str());
       return;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -114,16 +109,13 @@ void checkShortRead(FILE* stream, int64_t reachedAt) {
   Watched input;
   if (!findWatched(stream, input)) return;
   if (std::ferror(stream)) {
-    const int error = errno;
-    std::fflush(stdout);
-    fatalError("failed check: %s can be read (%s)", input.path.c_str(), std::strerror(error));
+    fatalError("failed check: %s can be read (%s)", input.path.c_str(), std::strerror(errno));
   }
   struct stat now {};
   const off_t position = reachedAt >= 0 ? reachedAt : ftello(stream);
   const bool shrank = (fstat(fileno(stream), &now) == 0 && static_cast<uint64_t>(now.st_size) < input.size) ||
                       (position >= 0 && static_cast<uint64_t>(position) < input.size);
   if (shrank) {
-    std::fflush(stdout);
     fatalError("failed check: %s keeps the %llu bytes it had when it was opened", input.path.c_str(),
                static_cast<unsigned long long>(input.size));
   }

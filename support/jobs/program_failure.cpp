@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/core/diagnostics.h"
 #include "support/jobs/process.h"
 
 std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) {
@@ -23,6 +24,5 @@ std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) 
 }
 
 void printWhyProgramFailed(const std::string& program, const ProgramEnd& end) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", whyProgramFailed(program, end).c_str());
+  printToStderr("%s\n", whyProgramFailed(program, end).c_str());
 }

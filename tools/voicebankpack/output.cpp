@@ -45,7 +45,6 @@ Job sampleJob(FILE* input, uint32_t position, int number, int slot, EncoderKind 
     case SampleKind::None:
       break;
   }
-  std::fflush(stdout);  // the lines of the samples before come first
   fatalError("Unexpected data at offset: %u", position);
 }
 
