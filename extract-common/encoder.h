@@ -16,6 +16,11 @@
 constexpr FailureForm kWriteFailure = {"Can't open file %s for writing!\n", "Can't write file %s!\n", false, 1};
 constexpr FailureForm kReadBackFailure = {"Can't open file %s for reading!\n", nullptr, false, -1};
 
+// Appends the whole of a file that the tool or its encoder wrote (an encoded
+// sound, a temporary index or data file) to `to`; one that does not open
+// ends the run in the form kReadBackFailure. Returns the bytes appended.
+uint64_t appendReadBack(FILE* to, const std::string& path);
+
 // Passed between the tools and the front end as a plain integer; any other
 // value makes runEncoder do nothing.
 enum EncoderKind : int {

@@ -12,7 +12,6 @@
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
-#include "support/core/filecopy.h"
 #include "support/core/input_file.h"
 #include "support/core/unsafe_names.h"
 #include "support/core/written_file.h"
@@ -48,13 +47,6 @@ void refuseUnsafeInput(const std::string& input, const std::string& output, cons
 }
 
 constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
-
-// Appends the whole named file to `out`; returns its size as measured before copying.
-uint32_t appendFile(FILE* out, const char* name) {
-  const InputFile in(name, &kReadBackFailure);
-  copyToEnd(in.stream(), out);
-  return static_cast<uint32_t>(in.size());
-}
 
 }  // namespace
 
@@ -106,7 +98,7 @@ int main(int argc, char** argv) {
     writeDecodedWave(input, entry, wav.stream());
     wav.commit();
     jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, static_cast<int>(i), [=, &offset] {
-      const uint32_t length = appendFile(data, encodedName.c_str());
+      const uint32_t length = static_cast<uint32_t>(appendReadBack(data, encodedName));
       writeU32LE(index, offset);
       writeU32LE(index, entry.sampleCount);
       writeU32LE(index, length);
@@ -118,8 +110,8 @@ int main(int argc, char** argv) {
   dataFile.commit();
 
   WrittenFile output = WrittenFile::output(outputName, &kWriteFailure);
-  appendFile(output.stream(), kIndexFile);
-  appendFile(output.stream(), kDataFile);
+  appendReadBack(output.stream(), kIndexFile);
+  appendReadBack(output.stream(), kDataFile);
   output.commit();
 
   for (const std::string& temporary : temporaries) {

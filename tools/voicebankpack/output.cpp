@@ -7,17 +7,9 @@
 
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
-#include "support/core/filecopy.h"
-#include "support/core/input_file.h"
 #include "support/jobs/job_runner.h"
 
 namespace {
-
-// Appends the whole named file to `to`; returns the bytes appended.
-uint64_t appendFile(FILE* to, const std::string& name) {
-  const InputFile from(name, &kReadBackFailure);
-  return copyToEnd(from.stream(), to);
-}
 
 // Copies the sample of entry `number` at `position` to the slot's temporary
 // file and returns the job that encodes it; `done` follows with the name of
@@ -91,7 +83,7 @@ void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamF
     const int slot = jobs.begin();
     FILE* input = streamFor(sources[k]);
     const auto append = [this, writeNext](const std::string& encoded) {
-      position_ += appendFile(data_.stream(), encoded);
+      position_ += appendReadBack(data_.stream(), encoded);
       writeNext();
     };
     jobs.submit(sampleJob(input, sources[k].position, static_cast<int>(k), slot, kind, append));
@@ -106,7 +98,7 @@ void BankWriter::closeTemporaries() {
 
 void BankWriter::writeOutput() const {
   WrittenFile output = WrittenFile::output(names_.output, &kWriteFailure);
-  appendFile(output.stream(), names_.index);
-  appendFile(output.stream(), names_.data);
+  appendReadBack(output.stream(), names_.index);
+  appendReadBack(output.stream(), names_.data);
   output.commit();
 }
