@@ -1,4 +1,4 @@
-// Chunk tags, owned streams and the bounded reader for chunk bodies.
+// Chunk tags, pad bytes and the bounded reader for chunk bodies.
 #include "chunkio.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// Chunk tags, owned streams and the bounded reader for chunk bodies of
-// animation files.
+// Chunk tags, the failure form and pad byte of the animation files, and the
+// bounded reader for their chunk bodies.
 #pragma once
 
 #include <cstdint>
