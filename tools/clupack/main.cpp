@@ -1,5 +1,6 @@
 // clupack: converts a cluster of delta-coded speech into a cluster of MP3,
 // Ogg Vorbis or FLAC streams, through the external encoders.
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -79,8 +80,10 @@ int main(int argc, char** argv) {
   writeU32BE(index, kClusterSignature);
   writeU32BE(index, kClusterSignature);
 
-  // Index entries and encoded streams are appended as the jobs finish, in entry order.
-  uint32_t offset = 12 + 12 * count;
+  // Index entries and encoded streams are appended as the jobs finish, in
+  // entry order. The index holds 32-bit offsets and lengths: a cluster that
+  // would grow past 4 GiB is refused rather than written with wrapped ones.
+  uint64_t offset = 12 + 12 * uint64_t{count};
   for (uint32_t i = 0; i < count; ++i) {
     const ClusterEntry& entry = entries[i];
     if (entry.empty()) {
@@ -98,10 +101,13 @@ int main(int argc, char** argv) {
     writeDecodedWave(input, entry, wav.stream());
     wav.commit();
     jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, static_cast<int>(i), [=, &offset] {
-      const uint32_t length = static_cast<uint32_t>(appendReadBack(data, encodedName));
-      writeU32LE(index, offset);
+      const uint64_t length = appendReadBack(data, encodedName);
+      if (offset + length > UINT32_MAX) {
+        fatalError("failed check: %s would grow past the 4 GiB that its index can address", outputName.c_str());
+      }
+      writeU32LE(index, static_cast<uint32_t>(offset));
       writeU32LE(index, entry.sampleCount);
-      writeU32LE(index, length);
+      writeU32LE(index, static_cast<uint32_t>(length));
       offset += length;
     }));
   }
