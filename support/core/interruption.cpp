@@ -22,7 +22,8 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGPIPE: the reader of standard output has gone (a run piped into head).
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr size_t kMaxKept = 8192;
 constexpr size_t kMaxPrograms = 1024;  // far more than the 256 encoders of a run at once
 

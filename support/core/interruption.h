@@ -1,7 +1,8 @@
 // What a run leaves behind when it ends before its time. An interruption
-// (SIGINT, SIGTERM or SIGHUP) ends the programs the run started and waits
-// for them, removes the files it kept for removal, and exits with 128 + the
-// signal number; any other early end removes the incomplete outputs.
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, or SIGPIPE when the reader of standard
+// output has gone) ends the programs the run started and waits for them,
+// removes the files it kept for removal, and exits with 128 + the signal
+// number; any other early end removes the incomplete outputs.
 //
 // The handlers are installed with the first file kept or program started,
 // and they run only on a thread that does not block the signals: threads
@@ -64,8 +65,8 @@ class KeptForRemoval {
   int handle_ = -1;
 };
 
-// Blocks SIGINT, SIGTERM and SIGHUP in the calling thread while it lives;
-// threads made meanwhile inherit the blocked signals.
+// Blocks the interruptions in the calling thread while it lives; threads
+// made meanwhile inherit the blocked signals.
 class InterruptionsBlocked {
  public:
   InterruptionsBlocked();

@@ -71,7 +71,7 @@ inline void prepareWithEarlierOutput(const SoundTool& t, Sandbox& box) {
 inline void expectInterruptionLosesNothing(const SoundTool& t) {
   std::vector<std::vector<std::string>> runs = {t.args};
   if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) {
     for (const std::vector<std::string>& args : runs) {
       const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, signal " + std::to_string(signal);
       Sandbox box;
@@ -88,6 +88,27 @@ inline void expectInterruptionLosesNothing(const SoundTool& t) {
       for (const std::string& completed : t.completedBeforeEncoder) after.erase(completed);
       EXPECT_EQ(differences(before, after), "") << what;
     }
+  }
+}
+
+// Piped into a program that has ended: the first write to standard output
+// meets SIGPIPE, and the run ends as an interrupted one does, with its
+// encoders, its temporary files and its lock gone and the earlier output
+// as it was.
+inline void expectBrokenPipeLosesNothing(const SoundTool& t) {
+  std::vector<std::vector<std::string>> runs = {t.args};
+  if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
+  for (const std::vector<std::string>& args : runs) {
+    const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, output pipe broken";
+    Sandbox box;
+    prepareWithEarlierOutput(t, box);
+    const Files before = box.files();
+    box.breakOutputPipe();
+    const RunResult r = box.run(t.tool, args);
+    EXPECT_EQ(r.status, 128 + SIGPIPE) << what << "\n" << r.err;
+    Files after = box.files();
+    for (const std::string& completed : t.completedBeforeEncoder) after.erase(completed);
+    EXPECT_EQ(differences(before, after), "") << what;
   }
 }
 
@@ -202,6 +223,7 @@ inline void expectFullDiskKeepsTheEarlierOutput(const SoundTool& t, const std::s
 // Every fault above.
 inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMessage, int fullDiskStatus) {
   expectInterruptionLosesNothing(t);
+  expectBrokenPipeLosesNothing(t);
   expectOneConversionPerDirectory(t);
   expectEncoderFailureSaysWhy(t);
   expectShrinkingInputEndsTheRun(t);

@@ -240,7 +240,12 @@ RunningTool Sandbox::startWithEncodersIn(const std::string& encoderDir, const st
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = terminal_ ? terminalSide : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = terminal_ ? terminalSide : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int reader[2];
+    if (brokenPipe_ && pipe(reader) == 0) {
+      close(reader[0]);
+      out = reader[1];
+    }
     const int err = terminal_ ? terminalSide : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(125);
     if (terminal >= 0) close(terminal);
@@ -252,7 +257,7 @@ RunningTool Sandbox::startWithEncodersIn(const std::string& encoderDir, const st
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(number, SIG_DFL);
     if (fileSizeLimit_ > 0) {
       const struct rlimit limit = {fileSizeLimit_, fileSizeLimit_};
       signal(SIGXFSZ, SIG_IGN);

@@ -85,6 +85,10 @@ class Sandbox {
   // Sends the standard error of the next runs to the file of their standard
   // output, as a terminal shows both: RunResult::out holds both, in order.
   void mergeStreams() { merged_ = true; }
+  // Sends the standard output of the next runs into a pipe whose reader has
+  // gone, as `tool | head` leaves it once head has ended: the first write
+  // meets SIGPIPE.
+  void breakOutputPipe() { brokenPipe_ = true; }
   // Runs the next runs with both streams on a pseudo-terminal in raw mode
   // (no line feed becomes "\r\n"): RunResult::out holds every byte written
   // to it, in order.
@@ -127,6 +131,7 @@ class Sandbox {
   std::string control_;
   std::map<std::string, std::string> env_;
   bool merged_ = false;
+  bool brokenPipe_ = false;
   bool terminal_ = false;
   uint64_t fileSizeLimit_ = 0;
   mutable int runs_ = 0;  // each run's console goes to files of its own
