@@ -62,10 +62,12 @@ int createTemporary(const std::string& target, std::string& name, KeptForRemoval
     const int error = errno;
     kept.forget();
     if (error != EEXIST) {
+      name.clear();
       errno = error;
       return -1;
     }
   }
+  name.clear();
   return -1;
 }
 
@@ -183,6 +185,23 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
   return file;
 }
 
+WrittenFile WrittenFile::besideOutput(const std::string& target, const FailureForm* form) {
+  WrittenFile file;
+  file.path_ = target;
+  file.form_ = form;
+  file.keptAtCommit_ = true;
+  const int fd = createTemporary(target, file.temporary_, file.kept_);
+  if (fd >= 0) file.stream_ = fdopen(fd, "w+b");
+  if (!file.stream_) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    file.fail(form ? form->cannotOpen : nullptr, error);
+    return file;
+  }
+  file.status_ = Open;
+  return file;
+}
+
 WrittenFile::~WrittenFile() { abandon(); }
 
 WrittenFile::WrittenFile(WrittenFile&& other) noexcept { *this = std::move(other); }
@@ -199,6 +218,7 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
     error_ = other.error_;
     kept_ = std::move(other.kept_);
     cutAtCommit_ = other.cutAtCommit_;
+    keptAtCommit_ = other.keptAtCommit_;
   }
   return *this;
 }
@@ -236,6 +256,7 @@ bool WrittenFile::commit() {
     written = false;
     error = errno;
   }
+  if (written && keptAtCommit_) return true;
   if (written && !temporary_.empty()) {
     written = rename(temporary_.c_str(), target_.c_str()) == 0;
     error = errno;
