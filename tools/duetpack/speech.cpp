@@ -201,7 +201,8 @@ std::vector<std::string> speechTemporaries(const char* encoderOutput, int slots)
   return names;
 }
 
-void convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs) {
+bool convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs) {
+  bool allCreated = true;
   setRawFormat(1, 0, 16);
   const char* extension = kind == Vorbis ? "CLV" : "CL3";
   for (int cd = 1; cd <= 2; ++cd) {
@@ -216,6 +217,7 @@ void convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs)
     if (!output.isOpen()) {
       std::printf("Unable to create file \"%s\".\n", name.c_str());
       std::printf("Please make sure you've got write permission in this directory.\n");
+      allCreated = false;
       continue;
     }
     std::printf("Converting CD %d...\n", cd);
@@ -224,4 +226,5 @@ void convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs)
   for (const std::string& temporary : speechTemporaries(encoderOutput, jobs.slots())) {
     std::remove(temporary.c_str());
   }
+  return allCreated;
 }
