@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "support/core/diagnostics.h"
@@ -72,6 +74,58 @@ int createTemporary(const std::string& target, std::string& name, KeptForRemoval
 }
 
 void clearNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+
+// Whatever stands under a fixed name goes first (a link itself, never what
+// it leads to), and the file is made exclusively without following a link:
+// what is written reaches no other file. The directory lock keeps other runs
+// from putting a name back in between.
+int createAfresh(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+// The scratch files this run made, by name. Writing over the very file in
+// place costs less than making a new one for every sound (removing a file
+// frees its blocks only to take new ones), so one stays in use for as long
+// as it is the file that stands under its name, alone.
+struct Made {
+  dev_t device;
+  ino_t inode;
+};
+// Never destroyed: a run may still make a scratch file while it ends.
+std::mutex& madeMutex = *new std::mutex;
+std::map<std::string, Made>& madeScratch = *new std::map<std::string, Made>;
+
+void rememberMade(const std::string& path, int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return;
+  const std::lock_guard<std::mutex> lock(madeMutex);
+  madeScratch[path] = Made{info.st_dev, info.st_ino};
+}
+
+// The file this run made under `path`, still standing there alone, opened
+// without following a link; -1 when anything else stands there.
+int reopenMade(const std::string& path) {
+  Made made{};
+  {
+    const std::lock_guard<std::mutex> lock(madeMutex);
+    const auto found = madeScratch.find(path);
+    if (found == madeScratch.end()) return -1;
+    made = found->second;
+  }
+  struct stat info {};
+  const auto isMade = [&info, &made] {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_dev == made.device && info.st_ino == made.inode;
+  };
+  if (lstat(path.c_str(), &info) != 0 || !isMade()) return -1;
+  const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && fstat(fd, &info) == 0 && isMade()) {
+    clearNonblocking(fd);
+    return fd;
+  }
+  if (fd >= 0) close(fd);
+  return -1;
+}
 
 }  // namespace
 
@@ -158,26 +212,17 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
   file.path_ = path;
   file.target_ = path;
   file.form_ = form;
-  // Without O_NONBLOCK the open of a pipe would wait for a reader.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  struct stat info {};
-  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    if (info.st_nlink > 1) {
-      close(fd);
-      unlink(path.c_str());
-      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    }
+  int fd = reopenMade(path);
+  if (fd >= 0) {
     file.cutAtCommit_ = true;
+  } else {
+    fd = createAfresh(path);
+    if (fd >= 0) rememberMade(path, fd);
   }
-  if (fd < 0) {
-    file.fail(form ? form->cannotOpen : nullptr, errno);
-    return file;
-  }
-  clearNonblocking(fd);
-  file.stream_ = fdopen(fd, "wb");
+  if (fd >= 0) file.stream_ = fdopen(fd, "wb");
   if (!file.stream_) {
     const int error = errno;
-    close(fd);
+    if (fd >= 0) close(fd);
     file.fail(form ? form->cannotOpen : nullptr, error);
     return file;
   }

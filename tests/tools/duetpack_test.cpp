@@ -699,14 +699,16 @@ TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Duetpack, LosesNothingUnderFaults) {
   std::vector<int> literals = {1000};
   for (int k = 0; k < 1000; ++k) literals.push_back(k);
   const std::string input = cluster(std::vector<std::string>(5, packed(2000, literals)));
-  const faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
-                                      [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
-                                      "lame", 2, ".", kCluster1, 5};
+  faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
+                                [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
+                                "lame", 2, ".", kCluster1, 5};
+  duetpack.temporaries = {"tempfile.raw", "tempfile.mp3", "tempfile-1.raw", "tempfile-1.mp3"};
   faults::expectNothingLost(duetpack, "ERROR: writing encoded sample ", 1);
 }
 
