@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "support/core/diagnostics.h"
+#include "support/core/disk_flush.h"
 #include "support/core/pathname.h"
 
 namespace {
@@ -113,6 +114,7 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
     // Created as a plain create would make it: a new file with the mode of
     // the umask, a replaced one with the mode it had.
     if (standing.exists) fchmod(fd, standing.info.st_mode & 0777);
+    file.replaces_ = standing.exists;
     file.stream_ = fdopen(fd, "w+b");
     if (!file.stream_) close(fd);
   }
@@ -199,6 +201,7 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
     error_ = other.error_;
     kept_ = std::move(other.kept_);
     cutAtCommit_ = other.cutAtCommit_;
+    replaces_ = other.replaces_;
   }
   return *this;
 }
@@ -231,6 +234,15 @@ bool WrittenFile::commit() {
     written = end >= 0 && fstat(fileno(stream_), &info) == 0 && (info.st_size <= end || ftruncate(fileno(stream_), end) == 0);
     error = errno;
   }
+  // The data of a file that takes an earlier one's place is on disk before
+  // the rename, so that no crash leaves the name without either. A new file
+  // waits for the flush at the end of the run.
+  if (written && replaces_ && !temporary_.empty()) {
+    written = flushFile(fileno(stream_));
+    error = errno;
+  }
+  struct stat info {};
+  const bool regular = fstat(fileno(stream_), &info) == 0 && S_ISREG(info.st_mode);
   FILE* stream = std::exchange(stream_, nullptr);
   if (std::fclose(stream) != 0 && written) {
     written = false;
@@ -243,6 +255,7 @@ bool WrittenFile::commit() {
   }
   if (!written) return fail(cannotWrite, error);
   kept_.forget();
+  if (regular) noteWritten(target_);
   return true;
 }
 
@@ -279,7 +292,15 @@ ProgramOutput::~ProgramOutput() {
 
 void ProgramOutput::accept() {
   written_.forget();
-  if (!aside_.empty()) unlink(aside_.c_str());
+  if (!aside_.empty()) {
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      flushFile(fd);
+      close(fd);
+    }
+    unlink(aside_.c_str());
+  }
+  noteWritten(path_);
   earlier_.forget();
   accepted_ = true;
 }
