@@ -3,13 +3,12 @@
 // or to write one of them ends the run.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
 #include "support/core/diagnostics.h"
 #include "support/core/interruption.h"
+#include "support/core/platform.h"
 
 class WrittenFile {
  public:
@@ -32,7 +31,7 @@ class WrittenFile {
 
   // An output for a member of `container`: as output(), but only a regular
   // file (or nothing) may stand at `path`, and never the container itself.
-  static WrittenFile member(const std::string& path, const struct stat& container);
+  static WrittenFile member(const std::string& path, const platform::FileInfo& container);
 
   // A fixed-name temporary file, written from its start under its own name.
   // A regular file of that name with no other link is written over in place
@@ -64,8 +63,8 @@ class WrittenFile {
  private:
   // An output at `path` to be put where `target` is; `existing` is what
   // stands there, or null.
-  static WrittenFile replacing(const std::string& path, const std::string& target, const struct stat* existing,
-                               const FailureForm* form);
+  static WrittenFile replacing(const std::string& path, const std::string& target,
+                               const platform::FileInfo* existing, const FailureForm* form);
   void abandon();
   bool fail(const char* format, int error);
 
