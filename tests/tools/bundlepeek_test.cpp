@@ -62,17 +62,54 @@ TEST(Bundlepeek, ListsEveryEndingOfTheTable) {
   }
 }
 
-TEST(Bundlepeek, AnEndOfTheArchiveInsideTheTableStopsTheWalk) {
-  for (const uint32_t stored : {0u, 0xFFFFFFFFu}) {
-    Sandbox box;
-    ByteWriter patched;
-    patched.raw(pakArchive(kThree, Ending::EmptyName));
-    patched.patch32le(pakEndOffsetAt(kThree, 1), stored);
-    box.write("A.PAK", patched);
-    const RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
-    EXPECT_EQ(r.status, 0) << stored;
-    EXPECT_EQ(box.files(), (Files{{"A.PAK", patched}, {"ALGAE.CPS", "abc"}, {"B.VOC", "defghx"}})) << stored;
-  }
+TEST(Bundlepeek, AStoredEndOfZeroInsideTheTableStopsTheWalk) {
+  Sandbox box;
+  ByteWriter patched;
+  patched.raw(pakArchive(kThree, Ending::EmptyName));
+  patched.patch32le(pakEndOffsetAt(kThree, 1), 0);
+  box.write("A.PAK", patched);
+  const RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.files(), (Files{{"A.PAK", patched}, {"ALGAE.CPS", "abc"}, {"B.VOC", "defghx"}}));
+}
+
+// An archive copied only in part: the entries after the cut still stand in
+// the table, with ends past the archive's size. The first of them is the
+// cut member; those before it are whole.
+TEST(Bundlepeek, AnArchiveCutShortIsAFailedCheck) {
+  const std::string whole = pakArchive(kThree, Ending::EmptyName);
+  const std::string cut = whole.substr(0, whole.size() - 4);  // two bytes of B.VOC's five
+  const std::string twoMembers = pakArchive({{"ALGAE.CPS", "abc"}, {"C", "xyz"}}, Ending::EmptyName);
+  const std::string lastCut = twoMembers.substr(0, twoMembers.size() - 1);
+  ByteWriter stored;  // a stored end past the archive in the table, as a damaged copy may have
+  stored.raw(whole).patch32le(pakEndOffsetAt(kThree, 1), 0xFFFFFFFF);
+  const std::string check = "ERROR: failed check: the archive is cut short: entry 1 'B.VOC' ends at " +
+                            std::to_string(whole.size() - 1) + ", past the archive's " +
+                            std::to_string(cut.size()) + " bytes, and further entries follow!\n";
+  const std::string storedCheck = "ERROR: failed check: the archive is cut short: entry 1 'B.VOC' ends at " +
+                                  std::to_string(0xFFFFFFFFu) + ", past the archive's " +
+                                  std::to_string(whole.size()) + " bytes, and further entries follow!\n";
+  const ToolCase cases[] = {
+      {"list", harness::writes({{"A.PAK", cut}}), {"A.PAK"}, listing({{"ALGAE.CPS", 3}}), check, 1, {},
+       Files{{"A.PAK", cut}}},
+      {"extract all", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-x"}, "", check, 1, {},
+       Files{{"A.PAK", cut}, {"ALGAE.CPS", "abc"}}},
+      {"the cut member", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-o", "B.VOC"}, "", check, 1, {},
+       Files{{"A.PAK", cut}}},
+      {"a member after the cut", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-o", "C"}, "", check, 1, {},
+       Files{{"A.PAK", cut}}},
+      {"a missing member", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-o", "D"}, "", check, 1, {},
+       Files{{"A.PAK", cut}}},
+      // the walk stops at the wanted member, which is whole
+      {"a member before the cut", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-o", "ALGAE.CPS"}, "", "", 0, {},
+       Files{{"A.PAK", cut}, {"ALGAE.CPS", "abc"}}},
+      {"stored end past the archive", harness::writes({{"A.PAK", stored}}), {"A.PAK", "-x"}, "", storedCheck, 1,
+       {}, Files{{"A.PAK", stored}, {"ALGAE.CPS", "abc"}}},
+      // a cut inside the last member cannot be told from a last end past the archive
+      {"cut inside the last member", harness::writes({{"A.PAK", lastCut}}), {"A.PAK", "-x"}, "", "", 0, {},
+       Files{{"A.PAK", lastCut}, {"ALGAE.CPS", "abc"}, {"C", "xy"}}},
+  };
+  harness::expectRuns("bundlepeek", cases);
 }
 
 TEST(Bundlepeek, ExtractsEveryEntry) {
