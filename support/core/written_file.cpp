@@ -51,10 +51,12 @@ FILE* createTemporary(const std::string& target, const platform::FileInfo* modeO
     const int error = errno;
     kept.forget();
     if (error != EEXIST) {
+      name.clear();
       errno = error;
       return nullptr;
     }
   }
+  name.clear();
   return nullptr;
 }
 
@@ -126,6 +128,20 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
   return file;
 }
 
+WrittenFile WrittenFile::besideOutput(const std::string& target, const FailureForm* form) {
+  WrittenFile file;
+  file.path_ = target;
+  file.form_ = form;
+  file.keptAtCommit_ = true;
+  file.stream_ = createTemporary(target, nullptr, file.temporary_, file.kept_);
+  if (!file.stream_) {
+    file.fail(form ? form->cannotOpen : nullptr, errno);
+    return file;
+  }
+  file.status_ = Open;
+  return file;
+}
+
 WrittenFile::~WrittenFile() { abandon(); }
 
 WrittenFile::WrittenFile(WrittenFile&& other) noexcept { *this = std::move(other); }
@@ -142,6 +158,7 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
     error_ = other.error_;
     kept_ = std::move(other.kept_);
     cutAtCommit_ = other.cutAtCommit_;
+    keptAtCommit_ = other.keptAtCommit_;
   }
   return *this;
 }
@@ -177,6 +194,7 @@ bool WrittenFile::commit() {
     written = false;
     error = errno;
   }
+  if (written && keptAtCommit_) return true;
   if (written && !temporary_.empty()) {
     written = platform::replaceFile(temporary_, target_);
     error = errno;

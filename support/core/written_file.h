@@ -41,6 +41,13 @@ class WrittenFile {
   // further links is removed first, so that they keep their contents.
   static WrittenFile scratch(const std::string& path, const FailureForm* form = nullptr);
 
+  // A scratch file of the run beside `target`, under a hidden name of its
+  // own as an output's temporary is, so that no file of the user's stands
+  // there. Once committed it stays for reading back by hiddenPath(), until
+  // the object goes or the run ends, however it ends. Failures are reported
+  // under the name `target`.
+  static WrittenFile besideOutput(const std::string& target, const FailureForm* form = nullptr);
+
   ~WrittenFile();
   WrittenFile(WrittenFile&& other) noexcept;
   WrittenFile& operator=(WrittenFile&& other) noexcept;
@@ -52,6 +59,8 @@ class WrittenFile {
   bool isOpen() const { return stream_ != nullptr; }
   int error() const { return error_; }
   const std::string& path() const { return path_; }
+  // Where a file made by besideOutput() lies.
+  const std::string& hiddenPath() const { return temporary_; }
   // Open for writing and reading, so that a format can be patched in place.
   FILE* stream() const { return stream_; }
 
@@ -77,6 +86,7 @@ class WrittenFile {
   int error_ = 0;
   KeptForRemoval kept_;      // the temporary
   bool cutAtCommit_ = false;
+  bool keptAtCommit_ = false;  // besideOutput(): the temporary is the file
 };
 
 // An output that a program writes itself under its final name (an encoder
