@@ -14,7 +14,3 @@ void noteWritten(const std::string& path);
 // calls it before status 0; false, after a message, when something could not
 // be flushed.
 bool flushWritten();
-
-// Flushes the data of the file open as `fd`; false, with errno, when that
-// failed.
-bool flushFile(int fd);
