@@ -28,9 +28,10 @@ build: build-deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Every test, against programs built with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-test/.
+# UndefinedBehaviorSanitizer in build-test/; a warning in the product code
+# fails the build.
 test: deps
-	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DWARNINGS_AS_ERRORS=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 	cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
