@@ -66,17 +66,94 @@ TEST(Bundlepeek, ListsEveryEndingOfTheTable) {
   }
 }
 
-TEST(Bundlepeek, AnEndOfTheArchiveInsideTheTableStopsTheWalk) {
-  for (const uint32_t stored : {0u, 0xFFFFFFFFu}) {
-    Sandbox box;
-    ByteWriter patched;
-    patched.raw(pakArchive(kThree, Ending::EmptyName));
-    patched.patch32le(pakEndOffsetAt(kThree, 1), stored);
-    box.write("A.PAK", patched);
-    const RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
-    EXPECT_EQ(r.status, 0) << stored;
-    EXPECT_EQ(box.files(), (Files{{"A.PAK", patched}, {"ALGAE.CPS", "abc"}, {"B.VOC", "defghx"}})) << stored;
-  }
+TEST(Bundlepeek, AStoredEndOfZeroInsideTheTableStopsTheWalk) {
+  Sandbox box;
+  ByteWriter patched;
+  patched.raw(pakArchive(kThree, Ending::EmptyName));
+  patched.patch32le(pakEndOffsetAt(kThree, 1), 0);
+  box.write("A.PAK", patched);
+  const RunResult r = box.run("bundlepeek", {"A.PAK", "-x"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(box.files(), (Files{{"A.PAK", patched}, {"ALGAE.CPS", "abc"}, {"B.VOC", "defghx"}}));
+}
+
+// An archive copied only in part: the entries after the cut still stand in
+// the table, with ends past the archive's size. The first of them is the
+// cut member; those before it are whole.
+TEST(Bundlepeek, AnArchiveCutShortIsAFailedCheck) {
+  const std::string whole = pakArchive(kThree, Ending::EmptyName);
+  const std::string cut = whole.substr(0, whole.size() - 4);  // two bytes of B.VOC's five
+  const std::string twoMembers = pakArchive({{"ALGAE.CPS", "abc"}, {"C", "xyz"}}, Ending::EmptyName);
+  const std::string lastCut = twoMembers.substr(0, twoMembers.size() - 1);
+  ByteWriter stored;  // a stored end past the archive in the table, as a damaged copy may have
+  stored.raw(whole).patch32le(pakEndOffsetAt(kThree, 1), 0xFFFFFFFF);
+  const std::string check = "ERROR: failed check: the archive is cut short: entry 1 'B.VOC' ends at " +
+                            std::to_string(whole.size() - 1) + ", past the archive's " +
+                            std::to_string(cut.size()) + " bytes, and further entries follow!\n";
+  const std::string storedCheck = "ERROR: failed check: the archive is cut short: entry 1 'B.VOC' ends at " +
+                                  std::to_string(0xFFFFFFFFu) + ", past the archive's " +
+                                  std::to_string(whole.size()) + " bytes, and further entries follow!\n";
+  const ToolCase cases[] = {
+      {.name = "list",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK"},
+       .out = listing({{"ALGAE.CPS", 3}}),
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}}},
+      {.name = "extract all",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-x"},
+       .out = "",
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}, {"ALGAE.CPS", "abc"}}},
+      {.name = "the cut member",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-o", "B.VOC"},
+       .out = "",
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}}},
+      {.name = "a member after the cut",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-o", "C"},
+       .out = "",
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}}},
+      {.name = "a missing member",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-o", "D"},
+       .out = "",
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}}},
+      // the walk stops at the wanted member, which is whole
+      {.name = "a member before the cut",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-o", "ALGAE.CPS"},
+       .out = "",
+       .err = "",
+       .status = 0,
+       .files = Files{{"A.PAK", cut}, {"ALGAE.CPS", "abc"}}},
+      {.name = "stored end past the archive",
+       .prepare = harness::writes({{"A.PAK", stored}}),
+       .args = {"A.PAK", "-x"},
+       .out = "",
+       .err = storedCheck,
+       .status = 1,
+       .files = Files{{"A.PAK", stored}, {"ALGAE.CPS", "abc"}}},
+      // a cut inside the last member cannot be told from a last end past the archive
+      {.name = "cut inside the last member",
+       .prepare = harness::writes({{"A.PAK", lastCut}}),
+       .args = {"A.PAK", "-x"},
+       .out = "",
+       .err = "",
+       .status = 0,
+       .files = Files{{"A.PAK", lastCut}, {"ALGAE.CPS", "abc"}, {"C", "xy"}}},
+  };
+  harness::expectRuns("bundlepeek", cases);
 }
 
 TEST(Bundlepeek, ExtractsEveryEntry) {

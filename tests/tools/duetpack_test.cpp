@@ -314,13 +314,15 @@ TEST(Duetpack, WhichCdsAreConverted) {
     std::function<void(Sandbox&)> prepare;
     std::string out;
     std::map<std::string, std::string> files;
+    int status;  // a missing cluster is skipped; an output that cannot be created fails the run
   };
   const Case cases[] = {
       {"CD 1 missing",
        [&](Sandbox& b) { b.write(kCluster2, input); },
        "Unable to open \"SPEECH1.CLU\".\nPlease copy the \"SPEECH.CLU\" from CD 1\nand rename it to \"SPEECH1.CLU\".\n" +
            converted,
-       {{kCluster2, input}, {"SPEECH/SPEECH2.CLV", encoded}}},
+       {{kCluster2, input}, {"SPEECH/SPEECH2.CLV", encoded}},
+       0},
       {"CD 1 output cannot be created",
        [&](Sandbox& b) {
          b.write(kCluster1, input);
@@ -330,7 +332,8 @@ TEST(Duetpack, WhichCdsAreConverted) {
        "Unable to create file \"SPEECH/SPEECH1.CLV\".\n"
        "Please make sure you've got write permission in this directory.\n" +
            converted,
-       {{kCluster1, input}, {kCluster2, input}, {"SPEECH/SPEECH2.CLV", encoded}}},
+       {{kCluster1, input}, {kCluster2, input}, {"SPEECH/SPEECH2.CLV", encoded}},
+       1},
   };
   for (const Case& c : cases) {
     harness::expectRun("duetpack",
@@ -338,7 +341,7 @@ TEST(Duetpack, WhichCdsAreConverted) {
                         .prepare = c.prepare,
                         .args = {"--vorbis", "--speech-only"},
                         .out = c.out,
-                        .status = 0,
+                        .status = c.status,
                         .files = c.files},
                        [](Sandbox& box, const RunResult&) {
                          ASSERT_EQ(box.encoderCalls().size(), 1u);
