@@ -3,13 +3,12 @@
 // or to write one of them ends the run.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
 #include "support/core/diagnostics.h"
 #include "support/core/interruption.h"
+#include "support/core/platform.h"
 
 class WrittenFile {
  public:
@@ -32,7 +31,7 @@ class WrittenFile {
 
   // An output for a member of `container`: as output(), but only a regular
   // file (or nothing) may stand at `path`, and never the container itself.
-  static WrittenFile member(const std::string& path, const struct stat& container);
+  static WrittenFile member(const std::string& path, const platform::FileInfo& container);
 
   // A fixed-name temporary file, made afresh under its own name: whatever
   // stood there is removed first (a link is removed, never followed), and
@@ -64,7 +63,9 @@ class WrittenFile {
   // Open for writing and reading, so that a format can be patched in place.
   FILE* stream() const { return stream_; }
 
-  // Flushes, checks every write and the close, and puts the file in place.
+  // Flushes, checks every write and the close, and puts the file in place;
+  // an output that replaces a file is flushed to disk before, and every
+  // file is noted for the flush that precedes status 0 (disk_flush.h).
   // False when anything failed; an output's temporary is then removed. With
   // a form, a failure ends the run in that form instead.
   bool commit();
@@ -72,8 +73,8 @@ class WrittenFile {
  private:
   // An output at `path` to be put where `target` is; `existing` is what
   // stands there, or null.
-  static WrittenFile replacing(const std::string& path, const std::string& target, const struct stat* existing,
-                               const FailureForm* form);
+  static WrittenFile replacing(const std::string& path, const std::string& target,
+                               const platform::FileInfo* existing, const FailureForm* form);
   void abandon();
   bool fail(const char* format, int error);
 
@@ -87,6 +88,7 @@ class WrittenFile {
   KeptForRemoval kept_;      // the temporary
   bool cutAtCommit_ = false;
   bool keptAtCommit_ = false;  // besideOutput(): the temporary is the file
+  bool replaces_ = false;      // an output's temporary that takes the place of a file
 };
 
 // An output that a program writes itself under its final name (an encoder
@@ -102,7 +104,9 @@ class ProgramOutput {
   ProgramOutput(const ProgramOutput&) = delete;
   ProgramOutput& operator=(const ProgramOutput&) = delete;
 
-  // The program's output is complete: it stays, and the earlier file goes.
+  // The program's output is complete: it stays, and the earlier file goes
+  // once the new one is flushed to disk (a failed flush shows at the end of
+  // the run, in the flush before status 0).
   void accept();
 
  private:
