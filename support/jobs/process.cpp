@@ -1,7 +1,9 @@
 // The one process helper: start a program with an argument vector, no shell.
 #include "support/jobs/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -57,13 +59,41 @@ pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
   return pid;
 }
 
+// Starts the program with its standard output and error on `outputFd` and
+// `errorFd` (-1 keeps the tool's), and the file `input`, when one is named,
+// as its standard input; the tool does not keep the file open.
+pid_t spawnWith(const std::vector<std::string>& args, const std::string& input, int outputFd, int errorFd) {
+  const int inputFd = input.empty() ? -1 : open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!input.empty() && inputFd < 0) {
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  pid_t pid = -1;
+  if (posix_spawn_file_actions_init(&actions) == 0) {
+    if ((inputFd < 0 || posix_spawn_file_actions_adddup2(&actions, inputFd, 0) == 0) &&
+        (outputFd < 0 || posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0) &&
+        (errorFd < 0 || posix_spawn_file_actions_adddup2(&actions, errorFd, 2) == 0)) {
+      pid = spawn(args, &actions);
+    }
+    const int error = errno;
+    posix_spawn_file_actions_destroy(&actions);
+    errno = error;
+  }
+  if (inputFd >= 0) {
+    const int error = errno;
+    close(inputFd);
+    errno = error;
+  }
+  return pid;
+}
+
 }  // namespace
 
-ProgramEnd runProgram(const std::vector<std::string>& args) {
+ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& input) {
   std::fflush(stdout);
   std::fflush(stderr);
   clearProgressLine();  // the program writes to the console itself
-  const pid_t pid = spawn(args, nullptr);
+  const pid_t pid = spawnWith(args, input, -1, -1);
   ProgramEnd end{ProgramEnd::NotStarted, errno};
   if (pid >= 0) {
     collectProgram(pid, true, end);
@@ -71,23 +101,12 @@ ProgramEnd runProgram(const std::vector<std::string>& args) {
   return end;
 }
 
-int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput) {
+int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput,
+                 const std::string& input) {
   if (!staleOutput.empty()) {
     std::remove(staleOutput.c_str());
   }
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) {
-    return -1;
-  }
-  pid_t pid = -1;
-  if (posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0 &&
-      posix_spawn_file_actions_adddup2(&actions, errorFd, 2) == 0) {
-    pid = spawn(args, &actions);
-  }
-  const int error = errno;
-  posix_spawn_file_actions_destroy(&actions);
-  errno = error;
-  return pid;
+  return spawnWith(args, input, outputFd, errorFd);
 }
 
 // The program is waited for without being collected, then no longer
