@@ -322,7 +322,7 @@ void runFailingEncoder(bool encoderMissing) {
     setenv("PATH", FAKE_ENCODER_DIR, 1);
     setenv("FAKE_ENCODER_FAIL", "1", 1);
   }
-  runEncoder("/dev/null", 0, -1, "tempfile.mp3", Mp3);
+  runEncoder(SOURCE_DIR "/README.md", 0, -1, "tempfile.mp3", Mp3);  // any regular file
 }
 
 TEST(RunEncoder, FailureGivesTheTwoLinesAndWhy) {
