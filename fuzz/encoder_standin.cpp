@@ -40,7 +40,7 @@ ProgramEnd runProgram(const std::vector<std::string>& args) {
 }
 
 // A started program has done its work by the time it is collected.
-int startProgram(const std::vector<std::string>& args, int, int, const std::string&) {
+int startProgram(const std::vector<std::string>& args, int, int, const std::string&, int) {
   static std::atomic<int> nextPid{1};
   return encode(args) == 0 ? nextPid++ : -1;
 }

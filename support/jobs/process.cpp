@@ -71,7 +71,8 @@ ProgramEnd runProgram(const std::vector<std::string>& args) {
   return end;
 }
 
-int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput) {
+int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput,
+                 int inputFd) {
   if (!staleOutput.empty()) {
     std::remove(staleOutput.c_str());
   }
@@ -80,7 +81,8 @@ int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd
     return -1;
   }
   pid_t pid = -1;
-  if (posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0 &&
+  if ((inputFd < 0 || posix_spawn_file_actions_adddup2(&actions, inputFd, 0) == 0) &&
+      posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0 &&
       posix_spawn_file_actions_adddup2(&actions, errorFd, 2) == 0) {
     pid = spawn(args, &actions);
   }

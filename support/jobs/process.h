@@ -37,12 +37,13 @@ ProgramEnd runProgram(const std::vector<std::string>& args);
 
 // Starts a program like runProgram but returns once it has started. Its
 // standard output goes to the descriptor `outputFd` and its standard error
-// to `errorFd` (both may be the same); standard input is the tool's. A file
-// named by `staleOutput` is removed first (flac will not overwrite a file).
-// Returns the process id, or -1 when the program could not be started
-// (errno tells why). Safe to call from several threads at once.
+// to `errorFd` (both may be the same); standard input is `inputFd`, or the
+// tool's when it is -1. A file named by `staleOutput` is removed first (flac
+// will not overwrite a file). Returns the process id, or -1 when the program
+// could not be started (errno tells why). Safe to call from several threads
+// at once.
 int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd,
-                 const std::string& staleOutput = "");
+                 const std::string& staleOutput = "", int inputFd = -1);
 
 // Collects a program that startProgram started. With `block` it waits for
 // the program's end; without, it returns false at once while the program
