@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/core/disk_flush.h"
 #include "support/core/interruption.h"
 
 namespace {
@@ -70,6 +71,8 @@ void exitProgram(int status) {
     hook(status);
   }
   std::fflush(stdout);
+  // Success means that what the run wrote is on disk.
+  if (status == 0 && !flushWritten()) status = 1;
   removeIncompleteFiles();
   if (exitHandler) {
     exitHandler(status);

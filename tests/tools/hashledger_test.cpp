@@ -87,8 +87,9 @@ TEST(Hashledger, UsageCases) {
       {}, {"--cpp"}, {"--PHP"}, {"--c++", "--php"}, {"--php", "list.txt"}, {"c++"},
   };
   for (const auto& args : cases) {
-    harness::expectRun("hashledger",
-                       {"", nullptr, args, kUsage, "", 2, {}, {}, "Section\n\tx\tDOS\ten\tabc\tgame\n"});
+    harness::expectRun(
+        "hashledger",
+        {.args = args, .out = kUsage, .err = "", .status = 2, .input = "Section\n\tx\tDOS\ten\tabc\tgame\n"});
   }
 }
 

@@ -63,6 +63,12 @@ bool PakFile::findZero(uint64_t position, uint64_t& at) const {
   }
 }
 
+// The table lies before the data of the first entry: a name that begins
+// there is a further entry, whereas bytes from there on are data.
+bool PakFile::namesFollow(uint64_t position, uint32_t firstData) const {
+  return position < firstData && reach(position + 1) && _head[position] != 0;
+}
+
 uint32_t PakFile::u32le(uint64_t at) const { return ByteView(_head).u32le(at); }
 
 template <class Action>
@@ -72,6 +78,7 @@ void PakFile::walkEntries(Action action, bool quiet) const {
     failedCheck("the archive is shorter than the four bytes of its first offset");
   }
   uint32_t start = u32le(0);
+  const uint32_t firstData = start;
   uint64_t position = 4;
   for (uint32_t index = 0;; ++index) {
     uint64_t terminator = 0;
@@ -88,6 +95,13 @@ void PakFile::walkEntries(Action action, bool quiet) const {
       fatalError("failed check: the end offset of entry %" PRIu32 " runs past the end of the archive", index);
     }
     uint32_t end = u32le(endAt);
+    const char* name = reinterpret_cast<const char*>(_head.data() + position);
+    if (end > _size && namesFollow(endAt + 4, firstData)) {
+      if (quiet) return;
+      fatalError("failed check: the archive is cut short: entry %" PRIu32 " '%s' ends at %" PRIu32
+                 ", past the archive's %" PRIu32 " bytes, and further entries follow",
+                 index, name, end, _size);
+    }
     if (end == 0 || end > _size) {
       end = _size;
     }
@@ -96,7 +110,6 @@ void PakFile::walkEntries(Action action, bool quiet) const {
       fatalError("failed check: entry %" PRIu32 " ends at %" PRIu32 ", before its start at %" PRIu32, index,
                  end, start);
     }
-    const char* name = reinterpret_cast<const char*>(_head.data() + position);
     if (!action(Entry{name, start, end}) || end == _size) {
       return;
     }

@@ -4,7 +4,9 @@
 // ending in a 0 byte) and a little-endian 32-bit offset that ends the entry's
 // data and starts the next entry's. The table has no count: it ends after an
 // entry whose end is the end of the archive, or at an empty name. A stored
-// end of 0, or one beyond the archive, means the end of the archive.
+// end of 0, or one beyond the archive, means the end of the archive; but one
+// beyond it with further names after it in the table means an archive cut
+// short (an unfinished copy), which is refused.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,8 @@ class PakFile {
   bool reach(uint64_t end) const;
   // Where the first 0 byte from `position` on lies; false when none is there.
   bool findZero(uint64_t position, uint64_t& at) const;
+  // True when a non-empty name begins at `position`, inside the table.
+  bool namesFollow(uint64_t position, uint32_t firstData) const;
   uint32_t u32le(uint64_t at) const;
 
   bool _open = false;

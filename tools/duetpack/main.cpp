@@ -67,7 +67,10 @@ int main(int argc, char** argv) {
   if (!choice.convertSpeech && !choice.convertMusic) exitProgram(0);
   JobRunner jobs(encoderSettings.jobs);
   const DirectoryLock lock(".", speechTemporaries(speechEncoderOutput, jobs.slots()));
-  if (choice.convertSpeech) convertSpeech(choice.kind, speechEncoderOutput, jobs);
+  // A cluster whose output cannot be created is skipped, and the rest still
+  // converted, but the run has not done its work.
+  bool allCreated = true;
+  if (choice.convertSpeech) allCreated = convertSpeech(choice.kind, speechEncoderOutput, jobs);
   if (choice.convertMusic) convertMusic(choice.kind, jobs);
-  exitProgram(0);
+  exitProgram(allCreated ? 0 : 1);
 }

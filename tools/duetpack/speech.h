@@ -12,8 +12,9 @@ std::vector<std::string> speechTemporaries(const char* encoderOutput, int slots)
 
 // Converts "SPEECH/SPEECH1.CLU" and "SPEECH/SPEECH2.CLU" into
 // "SPEECH/SPEECH<cd>.CL3" (MP3) or ".CLV" (Vorbis). A cluster that cannot
-// be opened, or whose output cannot be created, is reported and skipped.
+// be opened, or whose output cannot be created, is reported and skipped;
+// false when an output could not be created, so that the run ends failed.
 // Each sample goes to the encoder as raw 16-bit little-endian mono PCM in
 // "tempfile.raw", encoded into `encoderOutput` (each job slot of `jobs` has
 // its own pair of these); all are deleted at the end.
-void convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs);
+bool convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs);
