@@ -146,10 +146,10 @@ struct ProgramEnd {
 
 // Starts args[0], looked up on the search path by its bare name, with the
 // argument vector `args`: every element reaches the program as one
-// argument. Its standard input, output and error are `inputFd`, `outputFd`
-// and `errorFd`, or the tool's where those are -1. The program is ended
-// should the run be interrupted. Returns its number, or -1 (errno tells
-// why). Safe to call from several threads.
+// argument. Its standard output, standard error and standard input are
+// `outputFd`, `errorFd` and `inputFd`, or the tool's where those are -1.
+// The program is ended should the run be interrupted. Returns its number,
+// or -1 (errno tells why). Safe to call from several threads.
 int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd, int inputFd = -1);
 // Collects a started program: with `block` it waits for its end, without
 // it returns false while it still runs. On true, `end` tells how it ended.

@@ -145,9 +145,8 @@ void runTool(const char* self, Run& run, int logFd) {
   const Snapshot before = outputsOf(claim);
   // The digest list goes to hashledger on standard input, and what it
   // writes on standard output into its file, whole or not at all.
-  InputFile input;
+  const std::string input = claim.input.empty() ? "" : fs::absolute(fs::path(claim.folder) / claim.input).string();
   WrittenFile output;
-  if (!claim.input.empty()) input = InputFile((fs::path(claim.folder) / claim.input).string());
   if (!claim.output.empty()) output = WrittenFile::output((fs::path(claim.folder) / claim.output).string());
   const int outFd = output.isOpen() ? fileno(output.stream()) : logFd >= 0 ? logFd : 1;
   const int errFd = logFd >= 0 ? logFd : 2;
@@ -157,7 +156,7 @@ void runTool(const char* self, Run& run, int logFd) {
   std::fflush(stderr);
   if (logFd < 0) clearProgressLine();
   fs::current_path(claim.folder);
-  const int pid = startProgram(argv, outFd, errFd, "", input.isOpen() ? fileno(input.stream()) : -1);
+  const int pid = startProgram(argv, outFd, errFd, "", input);
   run.end = ProgramEnd{ProgramEnd::NotStarted, errno};
   fs::current_path(home);
   if (pid >= 0) collectProgram(pid, true, run.end);
