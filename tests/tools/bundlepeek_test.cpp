@@ -190,9 +190,10 @@ TEST(Bundlepeek, ArchivesThatDoNotOpen) {
     b.makeDir("dir");
   };
   const ToolCase cases[] = {
-      {"", withDirectory, {"missing.pak"}, "", "ERROR: couldn't open file 'missing.pak'!\n", 1, {"A.PAK"}},
+      {"", withDirectory, {"missing.pak"}, "", "ERROR: couldn't open file 'missing.pak'!\nmissing.pak: No such file or directory\n",
+       1, {"A.PAK"}},
       // the archive comes first
-      {"", withDirectory, {"-x", "A.PAK"}, "", "ERROR: couldn't open file '-x'!\n", 1, {"A.PAK"}},
+      {"", withDirectory, {"-x", "A.PAK"}, "", "ERROR: couldn't open file '-x'!\n-x: No such file or directory\n", 1, {"A.PAK"}},
       {"", withDirectory, {"dir", "-x"}, "", "ERROR: dir is not a regular file!\n", 1, {"A.PAK"}},
   };
   harness::expectRuns("bundlepeek", cases);

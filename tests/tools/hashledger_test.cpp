@@ -83,12 +83,19 @@ void expectGenerated(const std::string& mode, const std::string& list, const std
 }
 
 TEST(Hashledger, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"--cpp"}, {"--PHP"}, {"--c++", "--php"}, {"--php", "list.txt"}, {"c++"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--cpp"}, "unknown option: --cpp\n"},
+      {{"--PHP"}, "unknown option: --PHP\n"},
+      {{"--c++", "--php"}, ""},
+      {{"--php", "list.txt"}, ""},
+      {{"c++"}, ""},
+      {{"--php", "-x", "--y"}, "unknown option: -x\n"},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, err] : cases) {
     harness::expectRun("hashledger",
-                       {"", nullptr, args, kUsage, "", 2, {}, {}, "Section\n\tx\tDOS\ten\tabc\tgame\n"});
+                       {"", nullptr, args, kUsage, err, 2, {}, {}, "Section\n\tx\tDOS\ten\tabc\tgame\n"});
   }
 }
 

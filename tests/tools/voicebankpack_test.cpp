@@ -80,18 +80,19 @@ const char* const kLameRaw = "fake lame: tempfile.raw -> tempfile.mp3\n";
 const char* const kLameWave = "fake lame: tempfile.wav -> tempfile.mp3\n";
 
 TEST(Voicebankpack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--help", "bank.voc"},
-      {"--flac"},
-      {"--vorbis"},
-      {"-m", "5", "bank.voc"},
-      {"--vorbis", "-V", "1", "mac"},
-      {"bank.voc", "mac"},
-      {"-q", "5", "--vorbis", "bank.voc"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--help", "bank.voc"}, ""},
+      {{"--flac"}, ""},
+      {{"--vorbis"}, ""},
+      {{"-m", "5", "bank.voc"}, "unknown option: -m\n"},
+      {{"--vorbis", "-V", "1", "mac"}, "unknown option: -V\n"},
+      {{"bank.voc", "mac"}, ""},
+      {{"-q", "5", "--vorbis", "bank.voc"}, "unknown option: --vorbis\n"},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("voicebankpack", {"", nullptr, args, kUsage, "", 2, {}, harness::Files{}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("voicebankpack", {"", nullptr, args, kUsage, err, 2, {}, harness::Files{}});
   }
 }
 
@@ -393,14 +394,14 @@ TEST(Voicebankpack, FailureRows) {
   const auto withBank = [good](Sandbox& b) { b.write("bank.voc", good); };
   const std::string goodLines = vocLines(8, 3);
   const harness::ToolCase cases[] = {
-      {"missing input", nullptr, {"bank.voc"}, "Cannot open file: bank.voc\n", "", 255, std::vector<std::string>{}},
+      {"missing input", nullptr, {"bank.voc"}, "Cannot open file: bank.voc\n", "bank.voc: No such file or directory\n", 255, std::vector<std::string>{}},
       {"missing voices.idx, a file named mac present", [](Sandbox& b) { b.write("mac", ""); }, {"mac"},
-       "Cannot open file: voices.idx\n", "", 255, {"mac"}},
+       "Cannot open file: voices.idx\n", "voices.idx: No such file or directory\n", 255, {"mac"}},
       {"missing data file",
        [](Sandbox& b) { b.write("voices.idx", macIndex({{3, 0}, {3, 0}})); },
        {"mac"},
        "Cannot open file: voices3.dat\n",
-       "",
+       "voices3.dat: No such file or directory\n",
        255,
        {"simon2.dat", "simon2.idx", "voices.idx"}},
       {"entry inside the table",
@@ -437,28 +438,28 @@ TEST(Voicebankpack, FailureRows) {
        [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
        {"bank.voc"},
        goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
-       "",
+       "tempfile.mp3: No such file or directory\n",
        255,
        {"bank.dat", "bank.idx", "bank.voc", "tempfile.raw"}},
       {"index file cannot be made",
        [&](Sandbox& b) { withBank(b), b.makeDir("bank.idx"); },
        {"bank.voc"},
        "Can't open file bank.idx for writing!\n",
-       "",
+       "bank.idx: Is a directory\n",
        1,
        {"bank.voc"}},
       {"raw file cannot be made",
        [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
        {"bank.voc"},
        "VOC found (pos = 8) :\nCan't open file tempfile.raw for writing!\n",
-       "",
+       "tempfile.raw: Is a directory\n",
        1,
        {"bank.dat", "bank.idx", "bank.voc"}},
       {"output cannot be made",
        [&](Sandbox& b) { withBank(b), b.makeDir("bank.mp3"); },
        {"bank.voc"},
        goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
-       "",
+       "bank.mp3: Is a directory\n",
        1,
        {"bank.dat", "bank.idx", "bank.voc", "tempfile.mp3", "tempfile.raw"}},
   };
