@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "save_file.h"
 
 namespace {
 
@@ -51,14 +52,6 @@ std::string bankSound(uint32_t sound, uint32_t samples) {
   return w.u8(0);
 }
 
-void save(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::exit(1);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +72,7 @@ int main(int argc, char** argv) {
     offset += static_cast<uint32_t>(s.size());
   }
   for (const std::string& s : sounds) cluster.raw(s);
-  save(dir + "/speech.clu", cluster);
+  saveFile(dir + "/speech.clu", cluster);
 
   // Entry 0 is unused; entry k holds the position of sample k.
   sounds.clear();
@@ -92,6 +85,6 @@ int main(int argc, char** argv) {
     position += static_cast<uint32_t>(s.size());
   }
   for (const std::string& s : sounds) bank.raw(s);
-  save(dir + "/speech.voc", bank);
+  saveFile(dir + "/speech.voc", bank);
   return 0;
 }

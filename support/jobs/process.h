@@ -7,17 +7,9 @@
 #include <string>
 #include <vector>
 
-// How a program ended, or why it did not start.
-struct ProgramEnd {
-  enum Kind {
-    Exited,      // `number` is its exit status
-    Killed,      // `number` is the signal that ended it
-    NotStarted,  // `number` is the errno of the failed start
-  };
-  Kind kind = Exited;
-  int number = 0;
-  bool succeeded() const { return kind == Exited && number == 0; }
-};
+#include "support/core/platform.h"
+
+using ProgramEnd = platform::ProgramEnd;
 
 // Why a program that did not succeed failed, in one line without its line
 // feed: "lame was not found on the search path", "lame was killed by signal

@@ -49,11 +49,8 @@ void writeGame(harness::Sandbox& box) {
   std::filesystem::resize_file(box.path("queen.1"), kDataFileSize);
 }
 
-// The samples of a sound entry as the encoder reads them. lame is told
-// "-s 11", which it reads as 11000 Hz (and resamples to 11025 Hz).
-PcmSound soundOf(const Entry& entry, Codec codec) {
-  return harness::rawSound(entry.data.substr(110), {8, false, true, 1, codec == Codec::Mp3 ? 11000 : 11025});
-}
+// The samples of a sound entry as every encoder reads them: at 11025 Hz.
+PcmSound soundOf(const Entry& entry) { return harness::rawSound(entry.data.substr(110), {8, false, true, 1, 11025}); }
 
 const std::vector<RealEncoder> kEncoders = {{"--mp3", "queen.1c", Codec::Mp3, "mp3"},
                                             {"--ogg", "queen.1c", Codec::Vorbis, "ogg"},
@@ -89,7 +86,7 @@ TEST_P(TblpackRealEncoder, SoundEntriesDecodeToTheirSamples) {
     if (k == 1) {
       EXPECT_EQ(stored, kEntries[1].data);
     } else {
-      EXPECT_EQ(harness::mismatch(run.encoder.codec, soundOf(kEntries[k], run.encoder.codec), stored), "")
+      EXPECT_EQ(harness::mismatch(run.encoder.codec, soundOf(kEntries[k]), stored), "")
           << "entry " << k;
     }
     expected += size;
@@ -114,7 +111,7 @@ TEST(TblpackVerify, StopsAtASoundThatDiffersFromItsSamples) {
     EXPECT_EQ(r.status, 1) << jobs;
     EXPECT_EQ(r.out, "Processing entry: VOICE1.SB\nProcessing entry: DATA.BIN\nProcessing entry: VOICE2.SB\n") << jobs;
     EXPECT_TRUE(std::regex_match(harness::withoutLameNotes(r.err),
-                                 std::regex("Verification failed for sound 2: length [0-9]+ of 2210 samples\n")))
+                                 std::regex("Verification failed for sound 2: length [0-9]+ of 2205 samples\n")))
         << jobs << ": " << r.err;
     EXPECT_EQ(box.read("queen.1c"), "an earlier data file") << jobs;
   }

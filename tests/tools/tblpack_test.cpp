@@ -211,10 +211,10 @@ TEST(Tblpack, EncoderArgumentsPerMode) {
     return args;
   };
   const Case cases[] = {
-      {{"--mp3", "queen.1"}, {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m", "tempfile.sb",
+      {{"--mp3", "queen.1"}, {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "tempfile.sb",
                               "tempfile.mp3"}, 1},
       {{"--mp3", "-q", "5", "--abr 64", "queen.1"},
-       {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m", "-q", "5", "--abr 64", "tempfile.sb",
+       {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "-q", "5", "--abr 64", "tempfile.sb",
         "tempfile.mp3"}, 1},
       {{"--ogg", "-q", "6", "queen.1"},
        {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", "tempfile.sb", "-o", "tempfile.ogg", "-q", "6"}, 2},
@@ -486,7 +486,7 @@ TEST(Tblpack, JobsOptionCountsDirectlyAfterTheModeWord) {
   EXPECT_EQ(r.status, 0) << r.out;
   const auto calls = box.encoderCalls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m",
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m",
                                                      "-q", "5", "--jobs", "4", "tempfile.sb", "tempfile.mp3"}));
 }
 

@@ -160,10 +160,8 @@ TEST(Voicebankpack, TablesWithoutSamples) {
     std::string output;
   };
   const Case cases[] = {
-      {"starts with a VOC file", vocFile("x"), "This does not seem to be a valid file\n", 255,
-       {"bank.dat", "bank.idx", "bank.voc"}, ""},
-      {"starts with a WAVE file", waveFile(""), "This does not seem to be a valid file\n", 255,
-       {"bank.dat", "bank.idx", "bank.voc"}, ""},
+      {"starts with a VOC file", vocFile("x"), "This does not seem to be a valid file\n", 255, {"bank.voc"}, ""},
+      {"starts with a WAVE file", waveFile(""), "This does not seem to be a valid file\n", 255, {"bank.voc"}, ""},
       {"one entry", ByteWriter().u32le(77).raw(vocFile("x")), "", 0, {"bank.mp3", "bank.voc"}, outputBank({0, 4}, {})},
   };
   for (const Case& c : cases) {
@@ -254,8 +252,8 @@ TEST(Voicebankpack, EncoderKindsAndTheirOutputs) {
   }
 }
 
-// The base name ends at the first '.' of the file-name part; the temporary
-// index and data files and the output lie beside the input.
+// The base name ends at the first '.' of the file-name part; the output lies
+// beside the input, and no file named after the base is left.
 TEST(Voicebankpack, BaseNamesAndOutputs) {
   struct Case {
     std::string input;
@@ -323,9 +321,8 @@ TEST(Voicebankpack, MacBankShortIndexes) {
     std::vector<std::string> files;
   };
   const Case cases[] = {
-      {"", "This does not seem to be a valid file\n", 255, {"simon2.dat", "simon2.idx", "voices.idx"}},
-      {std::string(5, '\1'), "This does not seem to be a valid file\n", 255,
-       {"simon2.dat", "simon2.idx", "voices.idx"}},
+      {"", "This does not seem to be a valid file\n", 255, {"voices.idx"}},
+      {std::string(5, '\1'), "This does not seem to be a valid file\n", 255, {"voices.idx"}},
       {std::string(11, '\1'), "", 0, {"simon2.ogg", "voices.idx"}},  // one record: no sample
   };
   for (const Case& c : cases) {
@@ -403,28 +400,28 @@ TEST(Voicebankpack, FailureRows) {
        "Cannot open file: voices3.dat\n",
        "voices3.dat: No such file or directory\n",
        255,
-       {"simon2.dat", "simon2.idx", "voices.idx"}},
+       {"voices.idx"}},
       {"entry inside the table",
        [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(4).raw(vocFile("x")).str()); },
        {"bank.voc"},
        "",
        "ERROR: Unexpected data at offset: 4!\n",
        1,
-       {"bank.dat", "bank.idx", "bank.voc"}},
+       {"bank.voc"}},
       {"entry past the end after a good one",
        [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(12).u32le(0xFFFFFFF0).raw(vocFile("abc")).str()); },
        {"bank.voc"},
        vocLines(12, 3) + kLameRaw,
        "ERROR: Unexpected data at offset: 4294967280!\n",
        1,
-       {"bank.dat", "bank.idx", "bank.voc", "tempfile.mp3", "tempfile.raw"}},
+       {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
       {"compressed VOC data",
        [](Sandbox& b) { b.write("bank.voc", singleBank({vocFile("abc", 0xA6, 1)}, {0})); },
        {"bank.voc"},
        "VOC found (pos = 8) :\n Sound Data\n - length = 3\n - sample rate = 11025 (a6)\n - compression = 4bits (01)\n",
        "ERROR: Cannot handle compressed VOC data!\n",
        1,
-       {"bank.dat", "bank.idx", "bank.voc", "tempfile.raw"}},
+       {"bank.voc", "tempfile.raw"}},
       {"encoder fails",
        [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
        {"bank.voc"},
@@ -433,37 +430,66 @@ TEST(Voicebankpack, FailureRows) {
                    "tempfile.raw tempfile.mp3 \n",
        "fake lame: failing as asked\nlame ended with status 1\n",
        255,
-       {"bank.dat", "bank.idx", "bank.voc", "tempfile.raw"}},
+       {"bank.voc", "tempfile.raw"}},
       {"encoder writes no output",
        [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
        {"bank.voc"},
        goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
        "tempfile.mp3: No such file or directory\n",
        255,
-       {"bank.dat", "bank.idx", "bank.voc", "tempfile.raw"}},
-      {"index file cannot be made",
-       [&](Sandbox& b) { withBank(b), b.makeDir("bank.idx"); },
-       {"bank.voc"},
-       "Can't open file bank.idx for writing!\n",
-       "bank.idx: Is a directory\n",
-       1,
-       {"bank.voc"}},
+       {"bank.voc", "tempfile.raw"}},
       {"raw file cannot be made",
        [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
        {"bank.voc"},
        "VOC found (pos = 8) :\nCan't open file tempfile.raw for writing!\n",
        "tempfile.raw: Is a directory\n",
        1,
-       {"bank.dat", "bank.idx", "bank.voc"}},
+       {"bank.voc"}},
       {"output cannot be made",
        [&](Sandbox& b) { withBank(b), b.makeDir("bank.mp3"); },
        {"bank.voc"},
        goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
        "bank.mp3: Is a directory\n",
        1,
-       {"bank.dat", "bank.idx", "bank.voc", "tempfile.mp3", "tempfile.raw"}},
+       {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
   };
   harness::expectRuns("voicebankpack", cases);
+}
+
+// Files named after the bank's base name are the user's: the encoded
+// samples wait in a hidden file of the run's own, so these stay as they
+// were, on success and on failure alike, and may be the input itself.
+TEST(Voicebankpack, LeavesFilesNamedAfterTheBankAlone) {
+  const std::string bank = singleBank({vocFile("abc")}, {0});
+  const std::string converted = outputBank({0, 8}, {harness::fakeEncoded("lame", "abc")});
+  struct Case {
+    const char* name;
+    std::string input;
+    std::map<std::string, std::string> env;
+    int status;
+    harness::Files after;
+  };
+  const harness::Files own = {{"speech.dat", "the user's data"}, {"speech.idx", "the user's index"}};
+  const auto with = [&own](harness::Files files) {
+    files.insert(own.begin(), own.end());
+    return files;
+  };
+  const Case cases[] = {
+      {"beside the bank", "speech.voc", {}, 0, with({{"speech.voc", bank}, {"speech.mp3", converted}})},
+      {"the encoder fails", "speech.voc", {{"FAKE_ENCODER_FAIL", "1"}}, 255,
+       with({{"speech.voc", bank}, {"tempfile.raw", "abc"}})},
+      {"the bank named like the index", "speech.idx", {}, 0,
+       {{"speech.dat", "the user's data"}, {"speech.idx", bank}, {"speech.mp3", converted}}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    for (const auto& [name, bytes] : own) box.write(name, bytes);
+    box.write(c.input, bank);
+    for (const auto& [name, value] : c.env) box.setEnv(name, value);
+    const RunResult r = box.run("voicebankpack", {"--mp3", c.input});
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out << r.err;
+    EXPECT_EQ(box.files(), c.after) << c.name;
+  }
 }
 
 // The temporary files are written while the input is read and deleted at the
@@ -476,8 +502,6 @@ TEST(Voicebankpack, RefusesNamesThatWouldLoseData) {
     std::string out;
   };
   const Case cases[] = {
-      {"bank.idx", {"bank.idx"}, "The input file bank.idx is one of the temporary files of this tool\n"},
-      {"bank.dat", {"--vorbis", "./bank.dat"}, "The input file ./bank.dat is one of the temporary files of this tool\n"},
       {"tempfile.wav", {"tempfile.wav"}, "The input file tempfile.wav is one of the temporary files of this tool\n"},
       {"tempfile.voc", {"tempfile.voc"},
        "The output file tempfile.mp3 would be one of the temporary files of this tool\n"},
@@ -570,8 +594,7 @@ TEST(Voicebankpack, JobsKeepBothStreamsInOrderOnOneConsole) {
 }
 
 // The encoder fails on the marked sample: the console of a run of one
-// encoder, but for the slot's names in the failing command line; status -1,
-// and the entries and samples before it written as far as that run wrote them.
+// encoder, but for the slot's names in the failing command line; status -1.
 TEST(Voicebankpack, JobsStopAtTheFirstFailingSample) {
   std::vector<size_t> entries;
   const std::string bank = manySampleBank(entries, 14);
@@ -582,13 +605,11 @@ TEST(Voicebankpack, JobsStopAtTheFirstFailingSample) {
   EXPECT_NE(one.result.out.find("Got error from encoder. (check your parameters)\n"), std::string::npos)
       << one.result.out;
   jobruns::expectSameFailure(one, four, "sample 14");
-  EXPECT_EQ(four.files.at("bank.idx"), one.files.at("bank.idx"));
-  EXPECT_EQ(four.files.at("bank.dat"), one.files.at("bank.dat"));
 }
 
 // A run that stops while a sample is being read shows what a run of one
 // encoder at a time shows: every sample before it, then its own lines and
-// the error; the entries and encoded samples written so far are the same.
+// the error.
 TEST(Voicebankpack, JobsStopAtASampleThatCannotBeRead) {
   std::vector<size_t> entries;
   const std::string bank = manySampleBank(entries);
@@ -631,9 +652,6 @@ TEST(Voicebankpack, JobsStopAtASampleThatCannotBeRead) {
     EXPECT_EQ(four.result.out, one.result.out) << c.name;
     EXPECT_EQ(four.result.err, one.result.err) << c.name;
     EXPECT_EQ(four.result.status, one.result.status) << c.name;
-    const std::string base = c.input == "mac" ? "simon2." : "bank.";
-    EXPECT_EQ(four.files.at(base + "idx"), one.files.at(base + "idx")) << c.name;
-    EXPECT_EQ(four.files.at(base + "dat"), one.files.at(base + "dat")) << c.name;
   }
 }
 

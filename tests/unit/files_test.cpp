@@ -18,6 +18,7 @@
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
+#include "support/core/platform.h"
 #include "support/core/filecopy.h"
 #include "support/core/input_file.h"
 #include "support/core/interruption.h"
@@ -94,8 +95,8 @@ TEST(WrittenFile, WhatStandsUnderTheName) {
   std::filesystem::create_symlink("/dev/null", box.path("null"));
   box.write("container", "bytes");
   ASSERT_EQ(link(box.path("container").c_str(), box.path("same").c_str()), 0);
-  struct stat container {};
-  ASSERT_EQ(stat(box.path("container").c_str(), &container), 0);
+  const platform::FileInfo container = platform::fileInfo(box.path("container"));
+  ASSERT_TRUE(container.exists());
 
   WrittenFile dir = WrittenFile::output(box.path("dir"));
   EXPECT_EQ(dir.status(), WrittenFile::CannotCreate);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,22 +87,47 @@ void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std
   checkWritten(output, "the header", name);
 }
 
-// The unpacked sample as raw little-endian PCM: the runs, then silence.
+// Bytes of PCM gathered before each write: a sound of speech goes to its
+// file in one write, and a longer one in pieces of this size.
+constexpr size_t kRawPiece = size_t{1} << 20;
+
+// The unpacked sample as raw little-endian PCM: the runs, then silence up
+// to its length.
 void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawName) {
   WrittenFile raw = WrittenFile::scratch(rawName);
   if (!raw.isOpen()) fatalError("cannot create %s", rawName.c_str());
-  uint64_t written = 0;
+  std::vector<uint8_t> piece(std::min<size_t>(speech.length, kRawPiece));
+  size_t filled = 0;
+  bool whole = true;
+  // Calls fill(out, bytes, done) for `total` bytes, `done` of them filled before.
+  const auto gather = [&](uint64_t total, const auto& fill) {
+    for (uint64_t done = 0; done < total && whole;) {
+      if (filled == piece.size()) {
+        whole = std::fwrite(piece.data(), 1, filled, raw.stream()) == filled;
+        filled = 0;
+      }
+      const size_t bytes = static_cast<size_t>(std::min<uint64_t>(total - done, piece.size() - filled));
+      fill(piece.data() + filled, bytes, done);
+      filled += bytes;
+      done += bytes;
+    }
+  };
+  uint64_t produced = 0;
   for (const SampleRun& run : speech.runs) {
-    for (uint32_t k = 0; k < run.count; ++k) writeU16LE(raw.stream(), run.value);
-    written += 2 * uint64_t{run.count};
+    const uint64_t bytes = 2 * uint64_t{run.count};
+    if (run.literal) {
+      gather(bytes, [&](uint8_t* out, size_t n, uint64_t done) { std::memcpy(out, &speech.packed[run.from + done], n); });
+    } else {
+      const uint8_t value[2] = {static_cast<uint8_t>(run.value), static_cast<uint8_t>(run.value >> 8)};
+      gather(bytes, [&](uint8_t* out, size_t n, uint64_t) {
+        for (size_t k = 0; k < n; k += 2) std::memcpy(out + k, value, 2);
+      });
+    }
+    produced += bytes;
   }
-  static const char silence[kCopyPiece] = {};
-  for (uint64_t rest = speech.length - written; rest > 0 && !std::ferror(raw.stream());) {
-    const size_t piece = static_cast<size_t>(std::min<uint64_t>(rest, sizeof silence));
-    std::fwrite(silence, 1, piece, raw.stream());
-    rest -= piece;
-  }
-  if (!raw.commit()) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
+  gather(speech.length - produced, [](uint8_t* out, size_t n, uint64_t) { std::memset(out, 0, n); });
+  whole = whole && std::fwrite(piece.data(), 1, filled, raw.stream()) == filled;
+  if (!whole || !raw.commit()) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
 }
 
 // Appends the encoder's whole output file at `position`, the current end of

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
@@ -24,14 +25,16 @@ uint64_t findDataTag(ByteView sample) {
 
 int32_t signedWord(uint16_t word) { return word < 0x8000 ? word : static_cast<int32_t>(word) - 0x10000; }
 
-UnpackedSpeech unpackSpeech(ByteView sample) {
+UnpackedSpeech unpackSpeech(std::vector<uint8_t> bytes) {
+  UnpackedSpeech result;
+  result.packed = std::move(bytes);
+  const ByteView sample(result.packed);
   const uint64_t tag = findDataTag(sample);
   if (!sample.contains(tag + 4, 4)) {
     fatalError("failed check: the data tag at %llu is followed by its 4-byte length inside the sample of %zu bytes",
                static_cast<unsigned long long>(tag), sample.size());
   }
   const uint32_t declared = sample.u32le(tag + 4);
-  UnpackedSpeech result;
   result.length = declared & ~1u;  // whole 16-bit samples only
   const uint64_t limit = declared / 2;
 
@@ -46,22 +49,23 @@ UnpackedSpeech unpackSpeech(ByteView sample) {
                declared, static_cast<unsigned long long>(words));
   }
   uint64_t produced = 0;
-  const auto produce = [&](uint16_t value, uint64_t count) {
-    result.runs.push_back({value, static_cast<uint32_t>(count)});
-    produced += count;
-  };
   uint64_t i = 0;
   while (i < words && produced < limit) {
     const int32_t run = signedWord(code.u16le(2 * i++));
     if (run >= 0) {
       // A literal run: the next `run` words are samples. A run that reaches
       // past the code or past the length gives the samples that are there.
-      for (int32_t k = 0; k < run && i < words && produced < limit; ++k) produce(code.u16le(2 * i++), 1);
+      const uint64_t count = std::min({static_cast<uint64_t>(run), words - i, limit - produced});
+      if (count > 0) result.runs.push_back({static_cast<uint32_t>(count), true, static_cast<uint32_t>(tag + 8 + 2 * i), 0});
+      i += count;
+      produced += count;
     } else {
       // A repeat: the next word, -run times (1 to 32768).
       if (i >= words) break;
       const uint16_t value = code.u16le(2 * i++);
-      produce(value, std::min<uint64_t>(static_cast<uint64_t>(-run), limit - produced));
+      const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(-run), limit - produced);
+      result.runs.push_back({static_cast<uint32_t>(count), false, 0, value});
+      produced += count;
     }
   }
   return result;
@@ -80,5 +84,5 @@ UnpackedSpeech uncompressSpeech(FILE* stream, uint64_t fileSize, uint64_t positi
     fatalError("reading the speech sample of %u bytes at %llu fell short", size,
                static_cast<unsigned long long>(position));
   }
-  return unpackSpeech(ByteView(bytes));
+  return unpackSpeech(std::move(bytes));
 }

@@ -6,17 +6,22 @@
 #include <cstdio>
 #include <vector>
 
-// One stretch of an unpacked sample: `count` samples of one value.
+// One stretch of an unpacked sample: `count` samples, either the literal
+// words at byte `from` of the packed sample (little-endian, as the unpacked
+// PCM is) or `value` repeated.
 struct SampleRun {
-  uint16_t value;
   uint32_t count;
+  bool literal;
+  uint32_t from;
+  uint16_t value;
 };
 
 // An unpacked sample: `length` bytes of 16-bit mono PCM. It starts with the
-// samples the run code produced, kept as runs so that memory stays in
-// proportion to the packed bytes; the rest, up to length / 2 samples, is
-// silence.
+// samples the run code produced, kept as runs over the packed bytes so that
+// memory stays in proportion to them; the rest, up to length / 2 samples,
+// is silence.
 struct UnpackedSpeech {
+  std::vector<uint8_t> packed;
   std::vector<SampleRun> runs;
   uint32_t length = 0;
 };

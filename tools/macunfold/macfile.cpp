@@ -58,7 +58,7 @@ uint8_t* MemberBuffer::reserve(size_t size) {
   return bytes_.get();
 }
 
-bool saveMember(FILE* data, const char* dataPath, const struct stat& dataIdentity, const MacRecord& record,
+bool saveMember(FILE* data, const char* dataPath, const platform::FileInfo& dataIdentity, const MacRecord& record,
                 const std::string& name, MemberBuffer& buffer) {
   seekOrFail(data, record.offset);
   WrittenFile out = WrittenFile::member(name, dataIdentity);

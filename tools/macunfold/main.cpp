@@ -1,7 +1,5 @@
 // macunfold: splits a Macintosh data file into its member files, saved in
 // the current directory under their names in small letters.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -12,12 +12,11 @@ namespace {
 
 // Every encoder reads raw 8-bit unsigned mono samples at 11025 Hz from the
 // sample file; lame must be told they are unsigned, or it reads them as signed.
-// lame reads "-s 11" as 11000 Hz and resamples to 11025 Hz: its sounds play
-// 0.23 % slow, and are checked as sounds of 11000 Hz.
+// lame takes the rate in kHz: "-s 11" would be 11000 Hz.
 const EncoderMode kModes[] = {
     {"--mp3", 1, "tempfile.mp3",
-     {"lame", "-r", "-h", "-s", "11", "--bitwidth", "8", "--unsigned", "-m", "m"},
-     {kSampleFile, "tempfile.mp3"}, Codec::Mp3, 11000},
+     {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m"},
+     {kSampleFile, "tempfile.mp3"}, Codec::Mp3, 11025},
     {"--ogg", 2, "tempfile.ogg",
      {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", kSampleFile, "-o", "tempfile.ogg"},
      {}, Codec::Vorbis, 11025},
