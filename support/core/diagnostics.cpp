@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/core/disk_flush.h"
 #include "support/core/interruption.h"
 
 namespace {
@@ -69,6 +70,8 @@ void exitProgram(int status) {
     hook();
   }
   std::fflush(stdout);
+  // Success means that what the run wrote is on disk.
+  if (status == 0 && !flushWritten()) status = 1;
   removeIncompleteFiles();
   if (exitHandler) {
     exitHandler(status);

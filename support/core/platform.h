@@ -76,6 +76,16 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Moves `from` to `to` only where nothing stands at `to` (EEXIST otherwise).
 bool moveAside(const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);
+// Puts the data of the stream's file (already flushed out of the stream) on
+// stable storage.
+bool flushToDisk(FILE* stream);
+// The same for the file or directory at `path`: 0, or the errno of the open
+// or the flush.
+int flushPathToDisk(const std::string& path);
+// Puts everything written to the filesystem that holds `directory` on
+// stable storage in one call: 0, the errno of the failure, or ENOSYS where
+// the system has no such call.
+int flushFilesystem(const std::string& directory);
 // The number of this process, for names no other run has.
 unsigned long processId();
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/core/diagnostics.h"
+#include "support/core/disk_flush.h"
 #include "support/core/pathname.h"
 #include "support/core/platform.h"
 
@@ -83,6 +84,7 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
     file.stream_ = platform::openDevice(target, existing->isPipe);
   } else {
     file.stream_ = createTemporary(target, existing, file.temporary_, file.kept_);
+    file.replaces_ = existing != nullptr;
   }
   if (!file.stream_) {
     file.fail(form ? form->cannotOpen : nullptr, errno);
@@ -159,6 +161,7 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
     kept_ = std::move(other.kept_);
     cutAtCommit_ = other.cutAtCommit_;
     keptAtCommit_ = other.keptAtCommit_;
+    replaces_ = other.replaces_;
   }
   return *this;
 }
@@ -189,6 +192,14 @@ bool WrittenFile::commit() {
     written = platform::cutToPosition(stream_);
     error = errno;
   }
+  // The data of a file that takes an earlier one's place is on disk before
+  // the rename, so that no crash leaves the name without either. A new file
+  // waits for the flush at the end of the run.
+  if (written && replaces_ && !temporary_.empty()) {
+    written = platform::flushToDisk(stream_);
+    error = errno;
+  }
+  const bool regular = platform::streamInfo(stream_).kind == platform::FileKind::Regular;
   FILE* stream = std::exchange(stream_, nullptr);
   if (std::fclose(stream) != 0 && written) {
     written = false;
@@ -202,6 +213,7 @@ bool WrittenFile::commit() {
   }
   if (!written) return fail(cannotWrite, error);
   kept_.forget();
+  if (regular) noteWritten(target_);
   return true;
 }
 
@@ -238,7 +250,11 @@ ProgramOutput::~ProgramOutput() {
 
 void ProgramOutput::accept() {
   written_.forget();
-  if (!aside_.empty()) platform::removeFile(aside_);
+  if (!aside_.empty()) {
+    platform::flushPathToDisk(path_);
+    platform::removeFile(aside_);
+  }
+  noteWritten(path_);
   earlier_.forget();
   accepted_ = true;
 }

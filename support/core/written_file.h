@@ -64,7 +64,9 @@ class WrittenFile {
   // Open for writing and reading, so that a format can be patched in place.
   FILE* stream() const { return stream_; }
 
-  // Flushes, checks every write and the close, and puts the file in place.
+  // Flushes, checks every write and the close, and puts the file in place;
+  // an output that replaces a file is flushed to disk before, and every
+  // file is noted for the flush that precedes status 0 (disk_flush.h).
   // False when anything failed; an output's temporary is then removed. With
   // a form, a failure ends the run in that form instead.
   bool commit();
@@ -87,6 +89,7 @@ class WrittenFile {
   KeptForRemoval kept_;      // the temporary
   bool cutAtCommit_ = false;
   bool keptAtCommit_ = false;  // besideOutput(): the temporary is the file
+  bool replaces_ = false;      // an output's temporary that takes the place of a file
 };
 
 // An output that a program writes itself under its final name (an encoder
@@ -102,7 +105,9 @@ class ProgramOutput {
   ProgramOutput(const ProgramOutput&) = delete;
   ProgramOutput& operator=(const ProgramOutput&) = delete;
 
-  // The program's output is complete: it stays, and the earlier file goes.
+  // The program's output is complete: it stays, and the earlier file goes
+  // once the new one is flushed to disk (a failed flush shows at the end of
+  // the run, in the flush before status 0).
   void accept();
 
  private:

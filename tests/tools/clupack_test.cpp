@@ -79,7 +79,7 @@ TEST(Clupack, UsageCases) {
       {{"--mp3", "--", "x.clu", "y.clu"}, ""},
   };
   for (const auto& [args, err] : cases) {
-    harness::expectRun("clupack", {"", nullptr, args, kUsage, err, 2, {}, harness::Files{}});
+    harness::expectRun("clupack", {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -129,8 +129,10 @@ TEST(Clupack, DecodesDeltaCodes) {
       {0x8000, "", {0x8000}},                    // one sample reads no delta byte
   };
   for (const Case& c : cases) {
-    harness::expectRun("clupack", {"", harness::writes({{"a.clu", cluster({sound(c.first, c.deltas)})}}),
-                                   {"--vorbis", "a.clu"}, {}, {}, 0},
+    harness::expectRun("clupack",
+                       {.prepare = harness::writes({{"a.clu", cluster({sound(c.first, c.deltas)})}}),
+                        .args = {"--vorbis", "a.clu"},
+                        .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 1u);
@@ -177,7 +179,12 @@ TEST(Clupack, EncoderCommandLinesPerKind) {
   for (const Case& c : cases) {
     const std::string name = c.args.back();
     const harness::Prepare input = harness::writes({{name, cluster({sound(1, "\x01"), sound(2, "\x02")})}});
-    harness::expectRun("clupack", {c.output, input, c.args, {}, {}, 0, std::vector<std::string>{c.output, name}},
+    harness::expectRun("clupack",
+                       {.name = c.output,
+                        .prepare = input,
+                        .args = c.args,
+                        .status = 0,
+                        .fileNames = std::vector<std::string>{c.output, name}},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
@@ -201,11 +208,13 @@ TEST(Clupack, OutputNames) {
       {longName, "--mp3", std::string(38, 'n') + "3"},
   };
   for (const Case& c : cases) {
-    harness::expectRun("clupack", {c.input, harness::writes({{c.input, cluster({})}}), {c.kind, c.input}, {}, {}, 0},
-                       [&c](Sandbox& box, const RunResult&) {
-                         ASSERT_TRUE(box.exists(c.output));
-                         EXPECT_EQ(box.files().size(), 2u);
-                       });
+    harness::expectRun(
+        "clupack",
+        {.name = c.input, .prepare = harness::writes({{c.input, cluster({})}}), .args = {c.kind, c.input}, .status = 0},
+        [&c](Sandbox& box, const RunResult&) {
+          ASSERT_TRUE(box.exists(c.output));
+          EXPECT_EQ(box.files().size(), 2u);
+        });
   }
 }
 
@@ -226,50 +235,43 @@ TEST(Clupack, FailureRows) {
   const std::string good = cluster({sound(5, "\x01")});
   const auto withInput = [good](Sandbox& b) { b.write("x.clu", good); };
   const ToolCase cases[] = {
-      {"missing input", nullptr, {"x.clu"}, "Cannot open file: x.clu\n", {}, 1},
-      {"signature read big-endian",
-       [](Sandbox& b) { b.write("x.clu", ByteWriter().u32le(0).u32le(0xFFF0FFF0).str()); },
-       {"x.clu"},
-       "This doesn't look like a cluster file\n",
-       {},
-       1},
-      {"index file",
-       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.idx"); },
-       {"x.clu"},
-       "Can't open file tempfile.idx for writing!\n",
-       {},
-       1},
-      {"data file",
-       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.dat"); },
-       {"x.clu"},
-       "Can't open file tempfile.dat for writing!\n",
-       {},
-       1},
-      {"wave file",
-       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.wav"); },
-       {"x.clu"},
-       "Can't open file tempfile.wav for writing!\n",
-       {},
-       1},
-      {"output file",
-       [&](Sandbox& b) { withInput(b), b.makeDir("x.cl3"); },
-       {"x.clu"},
-       fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file x.cl3 for writing!\n",
-       {},
-       1},
-      {"encoder output missing",
-       [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
-       {"x.clu"},
-       fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file tempfile.mp3 for reading!\n",
-       {},
-       255},
-      {"encoder fails",
-       [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
-       {"--vorbis", "x.clu"},
-       "Got error from encoder. (check your parameters)\n"
-       "Encoder Commandline: oggenc --quality=3 --output=tempfile.ogg tempfile.wav \n",
-       {},
-       255},
+      {.name = "missing input", .args = {"x.clu"}, .out = "Cannot open file: x.clu\n", .status = 1},
+      {.name = "signature read big-endian",
+       .prepare = [](Sandbox& b) { b.write("x.clu", ByteWriter().u32le(0).u32le(0xFFF0FFF0).str()); },
+       .args = {"x.clu"},
+       .out = "This doesn't look like a cluster file\n",
+       .status = 1},
+      {.name = "index file",
+       .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.idx"); },
+       .args = {"x.clu"},
+       .out = "Can't open file tempfile.idx for writing!\n",
+       .status = 1},
+      {.name = "data file",
+       .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.dat"); },
+       .args = {"x.clu"},
+       .out = "Can't open file tempfile.dat for writing!\n",
+       .status = 1},
+      {.name = "wave file",
+       .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.wav"); },
+       .args = {"x.clu"},
+       .out = "Can't open file tempfile.wav for writing!\n",
+       .status = 1},
+      {.name = "output file",
+       .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("x.cl3"); },
+       .args = {"x.clu"},
+       .out = fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file x.cl3 for writing!\n",
+       .status = 1},
+      {.name = "encoder output missing",
+       .prepare = [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
+       .args = {"x.clu"},
+       .out = fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file tempfile.mp3 for reading!\n",
+       .status = 255},
+      {.name = "encoder fails",
+       .prepare = [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
+       .args = {"--vorbis", "x.clu"},
+       .out = "Got error from encoder. (check your parameters)\n"
+              "Encoder Commandline: oggenc --quality=3 --output=tempfile.ogg tempfile.wav \n",
+       .status = 255},
   };
   harness::expectRuns("clupack", cases);
 }
@@ -286,7 +288,13 @@ TEST(Clupack, FailedEncoderLeavesTemporaryFiles) {
 
 // A refused input: nothing is written.
 ToolCase refused(const std::string& name, const std::string& input, const std::string& err) {
-  return {name, harness::writes({{"x.clu", input}}), {"x.clu"}, "", err, 1, {{"x.clu"}}};
+  return {.name = name,
+          .prepare = harness::writes({{"x.clu", input}}),
+          .args = {"x.clu"},
+          .out = "",
+          .err = err,
+          .status = 1,
+          .fileNames = {{"x.clu"}}};
 }
 
 TEST(Clupack, RefusesDataOutsideTheFile) {
@@ -311,7 +319,12 @@ TEST(Clupack, RefusesToOverwriteItsInputOrUseItsOwnNames) {
   // The input stands as `file`; nothing else is written.
   const auto refusal = [&input](const std::string& name, const std::string& file, std::vector<std::string> args,
                                 const std::string& out) -> ToolCase {
-    return {name, harness::writes({{file, input}}), std::move(args), out, {}, 1, {}, harness::Files{{file, input}}};
+    return {.name = name,
+            .prepare = harness::writes({{file, input}}),
+            .args = std::move(args),
+            .out = out,
+            .status = 1,
+            .files = harness::Files{{file, input}}};
   };
   const ToolCase cases[] = {
       refusal("output is input", "x.cl3", {"x.cl3"}, "The output file x.cl3 would overwrite the input file\n"),
@@ -405,8 +418,12 @@ TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
   // The input stands as `file`: refused, it stays alone; taken, the output joins it.
   const auto run = [](const std::string& file, std::vector<std::string> args, const std::string& out, int status,
                       std::vector<std::string> files) -> ToolCase {
-    return {file, harness::writes({{file, cluster({sound(5, "\x01")})}}), std::move(args), out, {}, status,
-            std::move(files)};
+    return {.name = file,
+            .prepare = harness::writes({{file, cluster({sound(5, "\x01")})}}),
+            .args = std::move(args),
+            .out = out,
+            .status = status,
+            .fileNames = std::move(files)};
   };
   const ToolCase cases[] = {
       run("tempfile-2.wav", {"--jobs", "3", "tempfile-2.wav"},

@@ -73,8 +73,11 @@ TEST(CommandLine, HelpAndVersionBesideOtherArguments) {
       {"uncrunch", {"-h", "--help"}, "-h: cannot open: No such file or directory\n--help: cannot open: No such file or directory\n", 1},
   };
   for (const Case& c : cases) {
-    harness::expectRun(c.tool, {c.tool + (" " + c.args[0]), nullptr, c.args,
-                                c.status == 2 ? usageText(c.tool) : "", c.err, c.status});
+    harness::expectRun(c.tool, {.name = c.tool + (" " + c.args[0]),
+                                .args = c.args,
+                                .out = c.status == 2 ? usageText(c.tool) : "",
+                                .err = c.err,
+                                .status = c.status});
   }
 }
 
@@ -114,7 +117,8 @@ TEST(StreamOrder, MessagesFollowTheLinesBeforeThemInOneFile) {
       for (const auto& [name, bytes] : c.files) box.write(name, bytes);
       box.mergeStreams();
     };
-    harness::expectRun(c.tool, {c.name, prepare, c.args, {}, {}, c.status, {}, {}, c.input},
+    harness::expectRun(c.tool,
+                       {.name = c.name, .prepare = prepare, .args = c.args, .status = c.status, .input = c.input},
                        [&c](Sandbox&, const RunResult& r) {
                          const size_t tail = r.out.size() - std::min(r.out.size(), c.merged.size());
                          EXPECT_EQ(r.out.substr(tail), c.merged);

@@ -189,7 +189,13 @@ TEST(Discrip, RefusesInputsBeforeWritingAnything) {
   for (const Case& c : cases) {
     harness::Files input;
     if (!c.file.empty()) input[c.path] = c.file == "-" ? "" : c.file;
-    harness::expectRun("discrip", {c.name, harness::writes(input), {c.path}, c.out, c.err, 1, {}, input});
+    harness::expectRun("discrip", {.name = c.name,
+                                   .prepare = harness::writes(input),
+                                   .args = {c.path},
+                                   .out = c.out,
+                                   .err = c.err,
+                                   .status = 1,
+                                   .files = input});
   }
 }
 
@@ -216,7 +222,13 @@ TEST(Discrip, FilesThatCannotBeWritten) {
         box.makeDir(c.blocked);
       }
     };
-    harness::expectRun("discrip", {c.blocked, prepare, {"track2.iso"}, progress(c.created), c.err, 1},
+    harness::expectRun("discrip",
+                       {.name = c.blocked,
+                        .prepare = prepare,
+                        .args = {"track2.iso"},
+                        .out = progress(c.created),
+                        .err = c.err,
+                        .status = 1},
                        [&](Sandbox& box, const RunResult&) {
                          // What was written before the failure stays.
                          if (c.created > 0) {

@@ -165,7 +165,7 @@ TEST(Duetpack, UsageText) {
       {{"--speech-only", "--silent", "x"}, ""},
   };
   for (const auto& [args, err] : cases) {
-    harness::expectRun("duetpack", {"", nullptr, args, kUsage, err, 2, {}, harness::Files{}});
+    harness::expectRun("duetpack", {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -199,8 +199,12 @@ TEST(Duetpack, ModeWordsAndOptions) {
     std::vector<std::string> expectedFiles = c.written;
     expectedFiles.insert(expectedFiles.end(), {"MUSIC/1M2.WAV", kCluster1});
     std::sort(expectedFiles.begin(), expectedFiles.end());
-    harness::expectRun("duetpack", {c.args.empty() ? "no arguments" : c.args[0] + " ...", game, c.args, {}, {}, 0,
-                                    expectedFiles},
+    harness::expectRun("duetpack",
+                       {.name = c.args.empty() ? "no arguments" : c.args[0] + " ...",
+                        .prepare = game,
+                        .args = c.args,
+                        .status = 0,
+                        .fileNames = expectedFiles},
                        [&c](Sandbox& box, const RunResult&) { EXPECT_EQ(callArgs(box), c.calls); });
   }
 }
@@ -240,13 +244,15 @@ TEST(Duetpack, ChecksForGameFiles) {
       }
     };
     if (c.out.empty()) {
-      harness::expectRun("duetpack", {c.name, prepare, c.args, {}, {}, 0},
+      harness::expectRun("duetpack", {.name = c.name, .prepare = prepare, .args = c.args, .status = 0},
                          [](Sandbox&, const RunResult& r) { EXPECT_EQ(r.err, missingFileReasons(r.out)); });
     } else {
-      harness::expectRun("duetpack", {c.name, prepare, c.args, c.out, "", 2}, [&c](Sandbox& box, const RunResult&) {
-        EXPECT_EQ(box.fileNames().size(), c.present.size());
-        EXPECT_TRUE(box.encoderCalls().empty());
-      });
+      harness::expectRun("duetpack",
+                         {.name = c.name, .prepare = prepare, .args = c.args, .out = c.out, .err = "", .status = 2},
+                         [&c](Sandbox& box, const RunResult&) {
+                           EXPECT_EQ(box.fileNames().size(), c.present.size());
+                           EXPECT_TRUE(box.encoderCalls().empty());
+                         });
     }
   }
 }
@@ -302,8 +308,11 @@ TEST(Duetpack, HeaderShapes) {
   for (const Case& c : cases) {
     const std::string input = cluster({packed(2, {1, 3}), ""}, c.rooms, c.padWords);
     const uint32_t headerSize = static_cast<uint32_t>(8 + 4 * c.rooms.size() + 16 + 4 * c.padWords);
-    harness::expectRun("duetpack", {c.name, harness::writes({{kCluster2, input}}), {"--speech-only", "--vorbis"}, {},
-                                    {}, 0},
+    harness::expectRun("duetpack",
+                       {.name = c.name,
+                        .prepare = harness::writes({{kCluster2, input}}),
+                        .args = {"--speech-only", "--vorbis"},
+                        .status = 0},
                        [&](Sandbox& box, const RunResult&) {
                          EXPECT_EQ(box.read("SPEECH/SPEECH2.CLV"),
                                    convertedCluster(headerSize, c.rooms,
@@ -344,7 +353,13 @@ TEST(Duetpack, WhichCdsAreConverted) {
        1},
   };
   for (const Case& c : cases) {
-    harness::expectRun("duetpack", {c.name, c.prepare, {"--vorbis", "--speech-only"}, c.out, {}, c.status, {}, c.files},
+    harness::expectRun("duetpack",
+                       {.name = c.name,
+                        .prepare = c.prepare,
+                        .args = {"--vorbis", "--speech-only"},
+                        .out = c.out,
+                        .status = c.status,
+                        .files = c.files},
                        [](Sandbox& box, const RunResult&) {
                          ASSERT_EQ(box.encoderCalls().size(), 1u);
                          EXPECT_EQ(box.encoderCalls()[0].args, kOggencRaw);
@@ -377,8 +392,11 @@ TEST(Duetpack, RunCodeDecoding) {
       {"first tag wins", packed(2, {1, 4}, 36, ByteWriter().tag("data").u32le(2).u16le(1).u16le(8).str()), {4}},
   };
   for (const Case& c : cases) {
-    harness::expectRun("duetpack", {c.name, harness::writes({{kCluster1, cluster({c.sample})}}), {"--speech-only"}, {},
-                                    {}, 0},
+    harness::expectRun("duetpack",
+                       {.name = c.name,
+                        .prepare = harness::writes({{kCluster1, cluster({c.sample})}}),
+                        .args = {"--speech-only"},
+                        .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 1u);
@@ -390,8 +408,13 @@ TEST(Duetpack, RunCodeDecoding) {
 // A cluster refused before any sound is encoded: nothing but the input is left.
 harness::ToolCase refusedCluster(const std::string& name, const std::string& input, const std::string& out,
                                  const std::string& err) {
-  return {name, harness::writes({{kCluster1, input}}), {"--speech-only"}, out, err, 1, {},
-          harness::Files{{kCluster1, input}}};
+  return {.name = name,
+          .prepare = harness::writes({{kCluster1, input}}),
+          .args = {"--speech-only"},
+          .out = out,
+          .err = err,
+          .status = 1,
+          .files = harness::Files{{kCluster1, input}}};
 }
 
 void noEncoderCall(Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); }
@@ -539,7 +562,13 @@ TEST(Duetpack, EncoderFailures) {
       box.write("MUSIC/1M2.WAV", wave(1));
       box.setEnv(c.variable, "1");
     };
-    harness::expectRun("duetpack", {c.name, prepare, c.args, c.out, c.err, c.status, c.files});
+    harness::expectRun("duetpack", {.name = c.name,
+                                    .prepare = prepare,
+                                    .args = c.args,
+                                    .out = c.out,
+                                    .err = c.err,
+                                    .status = c.status,
+                                    .fileNames = c.files});
   }
 }
 
@@ -566,9 +595,11 @@ TEST(Duetpack, AnEarlierMusicTrackStaysUntilTheNewOneIsDone) {
       box.write("MUSIC/1M2.MP3", "an earlier track");
       box.setEnv(c.variable, "1");
     };
-    harness::expectRun("duetpack",
-                       {std::string(c.variable) + " " + testing::PrintToString(c.args), prepare, c.args, {}, {},
-                        c.status, {}, harness::Files{{"MUSIC/1M2.MP3", c.track}, {"MUSIC/1M2.WAV", wave(1)}}});
+    harness::expectRun("duetpack", {.name = std::string(c.variable) + " " + testing::PrintToString(c.args),
+                                    .prepare = prepare,
+                                    .args = c.args,
+                                    .status = c.status,
+                                    .files = harness::Files{{"MUSIC/1M2.MP3", c.track}, {"MUSIC/1M2.WAV", wave(1)}}});
   }
 }
 

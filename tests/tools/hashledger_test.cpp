@@ -94,8 +94,9 @@ TEST(Hashledger, UsageCases) {
       {{"--php", "-x", "--y"}, "unknown option: -x\n"},
   };
   for (const auto& [args, err] : cases) {
-    harness::expectRun("hashledger",
-                       {"", nullptr, args, kUsage, err, 2, {}, {}, "Section\n\tx\tDOS\ten\tabc\tgame\n"});
+    harness::expectRun(
+        "hashledger",
+        {.args = args, .out = kUsage, .err = err, .status = 2, .input = "Section\n\tx\tDOS\ten\tabc\tgame\n"});
   }
 }
 

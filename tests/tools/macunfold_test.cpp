@@ -110,8 +110,13 @@ TEST(Macunfold, BoundsOfTheRecordArea) {
       {"header cut short", ByteWriter().u32be(0).u16be(0), outOfBounds},
   };
   for (const Case& c : cases) {
-    harness::expectRun("macunfold", {c.name, harness::writes({{"data", c.file}}), {"data"}, "", c.err,
-                                     c.err.empty() ? 0 : 1, {"data"}});
+    harness::expectRun("macunfold", {.name = c.name,
+                                     .prepare = harness::writes({{"data", c.file}}),
+                                     .args = {"data"},
+                                     .out = "",
+                                     .err = c.err,
+                                     .status = c.err.empty() ? 0 : 1,
+                                     .fileNames = {"data"}});
   }
 
   Sandbox box;
@@ -150,8 +155,13 @@ TEST(Macunfold, RecordErrorsKeepTheMembersBefore) {
     ASSERT_EQ(w.size(), fileSize);
     Files expected = {{"data", w}, {"good", "good"}};
     if (c.err.empty()) expected["last"] = w.str().substr(12);
-    harness::expectRun("macunfold", {c.name, harness::writes({{"data", w}}), {"data"}, line("GOOD", "good") + c.out,
-                                     c.err, c.err.empty() ? 0 : 1, {}, expected});
+    harness::expectRun("macunfold", {.name = c.name,
+                                     .prepare = harness::writes({{"data", w}}),
+                                     .args = {"data"},
+                                     .out = line("GOOD", "good") + c.out,
+                                     .err = c.err,
+                                     .status = c.err.empty() ? 0 : 1,
+                                     .files = expected});
   }
 }
 

@@ -108,8 +108,12 @@ TEST(Respack, UsageCases) {
       {{"-b", "x.res"}, ""},
   };
   for (const auto& [args, err] : cases) {
-    harness::expectRun("respack",
-                       {"", harness::writes({{"x.res", resourceFile("", {})}}), args, kUsage, err, 2, {"x.res"}});
+    harness::expectRun("respack", {.prepare = harness::writes({{"x.res", resourceFile("", {})}}),
+                                   .args = args,
+                                   .out = kUsage,
+                                   .err = err,
+                                   .status = 2,
+                                   .fileNames = {"x.res"}});
   }
 }
 
@@ -172,8 +176,11 @@ TEST(Respack, EncoderCommandPerMode) {
   };
   for (const Case& c : cases) {
     // Two WAVE records: flac's second run finds its first output removed.
-    harness::expectRun("respack", {c.output, harness::writes({{"r.res", resourceFile(kWave, {{0, 12}, {0, 12}})}}),
-                                   c.args, {}, {}, 0},
+    harness::expectRun("respack",
+                       {.name = c.output,
+                        .prepare = harness::writes({{"r.res", resourceFile(kWave, {{0, 12}, {0, 12}})}}),
+                        .args = c.args,
+                        .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 2u);
@@ -272,7 +279,12 @@ TEST(Respack, FailureRows) {
       box.write("r.res", c.input);
       c.prepare(box);
     };
-    harness::expectRun("respack", {c.name, prepare, {"r.res"}, c.out, {}, c.status, c.files});
+    harness::expectRun("respack", {.name = c.name,
+                                   .prepare = prepare,
+                                   .args = {"r.res"},
+                                   .out = c.out,
+                                   .status = c.status,
+                                   .fileNames = c.files});
   }
 }
 
@@ -302,7 +314,12 @@ TEST(Respack, RefusesAnInputThatItWouldOverwrite) {
       ASSERT_EQ(link(box.path(c.file).c_str(), box.path("link.res").c_str()), 0);
     };
     harness::expectRun("respack",
-                       {c.name, prepare, c.args, c.out, {}, 1, {}, harness::Files{{c.file, input}, {"link.res", input}}},
+                       {.name = c.name,
+                        .prepare = prepare,
+                        .args = c.args,
+                        .out = c.out,
+                        .status = 1,
+                        .files = harness::Files{{c.file, input}, {"link.res", input}}},
                        [](Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); });
   }
 }

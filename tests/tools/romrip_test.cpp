@@ -167,7 +167,13 @@ TEST(Romrip, RefusesInputsBeforeWritingAnything) {
   for (const Case& c : cases) {
     harness::Files input;
     if (c.file != "none") input[c.path] = c.file;
-    harness::expectRun("romrip", {c.name, harness::writes(input), {c.path}, c.out, c.err, 1, {}, input});
+    harness::expectRun("romrip", {.name = c.name,
+                                  .prepare = harness::writes(input),
+                                  .args = {c.path},
+                                  .out = c.out,
+                                  .err = c.err,
+                                  .status = 1,
+                                  .files = input});
   }
 }
 
@@ -200,7 +206,13 @@ TEST(Romrip, FilesThatCannotBeCreated) {
       box.write("mm.nes", usa.image());
       box.makeDir(c.blocked);
     };
-    harness::expectRun("romrip", {c.blocked, prepare, {"mm.nes"}, progress(kReleases[0], c.created), c.err, 1},
+    harness::expectRun("romrip",
+                       {.name = c.blocked,
+                        .prepare = prepare,
+                        .args = {"mm.nes"},
+                        .out = progress(kReleases[0], c.created),
+                        .err = c.err,
+                        .status = 1},
                        [&c](Sandbox& box, const RunResult&) {
                          EXPECT_EQ(box.files().size(), 1u + c.created);  // what was written stays
                        });

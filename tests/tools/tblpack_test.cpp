@@ -117,7 +117,12 @@ TEST(Tblpack, UsageCases) {
       {{"--ogg", "--jobs", "x", "queen.1"}, ""},
   };
   for (const auto& [args, err] : cases) {
-    harness::expectRun("tblpack", {"", harness::writes({{"queen.1", "data"}}), args, kUsage, err, 2, {"queen.1"}});
+    harness::expectRun("tblpack", {.prepare = harness::writes({{"queen.1", "data"}}),
+                                   .args = args,
+                                   .out = kUsage,
+                                   .err = err,
+                                   .status = 2,
+                                   .fileNames = {"queen.1"}});
   }
 }
 
@@ -230,18 +235,19 @@ TEST(Tblpack, EncoderArgumentsPerMode) {
       box.write(c.encoder[0] == "lame" ? "tempfile.mp3" : c.encoder[0] == "oggenc" ? "tempfile.ogg" : "tempfile.fla",
                 "left by an earlier run");
     };
-    harness::expectRun("tblpack", {"", prepare, c.args, {}, {}, 0}, [&c](Sandbox& box, const RunResult&) {
-      const auto calls = box.encoderCalls();
-      ASSERT_EQ(calls.size(), 2u);
-      EXPECT_EQ(calls[0].args, c.encoder);
-      EXPECT_EQ(calls[1].args, c.encoder);
-      EXPECT_EQ(calls[0].input, "xy");
-      EXPECT_EQ(calls[1].input, "xyz");
-      const std::string out = box.read("queen.1c");
-      ASSERT_GE(out.size(), 15u);
-      EXPECT_EQ(out[12], static_cast<char>(c.compression));
-      EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.1", "queen.1c", "queen.tbl"}));
-    });
+    harness::expectRun("tblpack", {.prepare = prepare, .args = c.args, .status = 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         const auto calls = box.encoderCalls();
+                         ASSERT_EQ(calls.size(), 2u);
+                         EXPECT_EQ(calls[0].args, c.encoder);
+                         EXPECT_EQ(calls[1].args, c.encoder);
+                         EXPECT_EQ(calls[0].input, "xy");
+                         EXPECT_EQ(calls[1].input, "xyz");
+                         const std::string out = box.read("queen.1c");
+                         ASSERT_GE(out.size(), 15u);
+                         EXPECT_EQ(out[12], static_cast<char>(c.compression));
+                         EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.1", "queen.1c", "queen.tbl"}));
+                       });
   }
 }
 
@@ -275,8 +281,10 @@ TEST(Tblpack, PatchFilesByLanguage) {
       offset += static_cast<uint32_t>(c.data[k].size());
       contents += c.data[k];
     }
-    harness::expectRun("tblpack", {c.edition.identifier, prepare, {"--mp3", "queen.1"}, out, {}, 0},
-                       [&](Sandbox& box, const RunResult&) { EXPECT_EQ(box.read("queen.1c"), expected + contents); });
+    harness::expectRun(
+        "tblpack",
+        {.name = c.edition.identifier, .prepare = prepare, .args = {"--mp3", "queen.1"}, .out = out, .status = 0},
+        [&](Sandbox& box, const RunResult&) { EXPECT_EQ(box.read("queen.1c"), expected + contents); });
   }
 }
 
@@ -369,7 +377,13 @@ TEST(Tblpack, FailureRows) {
        {"tempfile.tbl"}},
   };
   for (const Case& c : cases) {
-    harness::expectRun("tblpack", {c.name, c.prepare, {"--mp3", "queen.1"}, c.out, c.err, c.status},
+    harness::expectRun("tblpack",
+                       {.name = c.name,
+                        .prepare = c.prepare,
+                        .args = {"--mp3", "queen.1"},
+                        .out = c.out,
+                        .err = c.err,
+                        .status = c.status},
                        [&c](Sandbox& box, const RunResult&) {
                          std::vector<std::string> files = c.files;
                          for (const char* given : {"queen.1", "queen.tbl"}) {
@@ -400,12 +414,13 @@ TEST(Tblpack, RefusesADataFileThatItWouldOverwrite) {
       writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
       std::filesystem::rename(box.path("queen.1"), box.path(c.file));
     };
-    harness::expectRun("tblpack", {c.file, prepare, c.args, c.out, {}, 1}, [&c](Sandbox& box, const RunResult&) {
-      std::vector<std::string> files = {c.file, "queen.tbl"};
-      std::sort(files.begin(), files.end());
-      EXPECT_EQ(fileNames(box), files);
-      EXPECT_EQ(std::filesystem::file_size(box.path(c.file)), kPEint.dataFileSize);
-    });
+    harness::expectRun("tblpack", {.name = c.file, .prepare = prepare, .args = c.args, .out = c.out, .status = 1},
+                       [&c](Sandbox& box, const RunResult&) {
+                         std::vector<std::string> files = {c.file, "queen.tbl"};
+                         std::sort(files.begin(), files.end());
+                         EXPECT_EQ(fileNames(box), files);
+                         EXPECT_EQ(std::filesystem::file_size(box.path(c.file)), kPEint.dataFileSize);
+                       });
   }
 }
 

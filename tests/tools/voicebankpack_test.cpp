@@ -92,7 +92,8 @@ TEST(Voicebankpack, UsageCases) {
       {{"-q", "5", "--vorbis", "bank.voc"}, "unknown option: --vorbis\n"},
   };
   for (const auto& [args, err] : cases) {
-    harness::expectRun("voicebankpack", {"", nullptr, args, kUsage, err, 2, {}, harness::Files{}});
+    harness::expectRun("voicebankpack",
+                       {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -141,12 +142,13 @@ TEST(Voicebankpack, OnlyNeighboursAreDuplicates) {
       {{1, 1}, {0, 12, 12}, {lame(b)}},  // the last entry is converted although the one before equals it
   };
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {"", harness::writes({{"bank.voc", singleBank({a, b}, c.entries)}}),
-                                         {"bank.voc"}, {}, {}, 0},
-                       [&c](Sandbox& box, const RunResult&) {
-                         EXPECT_EQ(box.read("bank.mp3"), outputBank(c.index, c.data));
-                         EXPECT_EQ(box.encoderCalls().size(), c.data.size());
-                       });
+    harness::expectRun(
+        "voicebankpack",
+        {.prepare = harness::writes({{"bank.voc", singleBank({a, b}, c.entries)}}), .args = {"bank.voc"}, .status = 0},
+        [&c](Sandbox& box, const RunResult&) {
+          EXPECT_EQ(box.read("bank.mp3"), outputBank(c.index, c.data));
+          EXPECT_EQ(box.encoderCalls().size(), c.data.size());
+        });
   }
 }
 
@@ -165,8 +167,13 @@ TEST(Voicebankpack, TablesWithoutSamples) {
       {"one entry", ByteWriter().u32le(77).raw(vocFile("x")), "", 0, {"bank.mp3", "bank.voc"}, outputBank({0, 4}, {})},
   };
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {c.name, harness::writes({{"bank.voc", c.bank}}), {"bank.voc"}, c.out, {},
-                                         c.status, c.files},
+    harness::expectRun("voicebankpack",
+                       {.name = c.name,
+                        .prepare = harness::writes({{"bank.voc", c.bank}}),
+                        .args = {"bank.voc"},
+                        .out = c.out,
+                        .status = c.status,
+                        .fileNames = c.files},
                        [&c](Sandbox& box, const RunResult&) {
                          EXPECT_TRUE(box.encoderCalls().empty());
                          if (c.status == 0) {
@@ -208,7 +215,13 @@ TEST(Voicebankpack, TableScanEndsAtTheLimitOrTheEndOfTheFile) {
        "ERROR: The offset table runs to the end of the file without reaching a VOC or WAVE sample!\n"},
   };
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {c.name, harness::writes({{"bank.voc", c.bank}}), {"bank.voc"}, "", c.err, 1},
+    harness::expectRun("voicebankpack",
+                       {.name = c.name,
+                        .prepare = harness::writes({{"bank.voc", c.bank}}),
+                        .args = {"bank.voc"},
+                        .out = "",
+                        .err = c.err,
+                        .status = 1},
                        [](Sandbox& failing, const RunResult&) { EXPECT_FALSE(failing.exists("bank.mp3")); });
   }
 }
@@ -241,8 +254,11 @@ TEST(Voicebankpack, EncoderKindsAndTheirOutputs) {
   };
   const std::string bank = singleBank({vocFile("pcm", 0xD2), waveFile("w")}, {0, 1});
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {"", harness::writes({{"bank.voc", bank}}), c.args, {}, {}, 0,
-                                         std::vector<std::string>{c.output, "bank.voc"}},
+    harness::expectRun("voicebankpack",
+                       {.prepare = harness::writes({{"bank.voc", bank}}),
+                        .args = c.args,
+                        .status = 0,
+                        .fileNames = std::vector<std::string>{c.output, "bank.voc"}},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
@@ -272,16 +288,18 @@ TEST(Voicebankpack, BaseNamesAndOutputs) {
   };
   const std::string bank = singleBank({vocFile("s")}, {0});
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {c.input, harness::writes({{c.input, bank}}), {c.mode, c.input}, {}, {}, 0},
-                       [&c](Sandbox& box, const RunResult&) {
-                         EXPECT_EQ(box.read(c.output), outputBank({0, 8}, {harness::fakeEncoded(c.encoder, "s")}));
-                         EXPECT_FALSE(box.exists(c.base + "idx"));
-                         EXPECT_FALSE(box.exists(c.base + "dat"));
-                         std::map<std::string, std::string> left = box.files();  // the working directory only
-                         left.erase(c.input);
-                         left.erase(c.output);
-                         EXPECT_EQ(left.size(), 0u);
-                       });
+    harness::expectRun(
+        "voicebankpack",
+        {.name = c.input, .prepare = harness::writes({{c.input, bank}}), .args = {c.mode, c.input}, .status = 0},
+        [&c](Sandbox& box, const RunResult&) {
+          EXPECT_EQ(box.read(c.output), outputBank({0, 8}, {harness::fakeEncoded(c.encoder, "s")}));
+          EXPECT_FALSE(box.exists(c.base + "idx"));
+          EXPECT_FALSE(box.exists(c.base + "dat"));
+          std::map<std::string, std::string> left = box.files();  // the working directory only
+          left.erase(c.input);
+          left.erase(c.output);
+          EXPECT_EQ(left.size(), 0u);
+        });
   }
 }
 
@@ -326,9 +344,12 @@ TEST(Voicebankpack, MacBankShortIndexes) {
       {std::string(11, '\1'), "", 0, {"simon2.ogg", "voices.idx"}},  // one record: no sample
   };
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {std::to_string(c.index.size()) + " bytes",
-                                         harness::writes({{"voices.idx", c.index}}), {"--vorbis", "mac"}, c.out, {},
-                                         c.status, c.files});
+    harness::expectRun("voicebankpack", {.name = std::to_string(c.index.size()) + " bytes",
+                                         .prepare = harness::writes({{"voices.idx", c.index}}),
+                                         .args = {"--vorbis", "mac"},
+                                         .out = c.out,
+                                         .status = c.status,
+                                         .fileNames = c.files});
   }
   Sandbox box;
   box.write("voices.idx", std::string(11, '\1'));
@@ -377,7 +398,8 @@ TEST(Voicebankpack, MacDataFileFollowsTheRecordAfterADuplicate) {
     const harness::Files bank = {{"voices.idx", macIndex(c.records)},
                                  {"voices1.dat", vocFile("in file 1")},
                                  {"voices2.dat", vocFile("in file 2")}};
-    harness::expectRun("voicebankpack", {c.name, harness::writes(bank), {"mac"}, {}, {}, 0},
+    harness::expectRun("voicebankpack",
+                       {.name = c.name, .prepare = harness::writes(bank), .args = {"mac"}, .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          std::vector<std::string> inputs;
                          for (const auto& call : box.encoderCalls()) inputs.push_back(call.input);
@@ -391,67 +413,85 @@ TEST(Voicebankpack, FailureRows) {
   const auto withBank = [good](Sandbox& b) { b.write("bank.voc", good); };
   const std::string goodLines = vocLines(8, 3);
   const harness::ToolCase cases[] = {
-      {"missing input", nullptr, {"bank.voc"}, "Cannot open file: bank.voc\n", "bank.voc: No such file or directory\n", 255, std::vector<std::string>{}},
-      {"missing voices.idx, a file named mac present", [](Sandbox& b) { b.write("mac", ""); }, {"mac"},
-       "Cannot open file: voices.idx\n", "voices.idx: No such file or directory\n", 255, {"mac"}},
-      {"missing data file",
-       [](Sandbox& b) { b.write("voices.idx", macIndex({{3, 0}, {3, 0}})); },
-       {"mac"},
-       "Cannot open file: voices3.dat\n",
-       "voices3.dat: No such file or directory\n",
-       255,
-       {"voices.idx"}},
-      {"entry inside the table",
-       [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(4).raw(vocFile("x")).str()); },
-       {"bank.voc"},
-       "",
-       "ERROR: Unexpected data at offset: 4!\n",
-       1,
-       {"bank.voc"}},
-      {"entry past the end after a good one",
-       [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(12).u32le(0xFFFFFFF0).raw(vocFile("abc")).str()); },
-       {"bank.voc"},
-       vocLines(12, 3) + kLameRaw,
-       "ERROR: Unexpected data at offset: 4294967280!\n",
-       1,
-       {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
-      {"compressed VOC data",
-       [](Sandbox& b) { b.write("bank.voc", singleBank({vocFile("abc", 0xA6, 1)}, {0})); },
-       {"bank.voc"},
-       "VOC found (pos = 8) :\n Sound Data\n - length = 3\n - sample rate = 11025 (a6)\n - compression = 4bits (01)\n",
-       "ERROR: Cannot handle compressed VOC data!\n",
-       1,
-       {"bank.voc", "tempfile.raw"}},
-      {"encoder fails",
-       [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
-       {"bank.voc"},
-       goodLines + "Got error from encoder. (check your parameters)\n"
-                   "Encoder Commandline: lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
-                   "tempfile.raw tempfile.mp3 \n",
-       "fake lame: failing as asked\nlame ended with status 1\n",
-       255,
-       {"bank.voc", "tempfile.raw"}},
-      {"encoder writes no output",
-       [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
-       {"bank.voc"},
-       goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
-       "tempfile.mp3: No such file or directory\n",
-       255,
-       {"bank.voc", "tempfile.raw"}},
-      {"raw file cannot be made",
-       [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
-       {"bank.voc"},
-       "VOC found (pos = 8) :\nCan't open file tempfile.raw for writing!\n",
-       "tempfile.raw: Is a directory\n",
-       1,
-       {"bank.voc"}},
-      {"output cannot be made",
-       [&](Sandbox& b) { withBank(b), b.makeDir("bank.mp3"); },
-       {"bank.voc"},
-       goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
-       "bank.mp3: Is a directory\n",
-       1,
-       {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
+      {.name = "missing input",
+       .args = {"bank.voc"},
+       .out = "Cannot open file: bank.voc\n",
+       .err = "bank.voc: No such file or directory\n",
+       .status = 255,
+       .fileNames = std::vector<std::string>{}},
+      {.name = "missing voices.idx, a file named mac present",
+       .prepare = [](Sandbox& b) { b.write("mac", ""); },
+       .args = {"mac"},
+       .out = "Cannot open file: voices.idx\n",
+       .err = "voices.idx: No such file or directory\n",
+       .status = 255,
+       .fileNames = {"mac"}},
+      {.name = "missing data file",
+       .prepare =
+           [](Sandbox& b) {
+             b.write("voices.idx", macIndex({{3, 0}, {3, 0}}));
+           },
+       .args = {"mac"},
+       .out = "Cannot open file: voices3.dat\n",
+       .err = "voices3.dat: No such file or directory\n",
+       .status = 255,
+       .fileNames = {"voices.idx"}},
+      {.name = "entry inside the table",
+       .prepare = [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(4).raw(vocFile("x")).str()); },
+       .args = {"bank.voc"},
+       .out = "",
+       .err = "ERROR: Unexpected data at offset: 4!\n",
+       .status = 1,
+       .fileNames = {"bank.voc"}},
+      {.name = "entry past the end after a good one",
+       .prepare =
+           [](Sandbox& b) {
+             b.write("bank.voc", ByteWriter().u32le(0).u32le(12).u32le(0xFFFFFFF0).raw(vocFile("abc")).str());
+           },
+       .args = {"bank.voc"},
+       .out = vocLines(12, 3) + kLameRaw,
+       .err = "ERROR: Unexpected data at offset: 4294967280!\n",
+       .status = 1,
+       .fileNames = {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
+      {.name = "compressed VOC data",
+       .prepare = [](Sandbox& b) { b.write("bank.voc", singleBank({vocFile("abc", 0xA6, 1)}, {0})); },
+       .args = {"bank.voc"},
+       .out = "VOC found (pos = 8) :\n Sound Data\n - length = 3\n - sample rate = 11025 (a6)\n - compression = 4bits "
+              "(01)\n",
+       .err = "ERROR: Cannot handle compressed VOC data!\n",
+       .status = 1,
+       .fileNames = {"bank.voc", "tempfile.raw"}},
+      {.name = "encoder fails",
+       .prepare = [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
+       .args = {"bank.voc"},
+       .out = goodLines +
+              "Got error from encoder. (check your parameters)\n"
+              "Encoder Commandline: lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
+              "tempfile.raw tempfile.mp3 \n",
+       .err = "fake lame: failing as asked\nlame ended with status 1\n",
+       .status = 255,
+       .fileNames = {"bank.voc", "tempfile.raw"}},
+      {.name = "encoder writes no output",
+       .prepare = [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
+       .args = {"bank.voc"},
+       .out = goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
+       .err = "tempfile.mp3: No such file or directory\n",
+       .status = 255,
+       .fileNames = {"bank.voc", "tempfile.raw"}},
+      {.name = "raw file cannot be made",
+       .prepare = [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
+       .args = {"bank.voc"},
+       .out = "VOC found (pos = 8) :\nCan't open file tempfile.raw for writing!\n",
+       .err = "tempfile.raw: Is a directory\n",
+       .status = 1,
+       .fileNames = {"bank.voc"}},
+      {.name = "output cannot be made",
+       .prepare = [&](Sandbox& b) { withBank(b), b.makeDir("bank.mp3"); },
+       .args = {"bank.voc"},
+       .out = goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
+       .err = "bank.mp3: Is a directory\n",
+       .status = 1,
+       .fileNames = {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
   };
   harness::expectRuns("voicebankpack", cases);
 }
@@ -516,7 +556,13 @@ TEST(Voicebankpack, RefusesNamesThatWouldLoseData) {
       box.makeDir("sub");
       box.write(c.file, bank);
     };
-    harness::expectRun("voicebankpack", {c.file, prepare, c.args, c.out, {}, 1, {}, harness::Files{{c.file, bank}}},
+    harness::expectRun("voicebankpack",
+                       {.name = c.file,
+                        .prepare = prepare,
+                        .args = c.args,
+                        .out = c.out,
+                        .status = 1,
+                        .files = harness::Files{{c.file, bank}}},
                        [](Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); });
   }
 }
