@@ -54,8 +54,10 @@ EncoderCommand lameCommand(const char* input, bool raw, int sampleRate, const ch
   c.arg("-q").arg(number(s.mp3AlgorithmQuality));
   c.arg("-V").arg(number(s.mp3VbrQuality));  // passed in ABR mode too
   c.arg("-B").arg(number(s.mp3MaxBitrate));
-  c.arg(input).arg(output);
-  return c.take();
+  c.arg("-").arg(output);
+  EncoderCommand command = c.take();
+  command.input = input;
+  return command;
 }
 
 EncoderCommand oggencCommand(const char* input, bool raw, int sampleRate, const char* output) {
@@ -131,7 +133,7 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   // flac refuses to overwrite an existing output file, and the tools keep the
   // previous sound's output until their end.
   std::remove(outputPath);
-  const ProgramEnd end = runProgram(command.args);
+  const ProgramEnd end = runProgram(command.args, command.input);
   if (!end.succeeded()) {
     encoderFailed(command, end);
   }
@@ -164,6 +166,7 @@ Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* 
     return job;
   }
   job.program = command.args;
+  job.input = command.input;
   job.output = outputPath;  // removed before the start, like runEncoder does
   job.failed = [command = std::move(command)](const ProgramEnd& end) { encoderFailed(command, end); };
   if (encoderSettings.verify) {

@@ -146,11 +146,11 @@ struct ProgramEnd {
 
 // Starts args[0], looked up on the search path by its bare name, with the
 // argument vector `args`: every element reaches the program as one
-// argument. Its standard output and standard error go to `outputFd` and
-// `errorFd`, or are the tool's where those are -1; standard input is the
-// tool's. The program is ended should the run be interrupted. Returns its
-// number, or -1 (errno tells why). Safe to call from several threads.
-int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd);
+// argument. Its standard output, standard error and standard input are
+// `outputFd`, `errorFd` and `inputFd`, or the tool's where those are -1.
+// The program is ended should the run be interrupted. Returns its number,
+// or -1 (errno tells why). Safe to call from several threads.
+int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd, int inputFd = -1);
 // Collects a started program: with `block` it waits for its end, without
 // it returns false while it still runs. On true, `end` tells how it ended.
 bool waitForProgram(int id, bool block, ProgramEnd& end);

@@ -24,17 +24,19 @@ void printWhyProgramFailed(const std::string& program, const ProgramEnd& end);
 // `args`, and waits for it. Every element reaches the program as one
 // argument, whatever characters it holds. Standard output is flushed first,
 // so that what the program prints follows what the tool printed before, and
-// the status line of a Progress is cleared.
-ProgramEnd runProgram(const std::vector<std::string>& args);
+// the status line of a Progress is cleared. The file named by `input` is
+// the program's standard input; without one it reads the tool's.
+ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& input = "");
 
 // Starts a program like runProgram but returns once it has started. Its
 // standard output goes to the descriptor `outputFd` and its standard error
-// to `errorFd` (both may be the same); standard input is the tool's. A file
-// named by `staleOutput` is removed first (flac will not overwrite a file).
-// Returns the process id, or -1 when the program could not be started
-// (errno tells why). Safe to call from several threads at once.
+// to `errorFd` (both may be the same); standard input is the file `input`,
+// or the tool's. A file named by `staleOutput` is removed first (flac will
+// not overwrite a file). Returns the process id, or -1 when the program
+// could not be started or its input not opened (errno tells why). Safe to
+// call from several threads at once.
 int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd,
-                 const std::string& staleOutput = "");
+                 const std::string& staleOutput = "", const std::string& input = "");
 
 // Collects a program that startProgram started. With `block` it waits for
 // the program's end; without, it returns false at once while the program

@@ -1,7 +1,8 @@
 // A stand-in for lame, oggenc and flac, installed under those names.
 //
-// It records its argument vector and a copy of its input in the directory
-// named by FAKE_ENCODER_LOG_DIR, prints one line, and writes the output file
+// It records its argument vector and a copy of its input (the file it is
+// given, or standard input when an argument is "-") in the directory named
+// by FAKE_ENCODER_LOG_DIR, prints one line, and writes the output file
 // "<name>(" + input bytes + ")" under the name the command line gives (oggenc
 // without one, like the real one, writes the input's name with its extension
 // replaced by .ogg).
@@ -28,11 +29,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -61,6 +64,14 @@ std::string oggencDefaultOutput(const std::string& input) {
   return (hasExtension ? input.substr(0, dot) : input) + ".ogg";
 }
 
+// What it reads: standard input once, when named "-"; else the file as it
+// stands at the time.
+std::string standardInput;
+std::string contentOf(const std::string& input) {
+  if (input == "-") return standardInput;
+  return input.empty() ? "" : readFile(input);
+}
+
 // Appends one call record under a lock and returns its number, from 1.
 int record(const std::string& dir, const std::vector<std::string>& all, const std::string& input) {
   const std::string log = dir + "/calls.log";
@@ -74,7 +85,7 @@ int record(const std::string& dir, const std::vector<std::string>& all, const st
   for (size_t i = 0; i < all.size(); ++i) line += (i ? "\t" : "") + escape(all[i]);
   line += '\n';
   if (write(fd, line.data(), line.size()) < 0) std::perror("fake encoder log");
-  std::ofstream(dir + "/input-" + std::to_string(number), std::ios::binary) << (input.empty() ? "" : readFile(input));
+  std::ofstream(dir + "/input-" + std::to_string(number), std::ios::binary) << contentOf(input);
   flock(fd, LOCK_UN);
   close(fd);
   return number;
@@ -110,7 +121,9 @@ int main(int argc, char** argv) {
   all[0] = name;
   const std::vector<std::string> args(all.begin() + 1, all.end());
   std::string output = outputOf(name, args);
-  const std::string input = inputOf(args, output);
+  const bool fromStandardInput = std::find(args.begin(), args.end(), "-") != args.end();
+  const std::string input = fromStandardInput ? "-" : inputOf(args, output);
+  if (fromStandardInput) standardInput.assign(std::istreambuf_iterator<char>(std::cin), {});
   if (name == "oggenc" && output.empty() && !input.empty()) output = oggencDefaultOutput(input);
 
   int number = 0;
@@ -126,7 +139,7 @@ int main(int argc, char** argv) {
   if (const char* doomed = std::getenv("FAKE_ENCODER_REMOVE")) std::remove(doomed);
   const char* failAt = std::getenv("FAKE_ENCODER_FAIL_AT");
   const char* failOn = std::getenv("FAKE_ENCODER_FAIL_ON");
-  const std::string content = input.empty() ? "" : readFile(input);
+  const std::string content = contentOf(input);
   if (std::getenv("FAKE_ENCODER_FAIL") || (failAt && std::atoi(failAt) == number) ||
       (failOn && content.find(failOn) != std::string::npos)) {
     std::fprintf(stderr, "fake %s: failing as asked\n", name.c_str());

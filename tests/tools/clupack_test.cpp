@@ -90,7 +90,7 @@ TEST(Clupack, ConvertsEverySoundAndBuildsTheCluster) {
   const RunResult r = box.run("clupack", {"speech.clu"});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, fakeLine("lame", "tempfile.wav", "tempfile.mp3") + fakeLine("lame", "tempfile.wav", "tempfile.mp3"));
+  EXPECT_EQ(r.out, fakeLine("lame", "-", "tempfile.mp3") + fakeLine("lame", "-", "tempfile.mp3"));
 
   const std::string first = harness::fakeEncoded("lame", wave({0x1234, 0x1235, 0x1234}));
   const std::string second = harness::fakeEncoded("lame", wave({7}));
@@ -108,7 +108,7 @@ TEST(Clupack, ConvertsEverySoundAndBuildsTheCluster) {
   const auto calls = box.encoderCalls();
   ASSERT_EQ(calls.size(), 2u);
   const std::vector<std::string> lame = {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2",
-                                         "-V", "4", "-B", "64", "tempfile.wav", "tempfile.mp3"};
+                                         "-V", "4", "-B", "64", "-", "tempfile.mp3"};
   EXPECT_EQ(calls[0].args, lame);
   EXPECT_EQ(calls[1].args, lame);
 }
@@ -149,7 +149,7 @@ TEST(Clupack, EncoderCommandLinesPerKind) {
   };
   const Case cases[] = {
       {{"--abr", "-b", "100", "-B", "-3", "-V", "12", "-q", "1", "--silent", "x.clu"},
-       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "1", "-V", "9", "-B", "160", "tempfile.wav",
+       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "1", "-V", "9", "-B", "160", "-",
         "tempfile.mp3"},
        "x.cl3"},
       {{"--vorbis", "-q", "5", "-b", "128", "-m", "64", "-M", "256", "x.clu"},
@@ -166,10 +166,10 @@ TEST(Clupack, EncoderCommandLinesPerKind) {
       // "--" ends the options, and a name after it may begin with '-'; flac is not given it.
       {{"--mp3", "--silent", "--", "-x.clu"},
        {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "--silent", "-q", "2", "-V", "4", "-B", "64",
-        "tempfile.wav", "tempfile.mp3"},
+        "-", "tempfile.mp3"},
        "-x.cl3"},
       {{"--", "--vorbis"},
-       {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64", "tempfile.wav",
+       {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64", "-",
         "tempfile.mp3"},
        "--vorbi3"},
       {{"--flac", "--best", "--", "-x.clu"},
@@ -259,12 +259,12 @@ TEST(Clupack, FailureRows) {
       {.name = "output file",
        .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("x.cl3"); },
        .args = {"x.clu"},
-       .out = fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file x.cl3 for writing!\n",
+       .out = fakeLine("lame", "-", "tempfile.mp3") + "Can't open file x.cl3 for writing!\n",
        .status = 1},
       {.name = "encoder output missing",
        .prepare = [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
        .args = {"x.clu"},
-       .out = fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file tempfile.mp3 for reading!\n",
+       .out = fakeLine("lame", "-", "tempfile.mp3") + "Can't open file tempfile.mp3 for reading!\n",
        .status = 255},
       {.name = "encoder fails",
        .prepare = [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
@@ -401,8 +401,8 @@ TEST(Clupack, JobsStopAtTheFirstFailingSound) {
   const std::string tail = "Got error from encoder. (check your parameters)\n" + commandLine;
   ASSERT_GT(one.result.out.size(), tail.size());
   const std::string before = one.result.out.substr(0, one.result.out.rfind(tail));
-  EXPECT_EQ(one.result.out, before + tail + "tempfile.wav tempfile.mp3 \n");
-  EXPECT_EQ(four.result.out, before + tail + "tempfile-5.wav tempfile-5.mp3 \n");
+  EXPECT_EQ(one.result.out, before + tail + "- tempfile.mp3 \n");
+  EXPECT_EQ(four.result.out, before + tail + "- tempfile-5.mp3 \n");
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
   EXPECT_EQ(four.files.count("x.cl3"), 0u);
@@ -434,7 +434,7 @@ TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
           "The output file tempfile-1.mp3 would be one of the temporary files of this tool\n", 1, {"tempfile-1.mpx"}),
       run("tempfile-3.wav", {"--jobs", "2", "tempfile-3.wav"},
           "The input file tempfile-3.wav is one of the temporary files of this tool\n", 1, {"tempfile-3.wav"}),
-      run("tempfile-4.wav", {"--jobs", "2", "tempfile-4.wav"}, fakeLine("lame", "tempfile.wav", "tempfile.mp3"), 0,
+      run("tempfile-4.wav", {"--jobs", "2", "tempfile-4.wav"}, fakeLine("lame", "-", "tempfile.mp3"), 0,
           {"tempfile-4.wa3", "tempfile-4.wav"}),
   };
   harness::expectRuns("clupack", cases);

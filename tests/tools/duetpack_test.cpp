@@ -88,20 +88,20 @@ const char* const kCluster2 = "SPEECH/SPEECH2.CLU";
 
 const std::vector<std::string> kLameRaw = {"lame", "-t", "-m", "m", "-r", "--bitwidth", "16", "--little-endian",
                                            "-s", "11025", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
-                                           "tempfile.raw", "tempfile.mp3"};
+                                           "-", "tempfile.mp3"};
 const std::vector<std::string> kOggencRaw = {"oggenc", "--raw", "--raw-chan=1", "--raw-bits=16", "--raw-rate=11025",
                                              "--raw-endianness=0", "--quality=3", "--output=tempfile.ogg",
                                              "tempfile.raw"};
 
 std::vector<std::string> lameWave(const std::string& name) {
-  return {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
-          "MUSIC/" + name + ".WAV", "MUSIC/" + name + ".MP3"};
+  return {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64", "-",
+          "MUSIC/" + name + ".MP3"};
 }
 
 std::string fakeLine(const std::string& encoder, const std::string& input, const std::string& output) {
   return "fake " + encoder + ": " + input + " -> " + output + "\n";
 }
-const std::string kLameSpeechLine = fakeLine("lame", "tempfile.raw", "tempfile.mp3");
+const std::string kLameSpeechLine = fakeLine("lame", "-", "tempfile.mp3");
 
 using speech::cluster;
 using speech::kRooms;
@@ -176,7 +176,7 @@ TEST(Duetpack, ModeWordsAndOptions) {
   const std::vector<std::string> oggMusic = {"oggenc", "--quality=3", "--output=MUSIC/1M2.OGG", "MUSIC/1M2.WAV"};
   const std::vector<std::string> lameAbr = {"lame", "-t", "-m", "m", "-r", "--bitwidth", "16", "--little-endian",
                                             "-s", "11025", "--abr", "32", "--silent", "-q", "2", "-V", "4", "-B", "64",
-                                            "tempfile.raw", "tempfile.mp3"};
+                                            "-", "tempfile.mp3"};
   struct Case {
     std::vector<std::string> args;
     std::vector<std::vector<std::string>> calls;
@@ -545,7 +545,7 @@ TEST(Duetpack, EncoderFailures) {
       {"speech encoder fails", "FAKE_ENCODER_FAIL", {"--speech-only"},
        speechStart + "Got error from encoder. (check your parameters)\n"
                      "Encoder Commandline: lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --vbr-new -b 24 -q 2 -V 4 "
-                     "-B 64 tempfile.raw tempfile.mp3 \n",
+                     "-B 64 - tempfile.mp3 \n",
        "fake lame: failing as asked\nlame ended with status 1\n", 255, {"MUSIC/1M2.WAV", kCluster1, "tempfile.raw"}},
       {"speech encoder writes nothing", "FAKE_ENCODER_NO_OUTPUT", {"--speech-only"},
        speechStart + kLameSpeechLine, "ERROR: cannot open the encoder output tempfile.mp3!\n", 1,
@@ -627,7 +627,7 @@ TEST(Duetpack, MusicPass) {
   }
   const auto encoding = [](const char* number, const std::string& name) {
     return std::string("encoding file (") + number + "/269) " + name + " -> " + name + ".MP3\n" +
-           fakeLine("lame", "MUSIC/" + name + ".WAV", "MUSIC/" + name + ".MP3");
+           fakeLine("lame", "-", "MUSIC/" + name + ".MP3");
   };
   EXPECT_EQ(encoded, (std::vector<std::string>{encoding("  1", "1M2"), encoding(" 26", "1M28"),
                                                encoding(" 66", "1M28"), encoding(" 77", "1M28"),
@@ -662,7 +662,7 @@ TEST(Duetpack, SpeechBeforeMusic) {
   EXPECT_EQ(r.status, 0);
   const std::string speech = "Converting CD 2...\nconverting 1 samples\nsample     0: " + kLameSpeechLine;
   const std::string music = "encoding file (  1/269) 1M2 -> 1M2.MP3\n" +
-                            fakeLine("lame", "MUSIC/1M2.WAV", "MUSIC/1M2.MP3") +
+                            fakeLine("lame", "-", "MUSIC/1M2.MP3") +
                             "unable to open file \"MUSIC/1M3.WAV\"\n";
   const size_t speechAt = r.out.find(speech);
   ASSERT_NE(speechAt, std::string::npos) << r.out;

@@ -48,7 +48,7 @@ const std::string kUsage =
     "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n";
 
 const std::vector<std::string> kDefaultLame = {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2",
-                                               "-V", "4",   "-B", "64", "tempfile.wav", "tempfile.mp3"};
+                                               "-V", "4",   "-B", "64", "-", "tempfile.mp3"};
 
 struct Entry {
   uint32_t offset;
@@ -134,7 +134,7 @@ TEST(Respack, ListsClassifiesAndRepacksAMixedFile) {
   box.write("data.res", input);
   const RunResult r = box.run("respack", {"data.res"});
   const std::string encoded = harness::fakeEncoded("lame", kWave);
-  EXPECT_EQ(r.out, listing(input.size(), 51, entries) + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\n" +
+  EXPECT_EQ(r.out, listing(input.size(), 51, entries) + "Wave file: fake lame: - -> tempfile.mp3\n" +
                        stored("", 0, encoded.size()) + stored("Ogg file: ", 18, 4) + stored("XMIDI file: ", 22, 8) +
                        stored("unknown file: ", 30, 5) + stored("Ogg file: ", 35, 8) +
                        stored("unknown file: ", 43, 8) + stored("XMIDI file: ", 51, 8) + "Done!\n");
@@ -163,7 +163,7 @@ TEST(Respack, EncoderCommandPerMode) {
   };
   const Case cases[] = {
       {{"--mp3", "--abr", "-b", "100", "--silent", "r.res"},
-       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "2", "-V", "4", "-B", "64", "tempfile.wav",
+       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "2", "-V", "4", "-B", "64", "-",
         "tempfile.mp3"},
        "tempfile.mp3"},
       {{"--vorbis", "-q", "7", "-M", "200", "r.res"},
@@ -259,10 +259,10 @@ TEST(Respack, FailureRows) {
        listing(20, 4, {{0, 21}}) + "The offset points outside the file!", 2, {onlyInput}},
       {"encoder fails", wave, [](Sandbox& b) { b.setEnv("FAKE_ENCODER_FAIL", "1"); },
        waveListing + "Wave file: Got error from encoder. (check your parameters)\n"
-                     "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 \n",
+                     "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 - tempfile.mp3 \n",
        255, {onlyInput, "tempfile.wav"}},
       {"encoder writes nothing", wave, [](Sandbox& b) { b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
-       waveListing + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\nCan't open file tempfile.mp3 for reading!\n",
+       waveListing + "Wave file: fake lame: - -> tempfile.mp3\nCan't open file tempfile.mp3 for reading!\n",
        255, {onlyInput, "tempfile.wav"}},
       {"out.res cannot be created", wave, [](Sandbox& b) { b.makeDir("out.res"); },
        waveListing + "Can't open file out.res for writing!\n", 1, {onlyInput}},
@@ -270,7 +270,7 @@ TEST(Respack, FailureRows) {
        waveListing + "Wave file: Can't open file tempfile.wav for writing!\n", 1, {onlyInput}},
       {"out.res cannot be written", wave,
        [](Sandbox& b) { b.makeFullDevice("out.res"); },
-       waveListing + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\nOffset: 0, Size: 18\n"
+       waveListing + "Wave file: fake lame: - -> tempfile.mp3\nOffset: 0, Size: 18\n"
                      "Can't write file out.res!\n",
        1, {onlyInput, "tempfile.mp3", "tempfile.wav"}},
   };
@@ -381,8 +381,8 @@ TEST(Respack, JobsStopAtTheFirstFailingRecord) {
   const jobruns::Run four = jobruns::run("respack", {"--jobs", "4", "x.res"}, prepare, failOnMark);
   const std::string tail = "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 ";
   const std::string before = one.result.out.substr(0, one.result.out.rfind(tail));
-  EXPECT_EQ(one.result.out, before + tail + "tempfile.wav tempfile.mp3 \n");
-  EXPECT_EQ(four.result.out, before + tail + "tempfile-5.wav tempfile-5.mp3 \n");
+  EXPECT_EQ(one.result.out, before + tail + "- tempfile.mp3 \n");
+  EXPECT_EQ(four.result.out, before + tail + "- tempfile-5.mp3 \n");
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
   EXPECT_EQ(one.files.count("out.res") + four.files.count("out.res"), 0u);  // nothing of an unfinished out.res

@@ -159,7 +159,7 @@ TEST(Tblpack, BuildsTheDataFile) {
   Sandbox box;
   writeGame(box, kPEint, entries, body);
   const RunResult r = box.run("tblpack", {"--mp3", "-q", "5", "queen.1"});
-  const std::string lame = "fake lame: tempfile.sb -> tempfile.mp3\n";
+  const std::string lame = "fake lame: - -> tempfile.mp3\n";
   EXPECT_EQ(r.out, processing("FOO.SB") + lame + processing("MUSIC.sb") + processing("AB") +
                        processing("ABCDEFGHI.SB") + lame + processing("X.DAT") + processing("END.DAT") +
                        processing("SAME.DAT"));
@@ -216,10 +216,10 @@ TEST(Tblpack, EncoderArgumentsPerMode) {
     return args;
   };
   const Case cases[] = {
-      {{"--mp3", "queen.1"}, {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "tempfile.sb",
+      {{"--mp3", "queen.1"}, {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "-",
                               "tempfile.mp3"}, 1},
       {{"--mp3", "-q", "5", "--abr 64", "queen.1"},
-       {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "-q", "5", "--abr 64", "tempfile.sb",
+       {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "-q", "5", "--abr 64", "-",
         "tempfile.mp3"}, 1},
       {{"--ogg", "-q", "6", "queen.1"},
        {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", "tempfile.sb", "-o", "tempfile.ogg", "-q", "6"}, 2},
@@ -356,7 +356,7 @@ TEST(Tblpack, FailureRows) {
        "fake lame: failing as asked\nlame ended with status 1\n",
        255, {"tempfile.dat", "tempfile.tbl"}},
       {"encoder writes nothing", then(game(sound), [](Sandbox& b) { b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); }),
-       processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot open file: tempfile.mp3\n", "tempfile.mp3: No such file or directory\n", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: tempfile.mp3\n", "tempfile.mp3: No such file or directory\n", 255,
        {"tempfile.dat", "tempfile.sb", "tempfile.tbl"}},
       {"scratch directory", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.tbl"); }),
        "Cannot open file: tempfile.tbl\n", "tempfile.tbl: Is a directory\n", 255, {}},
@@ -365,15 +365,15 @@ TEST(Tblpack, FailureRows) {
       {"sample file", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.sb"); }),
        processing("FOO.SB") + "Cannot open file: tempfile.sb\n", "tempfile.sb: Is a directory\n", 255, {"tempfile.dat", "tempfile.tbl"}},
       {"queen.1c cannot be created", then(game(sound), [](Sandbox& b) { b.makeDir("queen.1c"); }),
-       processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot open file: queen.1c\n", "queen.1c: Is a directory\n", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: queen.1c\n", "queen.1c: Is a directory\n", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"queen.1c cannot be written",
        then(game(sound), [](Sandbox& b) { b.makeFullDevice("queen.1c"); }),
-       processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot write file: queen.1c\n", "queen.1c: No space left on device\n", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: queen.1c\n", "queen.1c: No space left on device\n", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"scratch data cannot be written",
        then(game(sound), [](Sandbox& b) { b.makeFullDevice("tempfile.dat"); }),
-       processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot write file: tempfile.dat\n", "tempfile.dat: No space left on device\n", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: tempfile.dat\n", "tempfile.dat: No space left on device\n", 255,
        {"tempfile.tbl"}},
   };
   for (const Case& c : cases) {
@@ -502,7 +502,7 @@ TEST(Tblpack, JobsOptionCountsDirectlyAfterTheModeWord) {
   const auto calls = box.encoderCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m",
-                                                     "-q", "5", "--jobs", "4", "tempfile.sb", "tempfile.mp3"}));
+                                                     "-q", "5", "--jobs", "4", "-", "tempfile.mp3"}));
 }
 
 // "--verify" too counts only directly after the mode word (with "--jobs"

@@ -76,8 +76,8 @@ std::string vocLines(uint32_t position, size_t length, const char* rate = "11025
          "\n - sample rate = " + rate + "\n - compression = 8bits (00)\n";
 }
 
-const char* const kLameRaw = "fake lame: tempfile.raw -> tempfile.mp3\n";
-const char* const kLameWave = "fake lame: tempfile.wav -> tempfile.mp3\n";
+const char* const kLameRaw = "fake lame: - -> tempfile.mp3\n";
+const char* const kLameWave = "fake lame: - -> tempfile.mp3\n";
 
 TEST(Voicebankpack, UsageCases) {
   // A word that is no option is named before the usage text.
@@ -119,9 +119,9 @@ TEST(Voicebankpack, WorkedExample) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "--unsigned", "-s", "11025",
                                                      "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
-                                                     "tempfile.raw", "tempfile.mp3"}));
+                                                     "-", "tempfile.mp3"}));
   EXPECT_EQ(calls[1].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V",
-                                                     "4", "-B", "64", "tempfile.wav", "tempfile.mp3"}));
+                                                     "4", "-B", "64", "-", "tempfile.mp3"}));
   EXPECT_EQ(calls[1].input, wave);  // the chunk, copied whole
 }
 
@@ -236,8 +236,8 @@ TEST(Voicebankpack, EncoderKindsAndTheirOutputs) {
   const Case cases[] = {
       {{"--mp3", "--abr", "-b", "32", "bank.voc"},
        {"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "--unsigned", "-s", "22050", "--abr", "32", "-q", "2", "-V", "4", "-B",
-        "64", "tempfile.raw", "tempfile.mp3"},
-       {"lame", "-t", "-m", "m", "--abr", "32", "-q", "2", "-V", "4", "-B", "64", "tempfile.wav", "tempfile.mp3"},
+        "64", "-", "tempfile.mp3"},
+       {"lame", "-t", "-m", "m", "--abr", "32", "-q", "2", "-V", "4", "-B", "64", "-", "tempfile.mp3"},
        "bank.mp3"},
       {{"--vorbis", "-q", "5", "bank.voc"},
        {"oggenc", "--raw", "--raw-chan=1", "--raw-bits=8", "--raw-rate=22050", "--raw-endianness=1", "--quality=5",
@@ -467,7 +467,7 @@ TEST(Voicebankpack, FailureRows) {
        .out = goodLines +
               "Got error from encoder. (check your parameters)\n"
               "Encoder Commandline: lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
-              "tempfile.raw tempfile.mp3 \n",
+              "- tempfile.mp3 \n",
        .err = "fake lame: failing as asked\nlame ended with status 1\n",
        .status = 255,
        .fileNames = {"bank.voc", "tempfile.raw"}},

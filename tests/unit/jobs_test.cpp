@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +318,28 @@ TEST(StartProgram, FollowsThePathAndRemovesTheStaleOutput) {
   }
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(box.read("report"), "a\nb\na\n");
+}
+
+// The named input is the program's standard input, from its first byte,
+// with runProgram and with startProgram; the tool keeps no descriptor of it.
+TEST(StartProgram, ReadsTheNamedInputOnStandardInput) {
+  harness::Sandbox box;
+  box.write("in", std::string("\xff\xfb\x90\x64 sound", 10));
+  const auto descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+  const auto before = descriptors();
+  const std::string copy = "cat > " + box.path("copy");
+  ASSERT_TRUE(runProgram({"sh", "-c", copy}, box.path("in")).succeeded());
+  EXPECT_EQ(box.read("copy"), box.read("in"));
+  std::filesystem::remove(box.path("copy"));
+  const int pid = startProgram({"sh", "-c", copy}, 1, 2, "", box.path("in"));
+  ASSERT_GT(pid, 0);
+  ProgramEnd end;
+  ASSERT_TRUE(collectProgram(pid, true, end));
+  EXPECT_TRUE(end.succeeded());
+  EXPECT_EQ(box.read("copy"), box.read("in"));
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(startProgram({"true"}, 1, 2, "", box.path("missing")), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 // The tool ignores SIGXFSZ for itself (a file-size limit fails its writes

@@ -12,11 +12,13 @@ namespace {
 
 // Every encoder reads raw 8-bit unsigned mono samples at 11025 Hz from the
 // sample file; lame must be told they are unsigned, or it reads them as signed.
-// lame takes the rate in kHz: "-s 11" would be 11000 Hz.
+// lame takes the rate in kHz ("-s 11" would be 11000 Hz), and reads the
+// samples on standard input: a file named to it is taken for what its
+// content looks like, despite "-r".
 const EncoderMode kModes[] = {
     {"--mp3", 1, "tempfile.mp3",
      {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m"},
-     {kSampleFile, "tempfile.mp3"}, Codec::Mp3, 11025},
+     {kStandardInput, "tempfile.mp3"}, Codec::Mp3, 11025},
     {"--ogg", 2, "tempfile.ogg",
      {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", kSampleFile, "-o", "tempfile.ogg"},
      {}, Codec::Vorbis, 11025},
@@ -47,6 +49,7 @@ EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std
   };
   const auto fixed = [&](const char* arg) {
     if (std::strcmp(arg, kSampleFile) == 0) return sampleFile;
+    if (std::strcmp(arg, kStandardInput) == 0) line.input = sampleFile;
     if (std::strcmp(arg, mode.outputName) == 0) return outputFile;
     return std::string(arg);
   };

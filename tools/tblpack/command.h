@@ -25,7 +25,11 @@ const EncoderMode* findMode(const char* word);
 struct EncoderCommandLine {
   std::string text;
   std::vector<std::string> args;
+  std::string input;  // the sample file when the encoder reads it on standard input
 };
+
+// Stands in a mode's arguments for the sample file read on standard input.
+constexpr char kStandardInput[] = "-";
 
 // The encoder's fixed arguments with the user's extra arguments in their
 // place: before the file names for lame and flac, after them for oggenc.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command.h"
@@ -40,7 +41,9 @@ Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, int num
   samples.commit();
 
   Job job;
-  job.program = composeCommand(*line.mode, line.extras, sampleName, encodedName).args;
+  EncoderCommandLine command = composeCommand(*line.mode, line.extras, sampleName, encodedName);
+  job.program = std::move(command.args);
+  job.input = std::move(command.input);
   job.output = encodedName;  // removed first: flac will not overwrite an output left by an earlier run
   job.failed = [sampleName, program = job.program[0]](const ProgramEnd& end) {
     std::printf("Got error from encoder. (check your parameters)\n");
