@@ -89,20 +89,20 @@ TEST_F(ResourceIo, PlainShortReadsReportAndGoOn) {
 }
 
 TEST_F(ResourceIo, MessagesEndTheirLine) {
-  const auto logged = console([] { log_line("Creating %s...", "01.LFL"); });
+  const auto logged = console([] { resource::log_line("Creating %s...", "01.LFL"); });
   EXPECT_EQ(logged.out, "Creating 01.LFL...\n");
   EXPECT_EQ(logged.status, -1);
 
   const auto plain = console([] {
-    check(true, "not printed");
-    check(false, "was %04X, expected %04X", 0xBA55u, 0x10u);
-    log_line("after");
+    resource::check(true, "not printed");
+    resource::check(false, "was %04X, expected %04X", 0xBA55u, 0x10u);
+    resource::log_line("after");
   });
   EXPECT_EQ(plain.err, "was BA55, expected 0010\n");
   EXPECT_EQ(plain.out, "after\n");
   EXPECT_EQ(plain.status, -1);
 
-  const auto failed = console([] { fail("ROM contents not recognized! (%08X)", 0u); });
+  const auto failed = console([] { resource::fail("ROM contents not recognized! (%08X)", 0u); });
   EXPECT_EQ(failed.err, "ROM contents not recognized! (00000000)\n");
   EXPECT_EQ(failed.status, 1);
 }

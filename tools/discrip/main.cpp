@@ -25,15 +25,15 @@ const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 void verifyImage(const InputFile& file) {
   Crc32 crc;
   if (!add_stream_bytes(crc, file.stream(), file.size())) exitProgram(1);
-  if (crc.value() != kImageCrc) fail("ISO contents not recognized!");
+  if (crc.value() != kImageCrc) resource::fail("ISO contents not recognized!");
   version_index = 0;
-  log_line("ISO contents verified as Loom USA (track 2)");
+  resource::log_line("ISO contents verified as Loom USA (track 2)");
 }
 
 void writeCharsetFiles(FILE* image) {
   for (const char* name : kCharsetFiles) {
     WrittenFile out = WrittenFile::output(name, &kCharsetFileFailure);
-    log_line("Creating %s...", name);
+    resource::log_line("Creating %s...", name);
     extract_resource(image, out.stream(), &charset);
     out.commit();
   }
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);
   writeCharsetFiles(image);
-  log_line("All done!");
+  resource::log_line("All done!");
 
   finish_extraction(missingResources());
 }

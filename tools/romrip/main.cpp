@@ -42,18 +42,18 @@ void printUsageText(const char* name) {
 void detectRelease(FILE* image) {
   uint8_t header[kHeaderSize];
   for (uint8_t& byte : header) byte = read_byte(image);
-  if (std::memcmp(header, "NES\x1A", 4) != 0) fail("Selected file is not a valid NES ROM image!");
+  if (std::memcmp(header, "NES\x1A", 4) != 0) resource::fail("Selected file is not a valid NES ROM image!");
   Crc32 crc;
   add_stream_bytes(crc, image, header[4] * kPrgBankSize);
   for (size_t i = 0; i < sizeof kReleases / sizeof kReleases[0]; ++i) {
     if (crc.value() == kReleases[i].crc) {
       version_index = static_cast<int32_t>(i);
-      log_line("ROM contents verified as Maniac Mansion (%s)", kReleases[i].name);
+      resource::log_line("ROM contents verified as Maniac Mansion (%s)", kReleases[i].name);
       return;
     }
   }
-  if (crc.value() == kJapaneseCrc) fail("Maniac Mansion (Japan) is not supported!");
-  fail("ROM contents not recognized! (%08X)", crc.value());
+  if (crc.value() == kJapaneseCrc) resource::fail("Maniac Mansion (Japan) is not supported!");
+  resource::fail("ROM contents not recognized! (%08X)", crc.value());
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);
-  log_line("All done!");
+  resource::log_line("All done!");
 
   finish_extraction(missingResources());
 }
