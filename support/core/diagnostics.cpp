@@ -12,6 +12,7 @@ namespace {
 
 ExitHandler exitHandler = nullptr;
 ExitHook exitHook = nullptr;
+FailureHook failureHook = nullptr;
 
 // The message is expanded first and then printed as one string argument of
 // the frame, so a '%' inside the expanded message is never interpreted again.
@@ -64,10 +65,16 @@ void setExitHandler(ExitHandler handler) { exitHandler = handler; }
 
 void setExitHook(ExitHook hook) { exitHook = hook; }
 
+void setFailureHook(FailureHook hook) { failureHook = hook; }
+
 void exitProgram(int status) {
   if (const ExitHook hook = exitHook) {
     exitHook = nullptr;
     hook();
+  }
+  if (const FailureHook hook = failureHook; hook && status != 0) {
+    failureHook = nullptr;
+    hook(status);
   }
   std::fflush(stdout);
   // Success means that what the run wrote is on disk.

@@ -35,6 +35,11 @@ void setExitHandler(ExitHandler handler);
 using ExitHook = void (*)();
 void setExitHook(ExitHook hook);
 
+// Runs once at the start of an exitProgram with a status other than 0,
+// after the exit hook: a tool's hint about its input. Null removes it.
+using FailureHook = void (*)(int status);
+void setFailureHook(FailureHook hook);
+
 // How a tool reports a file that it cannot open (for reading) or create
 // (for writing), and one that it cannot write: the format of each message,
 // given the file's path for a %s it may hold; the stream it goes to; and

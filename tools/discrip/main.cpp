@@ -14,10 +14,10 @@
 #include "support/resource/resource_files.h"
 #include "support/resource/resource_io.h"
 #include "tables.h"
+#include "track.h"
 
 namespace {
 
-constexpr uint32_t kImageCrc = 0x29EED3C5;
 const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 
 // The whole image, from its first byte to its end, must have the CRC-32 of

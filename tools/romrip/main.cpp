@@ -11,25 +11,10 @@
 #include "support/resource/crc32.h"
 #include "support/resource/resource_files.h"
 #include "support/resource/resource_io.h"
+#include "releases.h"
 #include "tables.h"
 
 namespace {
-
-constexpr size_t kHeaderSize = 16;
-constexpr uint64_t kPrgBankSize = 16384;
-
-// The releases by the CRC-32 of their PRG data, in version_index order.
-struct Release {
-  uint32_t crc;
-  const char* name;
-};
-const Release kReleases[] = {
-    {0x0D9F5BD1, "USA"},
-    {0xF59CFC3D, "Europe"},
-    {0x3F2BDA65, "Sweden"},
-    {0xF4B70BFE, "France"},
-};
-constexpr uint32_t kJapaneseCrc = 0x3DA2085E;
 
 void printUsageText(const char* name) {
   std::printf("Syntax: %s <infile.NES>\n", name);
