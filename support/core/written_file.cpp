@@ -203,7 +203,7 @@ void WrittenFile::abandon() {
 bool WrittenFile::fail(const char* format, int error) {
   abandon();
   error_ = error;
-  if (format) failIn(*form_, format, path_);
+  if (format) failIn(*form_, format, path_, error);
   errno = error;
   return false;
 }

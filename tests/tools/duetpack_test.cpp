@@ -68,6 +68,21 @@ const std::string kMusicMissing =
     "and directorynames are all upper-case.\n";
 const std::string kUseHelp = "\nUse --help for more information\n";
 
+// Standard error of a run whose missing files standard output reports: the
+// line that says why for each, in the same order.
+std::string missingFileReasons(const std::string& out) {
+  std::string reasons;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    for (const std::string& start : {std::string("unable to open file \""), std::string("Unable to open \"")}) {
+      if (line.compare(0, start.size(), start) != 0) continue;
+      const std::string name = line.substr(start.size(), line.find('"', start.size()) - start.size());
+      reasons += (name.find('/') == std::string::npos ? "SPEECH/" : "") + name + ": No such file or directory\n";
+    }
+  }
+  return reasons;
+}
+
 const char* const kCluster1 = "SPEECH/SPEECH1.CLU";
 const char* const kCluster2 = "SPEECH/SPEECH2.CLU";
 
@@ -137,19 +152,20 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(Duetpack, UsageText) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--help", "--silent"},  // "--help" alone answers with status 0
-      {"-b", "64", "--vorbis"},  // "-b" ends the mode words; "--vorbis" is then an option
-      {"--flac"},
-      {"--vorbis", "-V", "1"},
-      {"--vorbis", "--abr"},
-      {"--mp3", "-m", "5"},
-      {"--mp3", "-b"},  // the value of "-b" is the appended input
-      {"extra"},
-      {"--speech-only", "--silent", "x"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--help", "--silent"}, ""},  // "--help" alone answers with status 0
+      {{"-b", "64", "--vorbis"}, "unknown option: --vorbis\n"},  // "-b" ends the mode words
+      {{"--flac"}, "unknown option: --flac\n"},
+      {{"--vorbis", "-V", "1"}, "unknown option: -V\n"},
+      {{"--vorbis", "--abr"}, "unknown option: --abr\n"},
+      {{"--mp3", "-m", "5"}, "unknown option: -m\n"},
+      {{"--mp3", "-b"}, ""},  // the value of "-b" is the appended input
+      {{"extra"}, ""},
+      {{"--speech-only", "--silent", "x"}, ""},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("duetpack", {.args = args, .out = kUsage, .err = "", .status = 2, .files = harness::Files{}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("duetpack", {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -228,7 +244,8 @@ TEST(Duetpack, ChecksForGameFiles) {
       }
     };
     if (c.out.empty()) {
-      harness::expectRun("duetpack", {.name = c.name, .prepare = prepare, .args = c.args, .err = "", .status = 0});
+      harness::expectRun("duetpack", {.name = c.name, .prepare = prepare, .args = c.args, .status = 0},
+                         [](Sandbox&, const RunResult& r) { EXPECT_EQ(r.err, missingFileReasons(r.out)); });
     } else {
       harness::expectRun("duetpack",
                          {.name = c.name, .prepare = prepare, .args = c.args, .out = c.out, .err = "", .status = 2},
@@ -248,7 +265,7 @@ TEST(Duetpack, ConvertsClusterAndRebuildsItsIndex) {
   const std::string input = cluster({first, "", third, ""});
   box.write(kCluster1, input);
   const RunResult r = box.run("duetpack", {"--speech-only"});
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "SPEECH/SPEECH2.CLU: No such file or directory\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Converting CD 1...\n"
@@ -592,7 +609,7 @@ TEST(Duetpack, MusicPass) {
   const std::vector<std::string> present = {"1M2", "1M28", "11M9", "RM3D"};
   for (size_t k = 0; k < present.size(); ++k) box.write("MUSIC/" + present[k] + ".WAV", wave(static_cast<uint16_t>(k)));
   const RunResult r = box.run("duetpack", {"--music-only"});
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, missingFileReasons(r.out));
   EXPECT_EQ(r.status, 0);
 
   // Each encoding line is followed by the encoder's own line.

@@ -94,23 +94,24 @@ std::string stored(const char* label, uint32_t offset, size_t size) {
 const std::string kWave = ByteWriter().tag("RIFF").u32le(4).tag("WAVE").str();
 
 TEST(Respack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--help", "x.res"},
-      {"--flac"},
-      {"--vorbis"},
-      {"-q", "5", "--vorbis", "x.res"},  // the mode word counts first only
-      {"--silent", "--flac", "x.res"},
-      {"--vorbis", "-V", "3", "x.res"},
-      {"x.res", "y.res"},
-      {"x.res", "-b", "64"},
-      {"-b", "x.res"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--help", "x.res"}, ""},
+      {{"--flac"}, ""},
+      {{"--vorbis"}, ""},
+      {{"-q", "5", "--vorbis", "x.res"}, "unknown option: --vorbis\n"},  // the mode word counts first only
+      {{"--silent", "--flac", "x.res"}, "unknown option: --flac\n"},
+      {{"--vorbis", "-V", "3", "x.res"}, "unknown option: -V\n"},
+      {{"x.res", "y.res"}, ""},
+      {{"x.res", "-b", "64"}, ""},
+      {{"-b", "x.res"}, ""},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, err] : cases) {
     harness::expectRun("respack", {.prepare = harness::writes({{"x.res", resourceFile("", {})}}),
                                    .args = args,
                                    .out = kUsage,
-                                   .err = "",
+                                   .err = err,
                                    .status = 2,
                                    .fileNames = {"x.res"}});
   }

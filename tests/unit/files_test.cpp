@@ -175,7 +175,7 @@ TEST(InputFile, OpensOnlyRegularFilesAndNeverWaits) {
   EXPECT_EQ(missing.status(), InputFile::CannotOpen);
   EXPECT_EQ(missing.error(), ENOENT);
   const FailureForm form = {"cannot open %s\n", nullptr, true, 7};
-  EXPECT_EXIT(InputFile(box.path("missing"), &form), testing::ExitedWithCode(7), "^cannot open .*missing\n$");
+  EXPECT_EXIT(InputFile(box.path("missing"), &form), testing::ExitedWithCode(7), "^cannot open .*missing\n.*missing: No such file or directory\n$");
   const InputFile file(box.path("file"));
   ASSERT_TRUE(file.isOpen());
   EXPECT_EQ(file.size(), 5u);
