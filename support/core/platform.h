@@ -86,6 +86,9 @@ int flushPathToDisk(const std::string& path);
 // stable storage in one call: 0, the errno of the failure, or ENOSYS where
 // the system has no such call.
 int flushFilesystem(const std::string& directory);
+// The bytes that this process may still write to the filesystem that holds
+// `directory`; false when it cannot be told.
+bool freeSpace(const std::string& directory, uint64_t& bytes);
 // The number of this process, for names no other run has.
 unsigned long processId();
 

@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   refuse_input_as_lfl(argv[1], lflFiles);
   for (const char* name : kCharsetFiles) refuse_input_as_output(argv[1], name);
 
+  SpaceNeed need;
+  add_room_files(need, lflFiles);
+  for (const char* name : kCharsetFiles) need.output(name, res_length(charset));
+  need.check();
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);
