@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/jobs/job_options.h"
 
 EncoderSettings encoderSettings = {
