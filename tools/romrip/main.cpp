@@ -11,25 +11,10 @@
 #include "support/resource/crc32.h"
 #include "support/resource/resource_files.h"
 #include "support/resource/resource_io.h"
+#include "releases.h"
 #include "tables.h"
 
 namespace {
-
-constexpr size_t kHeaderSize = 16;
-constexpr uint64_t kPrgBankSize = 16384;
-
-// The releases by the CRC-32 of their PRG data, in version_index order.
-struct Release {
-  uint32_t crc;
-  const char* name;
-};
-const Release kReleases[] = {
-    {0x0D9F5BD1, "USA"},
-    {0xF59CFC3D, "Europe"},
-    {0x3F2BDA65, "Sweden"},
-    {0xF4B70BFE, "France"},
-};
-constexpr uint32_t kJapaneseCrc = 0x3DA2085E;
 
 void printUsageText(const char* name) {
   std::printf("Syntax: %s <infile.NES>\n", name);
@@ -60,14 +45,15 @@ void detectRelease(FILE* image) {
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "romrip", printUsageText);
-  if (argc < 2) {
+  const int first = skipEndOfOptions(argc, argv, 1);
+  if (argc <= first) {
     printUsageText(argc > 0 ? argv[0] : "romrip");
     exitProgram(1);
   }
-  const InputFile file(argv[1], &kImageFailure);
+  const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   detectRelease(image);
-  refuse_input_as_lfl(argv[1], lflFiles);
+  refuse_input_as_lfl(argv[first], lflFiles);
 
   SpaceNeed need;
   add_room_files(need, lflFiles);

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "uncrunch", printUsageText);
   checkRoom(argc, argv);
   bool allDone = true;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = skipEndOfOptions(argc, argv, 1); i < argc; ++i) {
     if (!uncrunchFile(argv[i])) {
       allDone = false;
     }
