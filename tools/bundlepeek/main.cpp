@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pakfile.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv);
 
   PakFile pak;
+  hintOnFailure(argv[1], {"archive"});
   pak.loadPak(argv[1]);
   bool succeeded = true;
   if (options.extractAll) {
