@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "support/core/disk_flush.h"
 #include "support/core/interruption.h"
@@ -49,10 +50,15 @@ void printToStderr(const char* format, ...) {
 
 void failedCheck(const char* check) { fatalError("failed check: %s", check); }
 
-void failIn(const FailureForm& form, const char* format, const std::string& path) {
+void failIn(const FailureForm& form, const char* format, const std::string& path, int error) {
   std::fflush(stdout);
   std::fprintf(form.toStandardError ? stderr : stdout, format, path.c_str());
+  printFileReason(path, error);
   exitProgram(form.status);
+}
+
+void printFileReason(const std::string& path, int error) {
+  if (error != 0) printToStderr("%s: %s\n", path.c_str(), std::strerror(error));
 }
 
 void setExitHandler(ExitHandler handler) { exitHandler = handler; }

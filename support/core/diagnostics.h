@@ -51,6 +51,12 @@ struct FailureForm {
   int status;
 };
 
-// Prints the message in the form's stream (standard output flushed first)
-// and ends the run with the form's status.
-[[noreturn]] void failIn(const FailureForm& form, const char* format, const std::string& path);
+// Prints the message in the form's stream (standard output flushed first),
+// then, for a known `error` (an errno), the line that says why, and ends
+// the run with the form's status.
+[[noreturn]] void failIn(const FailureForm& form, const char* format, const std::string& path, int error);
+
+// Why a file could not be opened, created or written, on a line of its own
+// on standard error: "<path>: <the error's text>" ("speech.clu: No such file
+// or directory"). Nothing for error 0.
+void printFileReason(const std::string& path, int error);

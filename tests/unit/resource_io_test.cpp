@@ -172,7 +172,7 @@ TEST_F(ResourceIo, OutputFilesThatCannotBeWrittenEndTheRun) {
   box.makeDir("dir");
   box.write("in.bin", "x");
   const auto created = console([&] { WrittenFile::output(box.path("dir"), &kIndexFileFailure); });
-  EXPECT_EQ(created.err, "Error: unable to create index file!\n");
+  EXPECT_EQ(created.err, "Error: unable to create index file!\n" + box.path("dir") + ": Is a directory\n");
   EXPECT_EQ(created.status, 1);
 
   const auto closed = console([&] {
@@ -180,7 +180,7 @@ TEST_F(ResourceIo, OutputFilesThatCannotBeWrittenEndTheRun) {
     std::fputs("data", full.stream());
     full.commit();
   });
-  EXPECT_EQ(closed.err, "Error: unable to write /dev/full!\n");
+  EXPECT_EQ(closed.err, "Error: unable to write /dev/full!\n/dev/full: No space left on device\n");
   EXPECT_EQ(closed.status, 1);
 
   const auto same = console([&] { refuse_input_as_output(box.path("in.bin").c_str(), box.path("./in.bin").c_str()); });

@@ -46,16 +46,17 @@ void printUsageText(const char* name) { std::printf("Syntax: %s <code_##.ISO>\n"
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "discrip", printUsageText);
-  if (argc < 2) {
+  const int first = skipEndOfOptions(argc, argv, 1);
+  if (argc <= first) {
     printUsageText(argc > 0 ? argv[0] : "discrip");
     exitProgram(1);
   }
-  hintOnFailure(argv[1], {"cd-track"});
-  const InputFile file(argv[1], &kImageFailure);
+  hintOnFailure(argv[first], {"cd-track"});
+  const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   verifyImage(file);
-  refuse_input_as_lfl(argv[1], lflFiles);
-  for (const char* name : kCharsetFiles) refuse_input_as_output(argv[1], name);
+  refuse_input_as_lfl(argv[first], lflFiles);
+  for (const char* name : kCharsetFiles) refuse_input_as_output(argv[first], name);
 
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);

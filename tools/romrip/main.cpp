@@ -46,15 +46,16 @@ void detectRelease(FILE* image) {
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "romrip", printUsageText);
-  if (argc < 2) {
+  const int first = skipEndOfOptions(argc, argv, 1);
+  if (argc <= first) {
     printUsageText(argc > 0 ? argv[0] : "romrip");
     exitProgram(1);
   }
-  hintOnFailure(argv[1], {"nes-rom"});
-  const InputFile file(argv[1], &kImageFailure);
+  hintOnFailure(argv[first], {"nes-rom"});
+  const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   detectRelease(image);
-  refuse_input_as_lfl(argv[1], lflFiles);
+  refuse_input_as_lfl(argv[first], lflFiles);
 
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
