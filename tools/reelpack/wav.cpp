@@ -335,8 +335,9 @@ void writeWavHeader(WavOutput& wav) {
 // it is done, a file that stood under the name before is kept aside.
 void encodeWav(const std::string& path) {
   const std::string command = formatText("oggenc -q 0 %s", path.c_str());
-  ProgramOutput encoded(path.substr(0, path.size() - 4) + ".ogg");
-  const ProgramEnd end = runProgram({"oggenc", "-q", "0", path});
+  const std::string output = path.substr(0, path.size() - 4) + ".ogg";
+  ProgramOutput encoded(output);
+  const ProgramEnd end = judgedByOutput(runProgram({"oggenc", "-q", "0", path}), output);
   if (!end.succeeded()) {
     std::printf("Got error from encoder. (check your parameters)\n");
     std::printf("Encoder Commandline: %s\n", command.c_str());
