@@ -22,3 +22,15 @@ void answerHelpOrVersion(int argc, char** argv, const char* program, UsageText u
     exitProgram(0);
   }
 }
+
+bool isHelpOrVersion(const char* word) {
+  return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0 || std::strcmp(word, "--version") == 0;
+}
+
+void reportUnknownOption(const char* word) {
+  if (!isHelpOrVersion(word)) printToStderr("unknown option: %s\n", word);
+}
+
+int skipEndOfOptions(int argc, char** argv, int at) {
+  return at < argc && std::strcmp(argv[at], "--") == 0 ? at + 1 : at;
+}

@@ -10,3 +10,15 @@ using UsageText = void (*)(const char* invokedName);
 // <version>"; either ends the run with status 0. Returns on every other
 // command line, which the tool then reads as it always does.
 void answerHelpOrVersion(int argc, char** argv, const char* program, UsageText usage);
+
+// "--help", "-h" or "--version": words that every tool knows, wherever they stand.
+bool isHelpOrVersion(const char* word);
+
+// Names a word that is no option of the tool on standard error, before the
+// usage text that follows: "unknown option: <word>". The words of
+// isHelpOrVersion are known options and are not named.
+void reportUnknownOption(const char* word);
+
+// "--" ends the options: every argument after it is a file name, even one
+// that begins with '-'. Returns at + 1 when argv[at] is "--", else at.
+int skipEndOfOptions(int argc, char** argv, int at);

@@ -119,6 +119,7 @@ TEST(DuetpackVerify, StopsAtASampleOrTrackThatDiffersFromItsSource) {
        "Converting CD 1...\nconverting 3 samples\nsample     0: sample     1: skipped\nsample     2: "
        "Unable to open \"SPEECH2.CLU\".\nPlease copy the \"SPEECH.CLU\" from CD 2\nand rename it to \"SPEECH2.CLU\".\n"
        "encoding file (  1/269) 1M2 -> 1M2.OGG\nencoding file (  2/269) 1M3 -> 1M3.OGG\n",
+       "SPEECH/SPEECH2.CLU: No such file or directory\n"
        "Verification failed for sound 2: length [0-9]+ of 6615 samples\n", "MUSIC/1M3.OGG"},
   };
   for (const Case& c : cases) {

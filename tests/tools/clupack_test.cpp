@@ -65,18 +65,21 @@ std::string fakeLine(const char* encoder, const char* input, const char* output)
 }
 
 TEST(Clupack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--help", "x.clu"},
-      {"--flac"},
-      {"--mp3"},
-      {"-q", "5", "--vorbis", "x.clu"},
-      {"--vorbis", "--silent"},
-      {"x.clu", "y.clu"},
-      {"-b", "x.clu"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--help", "x.clu"}, ""},
+      {{"--flac"}, ""},
+      {{"--mp3"}, ""},
+      {{"-q", "5", "--vorbis", "x.clu"}, "unknown option: --vorbis\n"},
+      {{"--frobnicate", "x.clu"}, "unknown option: --frobnicate\n"},
+      {{"--vorbis", "--silent"}, ""},
+      {{"x.clu", "y.clu"}, ""},
+      {{"-b", "x.clu"}, ""},
+      {{"--mp3", "--", "x.clu", "y.clu"}, ""},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("clupack", {.args = args, .out = kUsage, .err = "", .status = 2, .files = harness::Files{}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("clupack", {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -160,15 +163,28 @@ TEST(Clupack, EncoderCommandLinesPerKind) {
       {{"--flac", "x.clu"},
        {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", "-o", "tempfile.fla", "tempfile.wav"},
        "x.clf"},
+      // "--" ends the options, and a name after it may begin with '-'; flac is not given it.
+      {{"--mp3", "--silent", "--", "-x.clu"},
+       {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "--silent", "-q", "2", "-V", "4", "-B", "64",
+        "-", "tempfile.mp3"},
+       "-x.cl3"},
+      {{"--", "--vorbis"},
+       {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64", "-",
+        "tempfile.mp3"},
+       "--vorbi3"},
+      {{"--flac", "--best", "--", "-x.clu"},
+       {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", "--best", "-o", "tempfile.fla", "tempfile.wav"},
+       "-x.clf"},
   };
   for (const Case& c : cases) {
-    const harness::Prepare input = harness::writes({{"x.clu", cluster({sound(1, "\x01"), sound(2, "\x02")})}});
+    const std::string name = c.args.back();
+    const harness::Prepare input = harness::writes({{name, cluster({sound(1, "\x01"), sound(2, "\x02")})}});
     harness::expectRun("clupack",
                        {.name = c.output,
                         .prepare = input,
                         .args = c.args,
                         .status = 0,
-                        .fileNames = std::vector<std::string>{c.output, "x.clu"}},
+                        .fileNames = std::vector<std::string>{c.output, name}},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
@@ -448,12 +464,15 @@ TEST(Clupack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Clupack, LosesNothingUnderFaults) {
   const std::vector<Sound> sounds(5, sound(7, std::string(3000, '\x11')));
-  const faults::SoundTool clupack = {"clupack", {"speech.clu"}, {"--jobs", "3", "speech.clu"},
-                                     [sounds](Sandbox& b) { b.write("speech.clu", cluster(sounds)); }, "speech.cl3",
-                                     "lame", 2, ".", "speech.clu", 5};
+  faults::SoundTool clupack = {"clupack", {"speech.clu"}, {"--jobs", "3", "speech.clu"},
+                               [sounds](Sandbox& b) { b.write("speech.clu", cluster(sounds)); }, "speech.cl3",
+                               "lame", 2, ".", "speech.clu", 5};
+  clupack.temporaries = {"tempfile.idx", "tempfile.dat", "tempfile.wav", "tempfile.mp3", "tempfile.ogg",
+                         "tempfile-1.wav", "tempfile-1.mp3"};
   faults::expectNothingLost(clupack, "Can't write file speech.cl3!\n", 1);
 }
 

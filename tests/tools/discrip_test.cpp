@@ -177,7 +177,8 @@ TEST(Discrip, RefusesInputsBeforeWritingAnything) {
     std::string err;
   };
   const Case cases[] = {
-      {"no such file", "", "missing.iso", "", "Error: unable to open file missing.iso for input!\n"},
+      {"no such file", "", "missing.iso", "", "Error: unable to open file missing.iso for input!\n"
+       "missing.iso: No such file or directory\n"},
       {"empty file", "-", "empty.iso", "", "ISO contents not recognized!\n"},
       {"another CRC", wrongCrc, "track2.iso", "", "ISO contents not recognized!\n"},
       {"the image named as a room file", track.image(), "07.LFL", kVerified,
@@ -207,10 +208,10 @@ TEST(Discrip, FilesThatCannotBeWritten) {
     size_t created;  // "Creating" lines printed
   };
   const Case cases[] = {
-      {"01.LFL", false, "Error: unable to create 01.LFL!\n", 0},
-      {"02.LFL", true, "Error: unable to write 02.LFL!\n", 2},
-      {"00.LFL", false, "Error: unable to create index file!\n", 72},
-      {"98.LFL", false, "Error: unable to create charset file!\n", 74},
+      {"01.LFL", false, "Error: unable to create 01.LFL!\n01.LFL: Is a directory\n", 0},
+      {"02.LFL", true, "Error: unable to write 02.LFL!\n02.LFL: No space left on device\n", 2},
+      {"00.LFL", false, "Error: unable to create index file!\n00.LFL: Is a directory\n", 72},
+      {"98.LFL", false, "Error: unable to create charset file!\n98.LFL: Is a directory\n", 74},
   };
   for (const Case& c : cases) {
     const auto prepare = [&](Sandbox& box) {
@@ -259,7 +260,7 @@ TEST(Discrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
   box.limitFileSize(0x8000);
   const RunResult r = box.run("discrip", {"track2.iso"});
   EXPECT_EQ(r.out, progress(5));
-  EXPECT_EQ(r.err, "Error: unable to write 05.LFL!\n");
+  EXPECT_EQ(r.err, "Error: unable to write 05.LFL!\n05.LFL: File too large\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.read("05.LFL"), faults::kEarlier);
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "02.LFL", "03.LFL", "04.LFL", "05.LFL", "track2.iso"}));

@@ -68,6 +68,21 @@ const std::string kMusicMissing =
     "and directorynames are all upper-case.\n";
 const std::string kUseHelp = "\nUse --help for more information\n";
 
+// Standard error of a run whose missing files standard output reports: the
+// line that says why for each, in the same order.
+std::string missingFileReasons(const std::string& out) {
+  std::string reasons;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    for (const std::string& start : {std::string("unable to open file \""), std::string("Unable to open \"")}) {
+      if (line.compare(0, start.size(), start) != 0) continue;
+      const std::string name = line.substr(start.size(), line.find('"', start.size()) - start.size());
+      reasons += (name.find('/') == std::string::npos ? "SPEECH/" : "") + name + ": No such file or directory\n";
+    }
+  }
+  return reasons;
+}
+
 const char* const kCluster1 = "SPEECH/SPEECH1.CLU";
 const char* const kCluster2 = "SPEECH/SPEECH2.CLU";
 
@@ -137,19 +152,20 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(Duetpack, UsageText) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--help", "--silent"},  // "--help" alone answers with status 0
-      {"-b", "64", "--vorbis"},  // "-b" ends the mode words; "--vorbis" is then an option
-      {"--flac"},
-      {"--vorbis", "-V", "1"},
-      {"--vorbis", "--abr"},
-      {"--mp3", "-m", "5"},
-      {"--mp3", "-b"},  // the value of "-b" is the appended input
-      {"extra"},
-      {"--speech-only", "--silent", "x"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--help", "--silent"}, ""},  // "--help" alone answers with status 0
+      {{"-b", "64", "--vorbis"}, "unknown option: --vorbis\n"},  // "-b" ends the mode words
+      {{"--flac"}, "unknown option: --flac\n"},
+      {{"--vorbis", "-V", "1"}, "unknown option: -V\n"},
+      {{"--vorbis", "--abr"}, "unknown option: --abr\n"},
+      {{"--mp3", "-m", "5"}, "unknown option: -m\n"},
+      {{"--mp3", "-b"}, ""},  // the value of "-b" is the appended input
+      {{"extra"}, ""},
+      {{"--speech-only", "--silent", "x"}, ""},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("duetpack", {.args = args, .out = kUsage, .err = "", .status = 2, .files = harness::Files{}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("duetpack", {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -228,7 +244,8 @@ TEST(Duetpack, ChecksForGameFiles) {
       }
     };
     if (c.out.empty()) {
-      harness::expectRun("duetpack", {.name = c.name, .prepare = prepare, .args = c.args, .err = "", .status = 0});
+      harness::expectRun("duetpack", {.name = c.name, .prepare = prepare, .args = c.args, .status = 0},
+                         [](Sandbox&, const RunResult& r) { EXPECT_EQ(r.err, missingFileReasons(r.out)); });
     } else {
       harness::expectRun("duetpack",
                          {.name = c.name, .prepare = prepare, .args = c.args, .out = c.out, .err = "", .status = 2},
@@ -248,7 +265,7 @@ TEST(Duetpack, ConvertsClusterAndRebuildsItsIndex) {
   const std::string input = cluster({first, "", third, ""});
   box.write(kCluster1, input);
   const RunResult r = box.run("duetpack", {"--speech-only"});
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "SPEECH/SPEECH2.CLU: No such file or directory\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Converting CD 1...\n"
@@ -474,41 +491,40 @@ TEST(Duetpack, RefusesBrokenSamples) {
 }
 
 TEST(Duetpack, StopsOnShortWrites) {
-  // 1000 bytes of raw PCM fit a file size limit of 1024 bytes; its encoded
-  // form after the 24-byte header does not.
+  // 1000 bytes of raw PCM fit a file size limit of 2 blocks (1024 bytes) but
+  // not one of 1; its encoded form after the 24-byte header fits neither.
   const std::string input = cluster({packed(1000, {-500, 7})});
   struct Case {
     const char* name;
     const char* fullFile;  // made a link to /dev/full, or none
-    bool limitFileSize;
+    int sizeLimit;         // in blocks of 512 bytes, or none
     std::string err;
     size_t encoderCalls;
+    std::vector<std::string> files;  // after a run with a size limit
   };
   const Case cases[] = {
-      {"output header", "SPEECH/SPEECH1.CL3", false, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0},
-      {"raw sample", "tempfile.raw", false, "writing speech sample 0 to tempfile.raw fell short", 0},
-      {"encoded sample", nullptr, true, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1},
+      {"output header", "SPEECH/SPEECH1.CL3", 0, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0, {}},
+      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short", 0,
+       {"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.raw"}},
+      {"encoded sample", nullptr, 2, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1,
+       {"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.mp3", "tempfile.raw"}},
   };
   for (const Case& c : cases) {
     Sandbox box;
     box.write(kCluster1, input);
     if (c.fullFile) box.makeFullDevice(c.fullFile);
-    if (c.limitFileSize) box.write("SPEECH/SPEECH1.CL3", "an earlier cluster");
-    const RunResult r =
-        c.limitFileSize
-            ? box.runProgramAt("/bin/sh",
-                               {"-c", "ulimit -f 2; exec \"$0\" --speech-only", harness::toolPath("duetpack")},
-                               "", true)
-            : box.run("duetpack", {"--speech-only"});
+    if (c.sizeLimit) box.write("SPEECH/SPEECH1.CL3", "an earlier cluster");
+    const std::string limited = "ulimit -f " + std::to_string(c.sizeLimit) + "; exec \"$0\" --speech-only";
+    const RunResult r = c.sizeLimit
+                            ? box.runProgramAt("/bin/sh", {"-c", limited, harness::toolPath("duetpack")}, "", true)
+                            : box.run("duetpack", {"--speech-only"});
     EXPECT_EQ(r.err, "ERROR: " + c.err + "!\n") << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.encoderCalls().size(), c.encoderCalls) << c.name;
-    if (c.limitFileSize) {
+    if (c.sizeLimit) {
       // An earlier cluster stays as it was, and nothing of the new one is left.
       EXPECT_EQ(box.read("SPEECH/SPEECH1.CL3"), "an earlier cluster") << c.name;
-      EXPECT_EQ(box.fileNames(),
-                (std::vector<std::string>{"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.mp3", "tempfile.raw"}))
-          << c.name;
+      EXPECT_EQ(box.fileNames(), c.files) << c.name;
     }
   }
 }
@@ -593,7 +609,7 @@ TEST(Duetpack, MusicPass) {
   const std::vector<std::string> present = {"1M2", "1M28", "11M9", "RM3D"};
   for (size_t k = 0; k < present.size(); ++k) box.write("MUSIC/" + present[k] + ".WAV", wave(static_cast<uint16_t>(k)));
   const RunResult r = box.run("duetpack", {"--music-only"});
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, missingFileReasons(r.out));
   EXPECT_EQ(r.status, 0);
 
   // Each encoding line is followed by the encoder's own line.
@@ -730,14 +746,16 @@ TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Duetpack, LosesNothingUnderFaults) {
   std::vector<int> literals = {1000};
   for (int k = 0; k < 1000; ++k) literals.push_back(k);
   const std::string input = cluster(std::vector<std::string>(5, packed(2000, literals)));
-  const faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
-                                      [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
-                                      "lame", 2, ".", kCluster1, 5};
+  faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
+                                [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
+                                "lame", 2, ".", kCluster1, 5};
+  duetpack.temporaries = {"tempfile.raw", "tempfile.mp3", "tempfile-1.raw", "tempfile-1.mp3"};
   faults::expectNothingLost(duetpack, "ERROR: writing encoded sample ", 1);
 }
 

@@ -83,13 +83,20 @@ void expectGenerated(const std::string& mode, const std::string& list, const std
 }
 
 TEST(Hashledger, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"--cpp"}, {"--PHP"}, {"--c++", "--php"}, {"--php", "list.txt"}, {"c++"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--cpp"}, "unknown option: --cpp\n"},
+      {{"--PHP"}, "unknown option: --PHP\n"},
+      {{"--c++", "--php"}, ""},
+      {{"--php", "list.txt"}, ""},
+      {{"c++"}, ""},
+      {{"--php", "-x", "--y"}, "unknown option: -x\n"},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, err] : cases) {
     harness::expectRun(
         "hashledger",
-        {.args = args, .out = kUsage, .err = "", .status = 2, .input = "Section\n\tx\tDOS\ten\tabc\tgame\n"});
+        {.args = args, .out = kUsage, .err = err, .status = 2, .input = "Section\n\tx\tDOS\ten\tabc\tgame\n"});
   }
 }
 

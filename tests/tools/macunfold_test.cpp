@@ -172,7 +172,8 @@ TEST(Macunfold, DataFilesThatDoNotOpen) {
     const RunResult r = box.run("macunfold", {path});
     EXPECT_EQ(r.out, "") << path;
     const std::string err = path == std::string("dir") ? "ERROR: dir is not a regular file!\n"
-                                                       : std::string("ERROR: Could not open '") + path + "'.!\n";
+                                                       : std::string("ERROR: Could not open '") + path + "'.!\n" +
+                                                             path + ": No such file or directory\n";
     EXPECT_EQ(r.err, err) << path;
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_TRUE(box.files().empty()) << path;
@@ -226,7 +227,7 @@ TEST(Macunfold, AnOutputThatCannotBeCreatedEndsTheRun) {
   box.makeDir("blocked");
   const RunResult r = box.run("macunfold", {"data"});
   EXPECT_EQ(r.out, line("FIRST", "first") + line("BLOCKED", "blocked"));
-  EXPECT_EQ(r.err, "ERROR: Could not create 'blocked'.!\n");
+  EXPECT_EQ(r.err, "ERROR: Could not create 'blocked'.!\nblocked: Is a directory\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.files(), (Files{{"data", file}, {"first", "1"}}));
 }

@@ -668,25 +668,25 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
        .prepare = [](Sandbox& b) { b.makeDir("in"), b.makeDir("out"); },
        .args = kArgs,
        .out = "Cannot open file: in/a.san\n",
-       .err = "",
+       .err = "in/a.san: No such file or directory\n",
        .status = 255},
       {.name = "no output directory",
        .prepare = [&](Sandbox& b) { b.write("in/a.san", plain); },
        .args = kArgs,
        .out = "Cannot open file: out/a.san\n",
-       .err = "",
+       .err = "out/a.san: No such file or directory\n",
        .status = 255},
       {.name = "index output",
        .prepare = [&](Sandbox& b) { put(plain)(b), b.write("in/a.flu", "i"), b.makeDir("out/a.flu"); },
        .args = kArgs,
        .out = "Cannot open file: out/a.flu\n",
-       .err = "",
+       .err = "out/a.flu: Is a directory\n",
        .status = 255},
       {.name = "track file",
        .prepare = [&](Sandbox& b) { put(tracked)(b), b.makeDir("out/a_0000_001.tmp"); },
        .args = kArgs,
        .out = "frame: 0\nerror write temp file",
-       .err = "",
+       .err = "out/a_0000_001.tmp: Is a directory\n",
        .status = 1},
       {.name = "direct-stream wav",
        .prepare = [&](Sandbox& b) { put(streamed)(b), b.makeDir("out/a.wav"); },
@@ -704,7 +704,7 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
        .prepare = [&](Sandbox& b) { put(plain)(b), b.makeFullDevice("out/a.san"); },
        .args = kArgs,
        .out = frameLines(1) + kFixing + "Cannot write file: out/a.san\n",
-       .err = "",
+       .err = "out/a.san: No space left on device\n",
        .status = 255},
       {.name = "mixing wav",
        .prepare = [&](Sandbox& b) { put(tracked)(b), b.makeDir("out/a.wav"); },
@@ -722,7 +722,7 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
        .prepare = [&](Sandbox& b) { put(plain)(b); },
        .args = {"a.x.san", "in", "out"},
        .out = "Cannot open file: in/a.x.san\n",
-       .err = "",
+       .err = "in/a.x.san: No such file or directory\n",
        .status = 255},
       {.name = "jobs without a count",
        .prepare = put(plain),
@@ -914,12 +914,12 @@ TEST(Reelpack, SeveralJobsStopWhereARunOfOneStops) {
        frameLines(21), failed("audioTrack")},
       {"an animation that ends before its frame count", cut, nullptr, frameLines(21), failed("tag == 'FRME'")},
       {"a track file that cannot be written", from20(lateTrack), [](Sandbox& b) { b.makeDir("out/a_0020_002.tmp"); },
-       frameLines(21) + "error write temp file", ""},
+       frameLines(21) + "error write temp file", "out/a_0020_002.tmp: Is a directory\n"},
       {"a WAV that cannot be written", from20(directSound), [](Sandbox& b) { b.makeFullDevice("out/a.wav"); },
        frameLines(21) + "error write temp wave file", ""},
       {"an animation that cannot be written", busyAnimation(kBusyFrames, noSound),
        [](Sandbox& b) { b.makeFullDevice("out/a.san"); },
-       frameLines(kBusyFrames) + kFixing + "Cannot write file: out/a.san\n", ""},
+       frameLines(kBusyFrames) + kFixing + "Cannot write file: out/a.san\n", "out/a.san: No space left on device\n"},
   };
   for (const Case& c : cases) {
     const auto prepare = [&c](Sandbox& box) {
@@ -964,6 +964,7 @@ TEST(Reelpack, LosesNothingUnderFaults) {
                                 },
                                 "out/a.san", "oggenc", 1, "out", "", 0};
   reelpack.completedBeforeEncoder = {"out/a.wav"};
+  reelpack.temporaries = {"out/a_0000_001.tmp"};
   faults::expectNothingLost(reelpack, "Cannot write file: out/a.san\n", 255);
 }
 

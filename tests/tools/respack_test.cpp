@@ -94,23 +94,24 @@ std::string stored(const char* label, uint32_t offset, size_t size) {
 const std::string kWave = ByteWriter().tag("RIFF").u32le(4).tag("WAVE").str();
 
 TEST(Respack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--help", "x.res"},
-      {"--flac"},
-      {"--vorbis"},
-      {"-q", "5", "--vorbis", "x.res"},  // the mode word counts first only
-      {"--silent", "--flac", "x.res"},
-      {"--vorbis", "-V", "3", "x.res"},
-      {"x.res", "y.res"},
-      {"x.res", "-b", "64"},
-      {"-b", "x.res"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--help", "x.res"}, ""},
+      {{"--flac"}, ""},
+      {{"--vorbis"}, ""},
+      {{"-q", "5", "--vorbis", "x.res"}, "unknown option: --vorbis\n"},  // the mode word counts first only
+      {{"--silent", "--flac", "x.res"}, "unknown option: --flac\n"},
+      {{"--vorbis", "-V", "3", "x.res"}, "unknown option: -V\n"},
+      {{"x.res", "y.res"}, ""},
+      {{"x.res", "-b", "64"}, ""},
+      {{"-b", "x.res"}, ""},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, err] : cases) {
     harness::expectRun("respack", {.prepare = harness::writes({{"x.res", resourceFile("", {})}}),
                                    .args = args,
                                    .out = kUsage,
-                                   .err = "",
+                                   .err = err,
                                    .status = 2,
                                    .fileNames = {"x.res"}});
   }
@@ -408,7 +409,8 @@ TEST(Respack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Respack, LosesNothingUnderFaults) {
   const std::string record = ByteWriter().tag("RIFF").u32le(3004).tag("WAVE").fill(3000, 0x55);
   std::string body;
@@ -417,9 +419,10 @@ TEST(Respack, LosesNothingUnderFaults) {
     entries.push_back({static_cast<uint32_t>(body.size()), static_cast<uint32_t>(record.size())});
     body += record;
   }
-  const faults::SoundTool respack = {"respack", {"r.res"}, {"--jobs", "3", "r.res"},
-                                     [=](Sandbox& b) { b.write("r.res", resourceFile(body, entries)); }, "out.res",
-                                     "lame", 2, ".", "r.res", 5};
+  faults::SoundTool respack = {"respack", {"r.res"}, {"--jobs", "3", "r.res"},
+                               [=](Sandbox& b) { b.write("r.res", resourceFile(body, entries)); }, "out.res",
+                               "lame", 2, ".", "r.res", 5};
+  respack.temporaries = {"tempfile.wav", "tempfile.mp3", "tempfile-1.wav", "tempfile-1.mp3"};
   faults::expectNothingLost(respack, "Can't write file out.res!\n", 1);
 }
 

@@ -148,7 +148,8 @@ TEST(Romrip, RefusesInputsBeforeWritingAnything) {
     std::string err;
   };
   const Case cases[] = {
-      {"no such file", "none", "missing.nes", "", "Error: unable to open file missing.nes for input!\n"},
+      {"no such file", "none", "missing.nes", "", "Error: unable to open file missing.nes for input!\n"
+       "missing.nes: No such file or directory\n"},
       {"empty file", "", "mm.nes", "", "read_byte - unexpected EOF\n"},
       {"shorter than the header", std::string("NES\x1A\x10", 5), "mm.nes", "", "read_byte - unexpected EOF\n"},
       {"wrong magic", badMagic, "mm.nes", "", "Selected file is not a valid NES ROM image!\n"},
@@ -196,9 +197,9 @@ TEST(Romrip, FilesThatCannotBeCreated) {
     int created;
   };
   const Case cases[] = {
-      {"01.LFL", "Error: unable to create 01.LFL!\n", 0},
-      {"33.LFL", "Error: unable to create 33.LFL!\n", 32},
-      {"00.LFL", "Error: unable to create index file!\n", 54},
+      {"01.LFL", "Error: unable to create 01.LFL!\n01.LFL: Is a directory\n", 0},
+      {"33.LFL", "Error: unable to create 33.LFL!\n33.LFL: Is a directory\n", 32},
+      {"00.LFL", "Error: unable to create index file!\n00.LFL: Is a directory\n", 54},
   };
   for (const Case& c : cases) {
     const auto prepare = [&](Sandbox& box) {
@@ -235,7 +236,7 @@ TEST(Romrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
   box.limitFileSize(3000);
   const RunResult r = box.run("romrip", {"mm.nes"});
   EXPECT_EQ(r.out, progress(kReleases[0], 1));
-  EXPECT_EQ(r.err, "Error: unable to write 01.LFL!\n");
+  EXPECT_EQ(r.err, "Error: unable to write 01.LFL!\n01.LFL: File too large\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.read("01.LFL"), faults::kEarlier);
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "mm.nes"}));

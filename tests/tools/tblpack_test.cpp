@@ -106,14 +106,21 @@ std::string processing(const std::string& name) { return "Processing entry: " + 
 std::string soundBytes(const std::string& samples) { return std::string(110, 'H') + samples; }
 
 TEST(Tblpack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"--mp3"}, {"queen.1"}, {"--vorbis", "queen.1"}, {"--MP3", "queen.1"}, {"-q", "5", "--mp3", "queen.1"},
+  // A word that is no mode word in its place is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--mp3"}, ""},
+      {{"queen.1"}, ""},
+      {{"--vorbis", "queen.1"}, "unknown option: --vorbis\n"},
+      {{"--MP3", "queen.1"}, "unknown option: --MP3\n"},
+      {{"-q", "5", "--mp3", "queen.1"}, "unknown option: -q\n"},
+      {{"--ogg", "--jobs", "x", "queen.1"}, ""},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, err] : cases) {
     harness::expectRun("tblpack", {.prepare = harness::writes({{"queen.1", "data"}}),
                                    .args = args,
                                    .out = kUsage,
-                                   .err = "",
+                                   .err = err,
                                    .status = 2,
                                    .fileNames = {"queen.1"}});
   }
@@ -300,8 +307,8 @@ TEST(Tblpack, FailureRows) {
   const uint32_t size = kPEint.dataFileSize;
   const Case cases[] = {
       {"missing data file", [](Sandbox& b) { b.write("queen.tbl", queenTbl(8, {})); },
-       "Cannot open file: queen.1\n", "", 255, {}},
-      {"missing queen.tbl", [](Sandbox& b) { writeDataFile(b, kPEint, ""); }, "Cannot open file: queen.tbl\n", "",
+       "Cannot open file: queen.1\n", "queen.1: No such file or directory\n", 255, {}},
+      {"missing queen.tbl", [](Sandbox& b) { writeDataFile(b, kPEint, ""); }, "Cannot open file: queen.tbl\n", "queen.tbl: No such file or directory\n",
        255, {}},
       {"not a table file",
        [](Sandbox& b) { writeDataFile(b, kPEint, ""), b.write("queen.tbl", ByteWriter().tag("QTBX").u32be(1)); },
@@ -349,25 +356,25 @@ TEST(Tblpack, FailureRows) {
        "fake lame: failing as asked\nlame ended with status 1\n",
        255, {"tempfile.dat", "tempfile.tbl"}},
       {"encoder writes nothing", then(game(sound), [](Sandbox& b) { b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); }),
-       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: tempfile.mp3\n", "", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: tempfile.mp3\n", "tempfile.mp3: No such file or directory\n", 255,
        {"tempfile.dat", "tempfile.sb", "tempfile.tbl"}},
       {"scratch directory", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.tbl"); }),
-       "Cannot open file: tempfile.tbl\n", "", 255, {}},
+       "Cannot open file: tempfile.tbl\n", "tempfile.tbl: Is a directory\n", 255, {}},
       {"scratch data", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.dat"); }),
-       "Cannot open file: tempfile.dat\n", "", 255, {"tempfile.tbl"}},
+       "Cannot open file: tempfile.dat\n", "tempfile.dat: Is a directory\n", 255, {"tempfile.tbl"}},
       {"sample file", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.sb"); }),
-       processing("FOO.SB") + "Cannot open file: tempfile.sb\n", "", 255, {"tempfile.dat", "tempfile.tbl"}},
+       processing("FOO.SB") + "Cannot open file: tempfile.sb\n", "tempfile.sb: Is a directory\n", 255, {"tempfile.dat", "tempfile.tbl"}},
       {"queen.1c cannot be created", then(game(sound), [](Sandbox& b) { b.makeDir("queen.1c"); }),
-       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: queen.1c\n", "", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: queen.1c\n", "queen.1c: Is a directory\n", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"queen.1c cannot be written",
        then(game(sound), [](Sandbox& b) { b.makeFullDevice("queen.1c"); }),
-       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: queen.1c\n", "", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: queen.1c\n", "queen.1c: No space left on device\n", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"scratch data cannot be written",
-       then(game(sound), [](Sandbox& b) { b.makeFullDevice("tempfile.dat"); }),
-       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: tempfile.dat\n", "", 255,
-       {"tempfile.tbl"}},
+       then(game({{"BIG.DAT", 0, 0, 6000}}), [](Sandbox& b) { b.limitFileSize(5000); }),
+       processing("BIG.DAT") + "Cannot write file: tempfile.dat\n",
+       "tempfile.dat: File too large\n", 255, {"tempfile.dat", "tempfile.tbl"}},
   };
   for (const Case& c : cases) {
     harness::expectRun("tblpack",
@@ -542,9 +549,11 @@ TEST(Tblpack, LosesNothingUnderFaults) {
     content.resize(offset);
     content += sound;
   }
-  const faults::SoundTool tblpack = {"tblpack", {"--mp3", "queen.1"}, {"--mp3", "--jobs", "3", "queen.1"},
-                                     [=](Sandbox& b) { writeGame(b, kPEint, entries, content); }, "queen.1c", "lame", 2,
-                                     ".", "queen.1", 5};
+  faults::SoundTool tblpack = {"tblpack", {"--mp3", "queen.1"}, {"--mp3", "--jobs", "3", "queen.1"},
+                               [=](Sandbox& b) { writeGame(b, kPEint, entries, content); }, "queen.1c", "lame", 2,
+                               ".", "queen.1", 5};
+  tblpack.temporaries = {"tempfile.tbl", "tempfile.dat", "tempfile.sb", "tempfile.mp3", "tempfile-1.sb",
+                         "tempfile-1.mp3"};
   faults::expectNothingLost(tblpack, "Cannot write file: queen.1c\n", 255);
 }
 

@@ -80,19 +80,20 @@ const char* const kLameRaw = "fake lame: - -> tempfile.mp3\n";
 const char* const kLameWave = "fake lame: - -> tempfile.mp3\n";
 
 TEST(Voicebankpack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--help", "bank.voc"},
-      {"--flac"},
-      {"--vorbis"},
-      {"-m", "5", "bank.voc"},
-      {"--vorbis", "-V", "1", "mac"},
-      {"bank.voc", "mac"},
-      {"-q", "5", "--vorbis", "bank.voc"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--help", "bank.voc"}, ""},
+      {{"--flac"}, ""},
+      {{"--vorbis"}, ""},
+      {{"-m", "5", "bank.voc"}, "unknown option: -m\n"},
+      {{"--vorbis", "-V", "1", "mac"}, "unknown option: -V\n"},
+      {{"bank.voc", "mac"}, ""},
+      {{"-q", "5", "--vorbis", "bank.voc"}, "unknown option: --vorbis\n"},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, err] : cases) {
     harness::expectRun("voicebankpack",
-                       {.args = args, .out = kUsage, .err = "", .status = 2, .files = harness::Files{}});
+                       {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -415,14 +416,14 @@ TEST(Voicebankpack, FailureRows) {
       {.name = "missing input",
        .args = {"bank.voc"},
        .out = "Cannot open file: bank.voc\n",
-       .err = "",
+       .err = "bank.voc: No such file or directory\n",
        .status = 255,
        .fileNames = std::vector<std::string>{}},
       {.name = "missing voices.idx, a file named mac present",
        .prepare = [](Sandbox& b) { b.write("mac", ""); },
        .args = {"mac"},
        .out = "Cannot open file: voices.idx\n",
-       .err = "",
+       .err = "voices.idx: No such file or directory\n",
        .status = 255,
        .fileNames = {"mac"}},
       {.name = "missing data file",
@@ -432,7 +433,7 @@ TEST(Voicebankpack, FailureRows) {
            },
        .args = {"mac"},
        .out = "Cannot open file: voices3.dat\n",
-       .err = "",
+       .err = "voices3.dat: No such file or directory\n",
        .status = 255,
        .fileNames = {"voices.idx"}},
       {.name = "entry inside the table",
@@ -474,21 +475,21 @@ TEST(Voicebankpack, FailureRows) {
        .prepare = [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
        .args = {"bank.voc"},
        .out = goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
-       .err = "",
+       .err = "tempfile.mp3: No such file or directory\n",
        .status = 255,
        .fileNames = {"bank.voc", "tempfile.raw"}},
       {.name = "raw file cannot be made",
        .prepare = [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
        .args = {"bank.voc"},
        .out = "VOC found (pos = 8) :\nCan't open file tempfile.raw for writing!\n",
-       .err = "",
+       .err = "tempfile.raw: Is a directory\n",
        .status = 1,
        .fileNames = {"bank.voc"}},
       {.name = "output cannot be made",
        .prepare = [&](Sandbox& b) { withBank(b), b.makeDir("bank.mp3"); },
        .args = {"bank.voc"},
        .out = goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
-       .err = "",
+       .err = "bank.mp3: Is a directory\n",
        .status = 1,
        .fileNames = {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
   };
@@ -721,13 +722,15 @@ TEST(Voicebankpack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Voicebankpack, LosesNothingUnderFaults) {
   const std::vector<std::string> samples(5, vocFile(std::string(3000, '\x80')));
-  const faults::SoundTool voicebankpack = {
+  faults::SoundTool voicebankpack = {
       "voicebankpack", {"bank.voc"}, {"--jobs", "3", "bank.voc"},
       [samples](Sandbox& b) { b.write("bank.voc", singleBank(samples, {0, 1, 2, 3, 4})); }, "bank.mp3", "lame", 2, ".",
       "bank.voc", 5};
+  voicebankpack.temporaries = {"tempfile.raw", "tempfile.wav", "tempfile.mp3", "tempfile-1.raw", "tempfile-1.mp3"};
   faults::expectNothingLost(voicebankpack, "Can't write file bank.mp3!\n", 1);
 }
 

@@ -277,14 +277,14 @@ TEST_F(Embedded, TemporaryFileThatCannotBeMade) {
   box_.makeDir("tempfile.raw");
   box_.makeDir("tempfile.wav");
   FILE* stream = open(soundBlock(0xA6, "abc") + riffChunk("WAVE"));
-  EXPECT_EXIT(vocInChild(stream), testing::ExitedWithCode(1), "^Can't open file tempfile.raw for writing!\n$");
+  EXPECT_EXIT(vocInChild(stream), testing::ExitedWithCode(1), "^Can't open file tempfile.raw for writing!\ntempfile.raw: Is a directory\n$");
   std::fseek(stream, 9 + 8, SEEK_SET);
   EXPECT_EXIT(
       {
         dup2(2, 1);
         encodeEmbeddedWav("tempfile.wav", stream, Mp3);
       },
-      testing::ExitedWithCode(1), "^Can't open file tempfile.wav for writing!\n$");
+      testing::ExitedWithCode(1), "^Can't open file tempfile.wav for writing!\ntempfile.wav: Is a directory\n$");
   EXPECT_TRUE(box_.encoderCalls().empty());
 }
 

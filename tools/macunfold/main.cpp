@@ -27,11 +27,12 @@ void printUsageLines(FILE* to) {
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "macunfold", [](const char*) { printUsageLines(stdout); });
-  if (argc != 2) {
+  const int first = skipEndOfOptions(argc, argv, 1);
+  if (argc != first + 1) {
     printUsageLines(stderr);
     exitProgram(1);
   }
-  const char* path = argv[1];
+  const char* path = argv[first];
   const InputFile file(path, &kDataFileFailure);
   FILE* data = file.stream();
 

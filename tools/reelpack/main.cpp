@@ -38,11 +38,12 @@ void printUsageText(const char* program) { std::printf("\nUsage: %s <inputfile> 
 }
 
 // "--jobs N" before the three arguments: the count of frame objects deflated
-// at once. Returns the index of the first of the three.
+// at once; then "--" may end the options. Returns the index of the first of
+// the three.
 int readJobCount(int argc, char** argv, int& jobs) {
-  if (argc < 2 || std::strcmp(argv[1], "--jobs") != 0) return 1;
+  if (argc < 2 || std::strcmp(argv[1], "--jobs") != 0) return skipEndOfOptions(argc, argv, 1);
   if (argc < 3 || !parseJobCount(argv[2], jobs)) printUsage(argv[0]);
-  return 3;
+  return skipEndOfOptions(argc, argv, 3);
 }
 
 RunPaths composePaths(const std::string& inputFile, const std::string& inputDir, const std::string& outputDir) {

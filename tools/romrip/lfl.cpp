@@ -38,7 +38,7 @@ const IndexSection* sectionOf(uint32_t type) {
 }
 
 void note(const IndexSection& section, const ResourceRecord* record, int32_t fileNumber, uint32_t position) {
-  const int found = slotOf(record);
+  const int found = slot_of<ResourceRecord>(indexedTables, record);
   if (found < 0 || static_cast<size_t>(found) >= section.slots) failedCheck("a listed record lies in its type's table");
   const size_t slot = static_cast<size_t>(found);
   lflIndex[section.fileNumbers + slot] = static_cast<uint8_t>(fileNumber);

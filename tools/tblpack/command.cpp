@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datafile.h"
+#include "support/core/command_options.h"
 #include "support/jobs/job_options.h"
 #include "usage.h"
 
@@ -62,8 +63,9 @@ EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std
 }
 
 CommandLine readCommandLine(int argc, char** argv) {
-  CommandLine line{argc >= 3 ? findMode(argv[1]) : nullptr, 1, false, {}, ""};
-  if (!line.mode) {
+  CommandLine line{argc >= 2 ? findMode(argv[1]) : nullptr, 1, false, {}, ""};
+  if (argc >= 2 && !line.mode && argv[1][0] == '-') reportUnknownOption(argv[1]);
+  if (!line.mode || argc < 3) {
     printUsage(argv[0]);
   }
   bool jobs = false;
@@ -83,7 +85,9 @@ CommandLine readCommandLine(int argc, char** argv) {
       break;
     }
   }
-  line.extras.assign(argv + firstExtra, argv + argc - 1);
+  // A "--" directly before the data file ends the options; it is no extra argument.
+  const int lastExtra = argc - 2 >= firstExtra && std::strcmp(argv[argc - 2], "--") == 0 ? argc - 2 : argc - 1;
+  line.extras.assign(argv + firstExtra, argv + lastExtra);
   line.dataPath = argv[argc - 1];
   return line;
 }

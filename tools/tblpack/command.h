@@ -39,7 +39,7 @@ EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std
 
 // The command line: a mode word, optionally "--jobs" and its count and
 // "--verify" directly after it (each once, in either order), the extra
-// encoder arguments, and the data file.
+// encoder arguments, optionally "--" to end the options, and the data file.
 struct CommandLine {
   const EncoderMode* mode;
   int jobs;
@@ -48,6 +48,7 @@ struct CommandLine {
   std::string dataPath;
 };
 
-// Ends the run with the usage text when there is no mode word, no data file,
-// or a "--jobs" count that is no count.
+// Ends the run with the usage text when there is no mode word (an unknown
+// option in its place named first), no data file, or a "--jobs" count that
+// is no count.
 CommandLine readCommandLine(int argc, char** argv);

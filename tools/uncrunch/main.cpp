@@ -103,7 +103,7 @@ void printUsageText(const char* name) {
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "uncrunch", printUsageText);
   bool allDone = true;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = skipEndOfOptions(argc, argv, 1); i < argc; ++i) {
     if (!uncrunchFile(argv[i])) {
       allDone = false;
     }
