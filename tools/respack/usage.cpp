@@ -1,7 +1,7 @@
 // The usage text of respack: the encoder options, without leading blanks.
 #include <cstdio>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/core/diagnostics.h"
 
 namespace {

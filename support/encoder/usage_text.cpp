@@ -1,9 +1,9 @@
 // The usage text shared by the encoding tools whose options are those of the front end.
-#include "extract-common/usage_text.h"
+#include "support/encoder/usage_text.h"
 
 #include <cstdio>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 
 void printEncoderUsageText(const char* name, const char* usageFormat) {
   std::printf(usageFormat, name);
