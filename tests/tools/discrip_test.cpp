@@ -13,7 +13,8 @@
 #include "faults.h"
 #include "placed.h"
 #include "sandbox.h"
-#include "small_disk.h"
+#include "small_filesystem.h"
+#include "space_refusal.h"
 #include "terminal.h"
 #include "tool_case.h"
 
@@ -275,8 +276,8 @@ TEST(Discrip, ARunWithoutRoomIsRefusedBeforeItWritesAnything) {
   roomy.write("../control/track2.iso", image);
   roomy.run("discrip", {"../control/track2.iso"});
   Sandbox box;
-  const harness::SmallDisk disk(box, 64 * 1024);
-  if (!disk.failure().empty()) GTEST_SKIP() << "no small filesystem for the test: " << disk.failure();
+  const harness::SmallFileSystem disk(box.dir(), 64 * 1024);
+  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
   box.write("../control/track2.iso", image);
   const RunResult r = box.run("discrip", {"../control/track2.iso"});
   const uint64_t need = harness::refusedNeed(r.err);

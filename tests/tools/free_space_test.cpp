@@ -13,7 +13,8 @@
 #include "crunch.h"
 #include "pak.h"
 #include "sandbox.h"
-#include "small_disk.h"
+#include "small_filesystem.h"
+#include "space_refusal.h"
 #include "speech_cluster.h"
 
 using harness::RunResult;
@@ -106,8 +107,8 @@ TEST(FreeSpace, ARunWithoutRoomIsRefusedBeforeItWritesAnything) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool + (c.need ? "" : ", with room"));
     Sandbox box;
-    const harness::SmallDisk disk(box, kDisk);
-    if (!disk.failure().empty()) GTEST_SKIP() << "no small filesystem for the test: " << disk.failure();
+    const harness::SmallFileSystem disk(box.dir(), kDisk);
+    if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
     c.prepare(box);
     const auto before = box.files();
     const std::string refusal = harness::spaceRefusal(box, c.need);

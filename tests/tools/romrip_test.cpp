@@ -12,7 +12,8 @@
 #include "faults.h"
 #include "placed.h"
 #include "sandbox.h"
-#include "small_disk.h"
+#include "small_filesystem.h"
+#include "space_refusal.h"
 #include "terminal.h"
 #include "tool_case.h"
 
@@ -138,8 +139,8 @@ TEST(Romrip, ARunWithoutRoomIsRefusedBeforeItWritesAnything) {
   roomy.write("../control/mm.nes", image);
   roomy.run("romrip", {"../control/mm.nes"});
   Sandbox box;
-  const harness::SmallDisk disk(box, 4096);
-  if (!disk.failure().empty()) GTEST_SKIP() << "no small filesystem for the test: " << disk.failure();
+  const harness::SmallFileSystem disk(box.dir(), 4096);
+  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
   box.write("../control/mm.nes", image);
   const RunResult r = box.run("romrip", {"../control/mm.nes"});
   const uint64_t need = harness::refusedNeed(r.err);

@@ -1,8 +1,6 @@
-// The disk on POSIX systems: its free space, and flushes to stable storage
-// (fsync of a file or directory, syncfs of a whole filesystem where the
-// system has it, as Linux does).
+// Flushes to stable storage on POSIX systems: fsync of a file or directory,
+// and syncfs of a whole filesystem where the system has it (Linux).
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,13 +37,6 @@ int flushFilesystem(const std::string& directory) {
   (void)directory;
   return ENOSYS;
 #endif
-}
-
-bool freeSpace(const std::string& directory, uint64_t& bytes) {
-  struct statvfs info {};
-  if (statvfs(directory.c_str(), &info) != 0) return false;
-  bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
-  return true;
 }
 
 }  // namespace platform
