@@ -15,6 +15,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -106,7 +107,7 @@ const std::string kNoEntry = entry(0xFF, 0xFFFFFFFF);
 TEST(Discrip, UsageWithoutAnArgument) {
   Sandbox box;
   const RunResult r = box.run("discrip", {});
-  EXPECT_EQ(r.out, "Syntax: discrip <code_##.ISO>\n");
+  EXPECT_EQ(r.out, "Syntax: discrip <code_##.ISO>\n" + usageTail("discrip"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(box.files().empty());

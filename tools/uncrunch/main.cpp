@@ -96,6 +96,7 @@ bool uncrunchFile(const std::string& path) {
 void printUsageText(const char* name) {
   std::printf("Usage: %s <file>...\n", name);
   std::printf("Unpacks each crunched file into a file beside it named <file>.out.\n");
+  printOptionLines(stdout, "", " ", 11, {kHelpOption, kVersionOption});
 }
 
 }  // namespace
