@@ -64,11 +64,13 @@ FILE* openDevice(const std::string& path, bool pipe);
 // Whether something that is no regular file could be opened for writing
 // without waiting: 0, or the errno of the open.
 int probeWrite(const std::string& path);
-// Opens a fixed-name temporary file for writing from its start. `inPlace`
-// tells that it is a regular file written over in place, to be cut to
-// length once written (cutToPosition); one with further names is removed
-// first, so that they keep their contents.
-FILE* openScratch(const std::string& path, bool& inPlace);
+// Opens a fixed-name temporary file for writing from its start. With
+// `made`, the file that an earlier call made there: while it still stands
+// there, alone, it is written over in place (`inPlace`), to be cut to length
+// once written (cutToPosition). Anything else that stands at `path` is
+// removed first (a link itself, never what it leads to) and the file is
+// created exclusively, without following a link.
+FILE* openScratch(const std::string& path, const FileInfo* made, bool& inPlace);
 // Cuts the file of `stream` at its position when it is longer.
 bool cutToPosition(FILE* stream);
 // Moves `from` to `to` in one step, replacing what stands at `to`.

@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "support/core/diagnostics.h"
@@ -59,6 +62,26 @@ FILE* createTemporary(const std::string& target, const platform::FileInfo* modeO
   }
   name.clear();
   return nullptr;
+}
+
+// The scratch files this run made, by name. Writing over the very file in
+// place costs less than making a new one for every sound (removing a file
+// frees its blocks only to take new ones), so one stays in use for as long
+// as it stands under its name alone; nothing else is ever written in place.
+// Never destroyed: a run may still make a scratch file while it ends.
+std::mutex& madeMutex = *new std::mutex;
+std::map<std::string, platform::FileInfo>& madeFiles = *new std::map<std::string, platform::FileInfo>;
+
+std::optional<platform::FileInfo> madeScratch(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(madeMutex);
+  const auto found = madeFiles.find(path);
+  if (found == madeFiles.end()) return std::nullopt;
+  return found->second;
+}
+
+void rememberScratch(const std::string& path, const platform::FileInfo& info) {
+  const std::lock_guard<std::mutex> lock(madeMutex);
+  madeFiles[path] = info;
 }
 
 }  // namespace
@@ -121,7 +144,9 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
   file.path_ = path;
   file.target_ = path;
   file.form_ = form;
-  file.stream_ = platform::openScratch(path, file.cutAtCommit_);
+  const std::optional<platform::FileInfo> made = madeScratch(path);
+  file.stream_ = platform::openScratch(path, made ? &*made : nullptr, file.cutAtCommit_);
+  if (file.stream_ && !file.cutAtCommit_) rememberScratch(path, platform::streamInfo(file.stream_));
   if (!file.stream_) {
     file.fail(form ? form->cannotOpen : nullptr, errno);
     return file;

@@ -33,12 +33,11 @@ class WrittenFile {
   // file (or nothing) may stand at `path`, and never the container itself.
   static WrittenFile member(const std::string& path, const platform::FileInfo& container);
 
-  // A fixed-name temporary file, written from its start under its own name.
-  // A regular file of that name with no other link is written over in place
-  // and cut to length by commit(): ext4 flushes a file emptied on opening
-  // when it is closed, and removing a file frees its pages only to take new
-  // ones, costs the sound tools would pay once per sound. A file with
-  // further links is removed first, so that they keep their contents.
+  // A fixed-name temporary file, made afresh under its own name: whatever
+  // stood there is removed first (a link is removed, never followed), and
+  // the file is created exclusively. Only a file that this run made there
+  // and that still stands there alone is written over in place instead, and
+  // cut to length by commit().
   static WrittenFile scratch(const std::string& path, const FailureForm* form = nullptr);
 
   // A scratch file of the run beside `target`, under a hidden name of its

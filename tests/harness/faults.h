@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -41,6 +42,9 @@ struct SoundTool {
   size_t encoderCalls = 0;
   // Outputs that are complete before the held encoder runs; they stay.
   std::vector<std::string> completedBeforeEncoder = {};
+  // Every fixed-name temporary file of the run; those of a further job slot
+  // (tempfile-1.wav, ...) are written by the run with several encoders.
+  std::vector<std::string> temporaries = {};
 };
 
 inline std::string reasonOf(const SoundTool& t, const std::string& why) { return t.encoder + " " + why + "\n"; }
@@ -220,6 +224,24 @@ inline void expectFullDiskKeepsTheEarlierOutput(const SoundTool& t, const std::s
   expectEarlierOutputKept(t, box, t.tool + ", full disk");
 }
 
+// A link under a fixed temporary name, leading outside the working
+// directory: the run writes a file of its own there instead, never through
+// the link, and ends as it would without it.
+inline void expectLinksUnderTemporaryNamesLeadNowhere(const SoundTool& t) {
+  for (const std::string& name : t.temporaries) {
+    const bool perSlot = name.find("-1.") != std::string::npos;
+    Sandbox box;
+    t.prepare(box);
+    const std::string outside = "../outside";  // beside the working directory
+    box.write(outside, kEarlier);
+    std::filesystem::create_symlink(box.path(outside), box.path(name));
+    const RunResult r = box.run(t.tool, perSlot ? t.argsWithJobs : t.args);
+    EXPECT_EQ(r.status, 0) << t.tool << ", a link under " << name << "\n" << r.out << r.err;
+    EXPECT_EQ(box.read(outside), kEarlier) << t.tool << " wrote through a link under " << name;
+    EXPECT_FALSE(std::filesystem::is_symlink(box.path(name))) << t.tool << ", " << name;
+  }
+}
+
 // Every fault above.
 inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMessage, int fullDiskStatus) {
   expectInterruptionLosesNothing(t);
@@ -228,6 +250,7 @@ inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMes
   expectEncoderFailureSaysWhy(t);
   expectShrinkingInputEndsTheRun(t);
   expectFullDiskKeepsTheEarlierOutput(t, fullDiskMessage, fullDiskStatus);
+  expectLinksUnderTemporaryNamesLeadNowhere(t);
 }
 
 }  // namespace faults

@@ -465,12 +465,15 @@ TEST(Clupack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Clupack, LosesNothingUnderFaults) {
   const std::vector<Sound> sounds(5, sound(7, std::string(3000, '\x11')));
-  const faults::SoundTool clupack = {"clupack", {"speech.clu"}, {"--jobs", "3", "speech.clu"},
-                                     [sounds](Sandbox& b) { b.write("speech.clu", cluster(sounds)); }, "speech.cl3",
-                                     "lame", 2, ".", "speech.clu", 5};
+  faults::SoundTool clupack = {"clupack", {"speech.clu"}, {"--jobs", "3", "speech.clu"},
+                               [sounds](Sandbox& b) { b.write("speech.clu", cluster(sounds)); }, "speech.cl3",
+                               "lame", 2, ".", "speech.clu", 5};
+  clupack.temporaries = {"tempfile.idx", "tempfile.dat", "tempfile.wav", "tempfile.mp3", "tempfile.ogg",
+                         "tempfile-1.wav", "tempfile-1.mp3"};
   faults::expectNothingLost(clupack, "Can't write file speech.cl3!\n", 1);
 }
 

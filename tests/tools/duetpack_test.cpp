@@ -492,41 +492,40 @@ TEST(Duetpack, RefusesBrokenSamples) {
 }
 
 TEST(Duetpack, StopsOnShortWrites) {
-  // 1000 bytes of raw PCM fit a file size limit of 1024 bytes; its encoded
-  // form after the 24-byte header does not.
+  // 1000 bytes of raw PCM fit a file size limit of 2 blocks (1024 bytes) but
+  // not one of 1; its encoded form after the 24-byte header fits neither.
   const std::string input = cluster({packed(1000, {-500, 7})});
   struct Case {
     const char* name;
     const char* fullFile;  // made a link to /dev/full, or none
-    bool limitFileSize;
+    int sizeLimit;         // in blocks of 512 bytes, or none
     std::string err;
     size_t encoderCalls;
+    std::vector<std::string> files;  // after a run with a size limit
   };
   const Case cases[] = {
-      {"output header", "SPEECH/SPEECH1.CL3", false, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0},
-      {"raw sample", "tempfile.raw", false, "writing speech sample 0 to tempfile.raw fell short", 0},
-      {"encoded sample", nullptr, true, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1},
+      {"output header", "SPEECH/SPEECH1.CL3", 0, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0, {}},
+      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short", 0,
+       {"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.raw"}},
+      {"encoded sample", nullptr, 2, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1,
+       {"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.mp3", "tempfile.raw"}},
   };
   for (const Case& c : cases) {
     Sandbox box;
     box.write(kCluster1, input);
     if (c.fullFile) box.makeFullDevice(c.fullFile);
-    if (c.limitFileSize) box.write("SPEECH/SPEECH1.CL3", "an earlier cluster");
-    const RunResult r =
-        c.limitFileSize
-            ? box.runProgramAt("/bin/sh",
-                               {"-c", "ulimit -f 2; exec \"$0\" --speech-only", harness::toolPath("duetpack")},
-                               "", true)
-            : box.run("duetpack", {"--speech-only"});
+    if (c.sizeLimit) box.write("SPEECH/SPEECH1.CL3", "an earlier cluster");
+    const std::string limited = "ulimit -f " + std::to_string(c.sizeLimit) + "; exec \"$0\" --speech-only";
+    const RunResult r = c.sizeLimit
+                            ? box.runProgramAt("/bin/sh", {"-c", limited, harness::toolPath("duetpack")}, "", true)
+                            : box.run("duetpack", {"--speech-only"});
     EXPECT_EQ(r.err, "ERROR: " + c.err + "!\n") << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.encoderCalls().size(), c.encoderCalls) << c.name;
-    if (c.limitFileSize) {
+    if (c.sizeLimit) {
       // An earlier cluster stays as it was, and nothing of the new one is left.
       EXPECT_EQ(box.read("SPEECH/SPEECH1.CL3"), "an earlier cluster") << c.name;
-      EXPECT_EQ(box.fileNames(),
-                (std::vector<std::string>{"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.mp3", "tempfile.raw"}))
-          << c.name;
+      EXPECT_EQ(box.fileNames(), c.files) << c.name;
     }
   }
 }
@@ -748,14 +747,16 @@ TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Duetpack, LosesNothingUnderFaults) {
   std::vector<int> literals = {1000};
   for (int k = 0; k < 1000; ++k) literals.push_back(k);
   const std::string input = cluster(std::vector<std::string>(5, packed(2000, literals)));
-  const faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
-                                      [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
-                                      "lame", 2, ".", kCluster1, 5};
+  faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
+                                [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
+                                "lame", 2, ".", kCluster1, 5};
+  duetpack.temporaries = {"tempfile.raw", "tempfile.mp3", "tempfile-1.raw", "tempfile-1.mp3"};
   faults::expectNothingLost(duetpack, "ERROR: writing encoded sample ", 1);
 }
 

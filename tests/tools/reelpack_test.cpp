@@ -965,6 +965,7 @@ TEST(Reelpack, LosesNothingUnderFaults) {
                                 },
                                 "out/a.san", "oggenc", 1, "out", "", 0};
   reelpack.completedBeforeEncoder = {"out/a.wav"};
+  reelpack.temporaries = {"out/a_0000_001.tmp"};
   faults::expectNothingLost(reelpack, "Cannot write file: out/a.san\n", 255);
 }
 

@@ -410,7 +410,8 @@ TEST(Respack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Respack, LosesNothingUnderFaults) {
   const std::string record = ByteWriter().tag("RIFF").u32le(3004).tag("WAVE").fill(3000, 0x55);
   std::string body;
@@ -419,9 +420,10 @@ TEST(Respack, LosesNothingUnderFaults) {
     entries.push_back({static_cast<uint32_t>(body.size()), static_cast<uint32_t>(record.size())});
     body += record;
   }
-  const faults::SoundTool respack = {"respack", {"r.res"}, {"--jobs", "3", "r.res"},
-                                     [=](Sandbox& b) { b.write("r.res", resourceFile(body, entries)); }, "out.res",
-                                     "lame", 2, ".", "r.res", 5};
+  faults::SoundTool respack = {"respack", {"r.res"}, {"--jobs", "3", "r.res"},
+                               [=](Sandbox& b) { b.write("r.res", resourceFile(body, entries)); }, "out.res",
+                               "lame", 2, ".", "r.res", 5};
+  respack.temporaries = {"tempfile.wav", "tempfile.mp3", "tempfile-1.wav", "tempfile-1.mp3"};
   faults::expectNothingLost(respack, "Can't write file out.res!\n", 1);
 }
 

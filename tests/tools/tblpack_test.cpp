@@ -373,9 +373,9 @@ TEST(Tblpack, FailureRows) {
        processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: queen.1c\n", "queen.1c: No space left on device\n", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"scratch data cannot be written",
-       then(game(sound), [](Sandbox& b) { b.makeFullDevice("tempfile.dat"); }),
-       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: tempfile.dat\n", "tempfile.dat: No space left on device\n", 255,
-       {"tempfile.tbl"}},
+       then(game({{"BIG.DAT", 0, 0, 6000}}), [](Sandbox& b) { b.limitFileSize(5000); }),
+       processing("BIG.DAT") + "Cannot write file: tempfile.dat\n",
+       "tempfile.dat: File too large\n", 255, {"tempfile.dat", "tempfile.tbl"}},
   };
   for (const Case& c : cases) {
     harness::expectRun("tblpack",
@@ -550,9 +550,11 @@ TEST(Tblpack, LosesNothingUnderFaults) {
     content.resize(offset);
     content += sound;
   }
-  const faults::SoundTool tblpack = {"tblpack", {"--mp3", "queen.1"}, {"--mp3", "--jobs", "3", "queen.1"},
-                                     [=](Sandbox& b) { writeGame(b, kPEint, entries, content); }, "queen.1c", "lame", 2,
-                                     ".", "queen.1", 5};
+  faults::SoundTool tblpack = {"tblpack", {"--mp3", "queen.1"}, {"--mp3", "--jobs", "3", "queen.1"},
+                               [=](Sandbox& b) { writeGame(b, kPEint, entries, content); }, "queen.1c", "lame", 2,
+                               ".", "queen.1", 5};
+  tblpack.temporaries = {"tempfile.tbl", "tempfile.dat", "tempfile.sb", "tempfile.mp3", "tempfile-1.sb",
+                         "tempfile-1.mp3"};
   faults::expectNothingLost(tblpack, "Cannot write file: queen.1c\n", 255);
 }
 

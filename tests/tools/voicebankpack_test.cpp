@@ -723,13 +723,15 @@ TEST(Voicebankpack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Voicebankpack, LosesNothingUnderFaults) {
   const std::vector<std::string> samples(5, vocFile(std::string(3000, '\x80')));
-  const faults::SoundTool voicebankpack = {
+  faults::SoundTool voicebankpack = {
       "voicebankpack", {"bank.voc"}, {"--jobs", "3", "bank.voc"},
       [samples](Sandbox& b) { b.write("bank.voc", singleBank(samples, {0, 1, 2, 3, 4})); }, "bank.mp3", "lame", 2, ".",
       "bank.voc", 5};
+  voicebankpack.temporaries = {"tempfile.raw", "tempfile.wav", "tempfile.mp3", "tempfile-1.raw", "tempfile-1.mp3"};
   faults::expectNothingLost(voicebankpack, "Can't write file bank.mp3!\n", 1);
 }
 
