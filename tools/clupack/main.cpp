@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cluster.h"
-#include "extract-common/command_line.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/command_line.h"
+#include "support/encoder/encoder.h"
 #include "support/core/byteio.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"

@@ -1,6 +1,6 @@
 // The usage text of clupack.
-#include "extract-common/encoder.h"
-#include "extract-common/usage_text.h"
+#include "support/encoder/encoder.h"
+#include "support/encoder/usage_text.h"
 #include "support/core/diagnostics.h"
 
 void printUsageText(const char* name) {

@@ -1,8 +1,8 @@
 // The usage text of duetpack.
 #include <cstdio>
 
-#include "extract-common/encoder.h"
 #include "support/core/command_options.h"
+#include "support/encoder/encoder.h"
 #include "support/core/diagnostics.h"
 
 void printUsageText(const char* name) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "extract-common/command_line.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/command_line.h"
+#include "support/encoder/encoder.h"
 #include "resource.h"
 #include "support/core/byteio.h"
 #include "support/core/command_options.h"

@@ -1,8 +1,8 @@
 // The usage text of respack: the encoder options, without leading blanks.
 #include <cstdio>
 
-#include "extract-common/encoder.h"
-#include "extract-common/usage_text.h"
+#include "support/encoder/encoder.h"
+#include "support/encoder/usage_text.h"
 #include "support/core/diagnostics.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "support/core/input_file.h"
 #include "support/core/unsafe_names.h"
 #include "support/core/written_file.h"
+#include "support/encoder/encoder_failure.h"
 #include "support/jobs/job_runner.h"
 #include "support/jobs/process.h"
 #include "support/sound/sound_verify.h"
@@ -41,15 +42,14 @@ Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, int num
   samples.commit();
 
   Job job;
-  EncoderCommandLine command = composeCommand(*line.mode, line.extras, sampleName, encodedName);
-  job.program = std::move(command.args);
-  job.input = std::move(command.input);
+  EncoderCommand command = composeCommand(*line.mode, line.extras, sampleName, encodedName);
+  job.program = command.args;
+  job.input = command.input;
   job.output = encodedName;  // removed first: flac will not overwrite an output left by an earlier run
-  job.failed = [sampleName, program = job.program[0]](const ProgramEnd& end) {
-    std::printf("Got error from encoder. (check your parameters)\n");
-    printWhyProgramFailed(program, end);
+  // The sample file goes; the failure does not show the command line.
+  job.failed = [sampleName, command = std::move(command)](const ProgramEnd& end) {
     std::remove(sampleName.c_str());
-    exitProgram(-1);
+    encoderFailed(command, end, ShownCommand::Hidden);
   };
   job.done = [sampleName, encodedName, to, add] {
     const InputFile encoded(encodedName, &kFileFailure);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bank.h"
-#include "extract-common/command_line.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/command_line.h"
+#include "support/encoder/encoder.h"
 #include "output.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"

@@ -1,8 +1,8 @@
 // The usage text of voicebankpack.
 #include <cstdio>
 
-#include "extract-common/encoder.h"
-#include "extract-common/usage_text.h"
+#include "support/encoder/encoder.h"
+#include "support/encoder/usage_text.h"
 #include "support/core/diagnostics.h"
 
 void printUsageText(const char* name) {

@@ -1,10 +1,10 @@
 // The usage text shared by the encoding tools whose options are those of the front end.
-#include "extract-common/usage_text.h"
+#include "support/encoder/usage_text.h"
 
 #include <cstdio>
 
-#include "extract-common/encoder.h"
 #include "support/core/command_options.h"
+#include "support/encoder/encoder.h"
 
 void printEncoderUsageText(const char* name, const char* usageFormat) {
   std::printf(usageFormat, name);
