@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pakfile.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv, first);
 
   PakFile pak;
+  hintOnFailure(argv[first], {"archive"});
   pak.loadPak(argv[first]);
   bool succeeded = true;
   if (options.extractAll) {

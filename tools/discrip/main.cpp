@@ -7,6 +7,7 @@
 
 #include "extract.h"
 #include "lfl.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     printUsageText(argc > 0 ? argv[0] : "discrip");
     exitProgram(1);
   }
+  hintOnFailure(argv[first], {"cd-track"});
   const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   verifyImage(file);

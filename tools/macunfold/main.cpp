@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "macfile.h"
+#include "recognise/hint.h"
 #include "support/core/byteview.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     exitProgram(1);
   }
   const char* path = argv[first];
+  hintOnFailure(path, {"mac-data"});
   const InputFile file(path, &kDataFileFailure);
   FILE* data = file.stream();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "animation.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   Animation anim;
   anim.outDir = paths.outputDir;
   anim.name = paths.name;
+  hintOnFailure(paths.inputAnim(), {"animation", "indexed-animation"});
   anim.input = InputFile(paths.inputAnim(), &kFileFailure);
   anim.inputLength = anim.input.size();
   anim.output = WrittenFile::output(paths.outputAnim(), &kFileFailure);

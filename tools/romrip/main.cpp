@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lfl.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     printUsageText(argc > 0 ? argv[0] : "romrip");
     exitProgram(1);
   }
+  hintOnFailure(argv[first], {"nes-rom"});
   const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   detectRelease(image);

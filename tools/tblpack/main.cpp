@@ -10,6 +10,7 @@
 #include "command.h"
 #include "datafile.h"
 #include "editions.h"
+#include "recognise/hint.h"
 #include "support/core/byteio.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
   refuseUnsafeNames(dataPath, kOutputFile, temporaries);
   const DirectoryLock lock(".", temporaries);
 
+  hintOnFailure(dataPath, {"data-file"});
   InputFile dataFile(dataPath, &kFileFailure);
   InputFile tableFile(kTableFile, &kFileFailure);
   FILE* data = dataFile.stream();

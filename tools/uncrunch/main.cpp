@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decrunch.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -67,6 +68,7 @@ bool saveFile(const std::string& path, const uint8_t* data, uint32_t length) {
 
 bool decrunchError(const std::string& path) {
   std::printf("%s: decrunch error\n", path.c_str());
+  printInputHint(path, {"crunched"});
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -159,6 +160,11 @@ bool moveAside(const std::string& from, const std::string& to) {
 }
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool fileSystemFull(const std::string& dir) {
+  struct statvfs s {};
+  return statvfs(dir.c_str(), &s) == 0 && s.f_bavail == 0;
+}
 
 unsigned long processId() { return static_cast<unsigned long>(getpid()); }
 
