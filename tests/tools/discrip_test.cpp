@@ -17,6 +17,7 @@
 #include "space_refusal.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -108,7 +109,7 @@ const std::string kNoEntry = entry(0xFF, 0xFFFFFFFF);
 TEST(Discrip, UsageWithoutAnArgument) {
   Sandbox box;
   const RunResult r = box.run("discrip", {});
-  EXPECT_EQ(r.out, "Syntax: discrip <code_##.ISO>\n");
+  EXPECT_EQ(r.out, "Syntax: discrip <code_##.ISO>\n" + usageTail("discrip"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(box.files().empty());

@@ -16,6 +16,7 @@
 #include "space_refusal.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -83,7 +84,8 @@ TEST(Romrip, UsageWithoutAnArgument) {
   EXPECT_EQ(r.out,
             "Syntax: romrip <infile.NES>\n"
             "\tSupported versions: USA, Europe, Sweden, France\n"
-            "\tJapanese version is NOT supported!\n");
+            "\tJapanese version is NOT supported!\n" +
+                usageTail("romrip"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(box.files().empty());

@@ -24,6 +24,7 @@ void printUsageText(const char* self) {
       "-o xxx   Extract only file 'xxx'\n"
       "-x       Extract all files\n",
       self);
+  printOptionLines(stdout, nullptr, "", 9, {kHelpOption, kVersionOption});
 }
 
 // Options follow the archive (argv[first]) and are told apart by their

@@ -3,7 +3,10 @@
 #include "support/encoder/usage_text.h"
 #include "support/core/diagnostics.h"
 
-void printUsageText(const char* name) { printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n"); }
+void printUsageText(const char* name) {
+  printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n");
+  printEncoderMoreOptions(" ");
+}
 
 void printUsage(const char* name) {
   printUsageText(name);

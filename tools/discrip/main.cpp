@@ -40,7 +40,10 @@ void writeCharsetFiles(FILE* image) {
   }
 }
 
-void printUsageText(const char* name) { std::printf("Syntax: %s <code_##.ISO>\n", name); }
+void printUsageText(const char* name) {
+  std::printf("Syntax: %s <code_##.ISO>\n", name);
+  printOptionLines(stdout, nullptr, "\t", 11, {kHelpOption, kVersionOption});
+}
 
 }  // namespace
 

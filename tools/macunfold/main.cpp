@@ -23,6 +23,7 @@ void printUsageLines(FILE* to) {
   std::fputs(" i.e. % macunfold \"Sam & Max Demo Data\"\n", to);
   std::fputs("\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n", to);
   std::fputs("They actually contain a seperate data file as an invisible file.\n", to);
+  printOptionLines(to, "", " ", 11, {kHelpOption, kVersionOption});
 }
 
 // The room the members' files take, up to the record at which the run

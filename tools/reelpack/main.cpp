@@ -31,7 +31,14 @@ struct RunPaths {
   std::string outputIndex() const { return outputDir + "/" + name + ".flu"; }
 };
 
-void printUsageText(const char* program) { std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", program); }
+void printUsageText(const char* program) {
+  std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", program);
+  printOptionLines(stdout, "\nParams:", " ", 13,
+                   {{"--jobs <n>", "deflate <n> frame objects at once (0: one per processor) (default:1)"},
+                    {"", "(it must be the first parameter)"},
+                    kHelpOption,
+                    kVersionOption});
+}
 
 [[noreturn]] void printUsage(const char* program) {
   printUsageText(program);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "support/encoder/encoder.h"
+#include "support/encoder/usage_text.h"
 #include "support/core/diagnostics.h"
 
 namespace {
@@ -40,6 +41,7 @@ void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params> [<file> | mac]\n", name);
   std::printf(kOptions, kDefaultMp3MinBitrate, kDefaultMp3MaxBitrate, kDefaultMp3VbrQuality,
               kDefaultMp3AlgorithmQuality, kDefaultVorbisQuality);
+  printEncoderMoreOptions("");
 }
 
 void printUsage(const char* name) {

@@ -21,6 +21,7 @@ void printUsageText(const char* name) {
   std::printf("Syntax: %s <infile.NES>\n", name);
   std::printf("\tSupported versions: USA, Europe, Sweden, France\n");
   std::printf("\tJapanese version is NOT supported!\n");
+  printOptionLines(stdout, nullptr, "\t", 11, {kHelpOption, kVersionOption});
 }
 
 // The iNES header gives the number of 16 KiB PRG banks in byte 4; the PRG

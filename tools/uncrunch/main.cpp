@@ -118,6 +118,7 @@ void checkRoom(int argc, char** argv) {
 void printUsageText(const char* name) {
   std::printf("Usage: %s <file>...\n", name);
   std::printf("Unpacks each crunched file into a file beside it named <file>.out.\n");
+  printOptionLines(stdout, "", " ", 11, {kHelpOption, kVersionOption});
 }
 
 }  // namespace
