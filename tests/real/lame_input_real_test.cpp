@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/core/diagnostics.h"
 #include "lookalike_sounds.h"
 #include "sandbox.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bytes.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "sandbox.h"
 #include "support/core/diagnostics.h"
 

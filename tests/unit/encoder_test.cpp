@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/core/diagnostics.h"
 #include "support/jobs/job_options.h"
 

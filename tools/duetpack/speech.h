@@ -4,11 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/jobs/job_runner.h"
 
 // The temporary files of the speech pass with `slots` job slots.
 std::vector<std::string> speechTemporaries(const char* encoderOutput, int slots);
+
+// Refuses a speech pass that the filesystem has no room for (free_space.h),
+// from the clusters' headers and the samples' declared lengths: each
+// sample's raw PCM in "tempfile.raw", and each output cluster's header. The
+// encoded samples cannot be known before and count as nothing.
+void checkSpeechRoom(EncoderKind kind);
 
 // Converts "SPEECH/SPEECH1.CLU" and "SPEECH/SPEECH2.CLU" into
 // "SPEECH/SPEECH<cd>.CL3" (MP3) or ".CLV" (Vorbis). A cluster that cannot

@@ -40,26 +40,19 @@ const EncoderMode* findMode(const char* word) {
 // Each argument of the head and each extra argument is followed by one
 // blank; the tail's are separated by one, with none after the last. So the
 // oggenc text, whose tail is empty, ends in a blank and the others do not.
-EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
-                                  const std::string& sampleFile, const std::string& outputFile) {
-  EncoderCommandLine line;
-  const auto add = [&line](const std::string& arg) {
-    line.args.push_back(arg);
-    line.text += arg;
-  };
+EncoderCommand composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
+                              const std::string& sampleFile, const std::string& outputFile) {
+  CommandBuilder command;
   const auto fixed = [&](const char* arg) {
     if (std::strcmp(arg, kSampleFile) == 0) return sampleFile;
-    if (std::strcmp(arg, kStandardInput) == 0) line.input = sampleFile;
+    if (std::strcmp(arg, kStandardInput) == 0) command.standardInput(sampleFile);
     if (std::strcmp(arg, mode.outputName) == 0) return outputFile;
     return std::string(arg);
   };
-  for (const char* arg : mode.head) add(fixed(arg)), line.text += ' ';
-  for (const std::string& arg : extras) add(arg), line.text += ' ';
-  for (size_t i = 0; i < mode.tail.size(); ++i) {
-    if (i > 0) line.text += ' ';
-    add(fixed(mode.tail[i]));
-  }
-  return line;
+  for (const char* arg : mode.head) command.arg(fixed(arg));
+  for (const std::string& arg : extras) command.arg(arg);
+  for (const char* arg : mode.tail) command.last(fixed(arg));
+  return command.take();
 }
 
 CommandLine readCommandLine(int argc, char** argv) {

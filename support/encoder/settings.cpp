@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "extract-common/encoder.h"
 #include "support/core/command_options.h"
+#include "support/encoder/encoder.h"
 #include "support/jobs/job_options.h"
 
 EncoderSettings encoderSettings = {

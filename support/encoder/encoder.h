@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/core/written_file.h"
+#include "support/encoder/command_builder.h"
 #include "support/jobs/job_runner.h"
 
 // How the tools of the front end report a file they cannot create or write,
@@ -76,17 +77,6 @@ int parseFlacArgs(int argc, char** argv, int first);    // returns flacArgCount
 
 // How a raw (headerless) PCM input is to be read.
 void setRawFormat(int littleEndian, int stereo, int bits);
-
-// One encoder run: the text shown to the user (every piece ends in a blank)
-// and the argument vector that is started, element for element. lame reads
-// its input on standard input ("-" in place of its name): a file named to it
-// is taken for what its content looks like, despite "-r", so that a sound
-// beginning like an MPEG frame or a file header comes out wrong.
-struct EncoderCommand {
-  std::string text;
-  std::vector<std::string> args;  // empty for an unknown kind
-  std::string input;              // the file for standard input; empty: the input is named in args
-};
 
 EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sampleRate,
                                      const char* outputPath, EncoderKind kind);
