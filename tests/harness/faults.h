@@ -290,6 +290,7 @@ inline void expectEncoderOutputOnAFullDiskIsAFailure(const SoundTool& t) {
     const harness::SmallFileSystem small(box.dir(), 8 << 20);
     if (!small.unavailable().empty()) GTEST_SKIP() << small.unavailable();
     prepareWithEarlierOutput(t, box);
+    const Files before = box.files();
     box.setEnv("FAKE_ENCODER_FILL", "1");
     const RunResult r = box.run(t.tool, args);
     EXPECT_NE(r.out.find("Got error from encoder. (check your parameters)\n"), std::string::npos) << what;
@@ -297,7 +298,7 @@ inline void expectEncoderOutputOnAFullDiskIsAFailure(const SoundTool& t) {
     EXPECT_TRUE(r.err.size() >= reason.size() && r.err.substr(r.err.size() - reason.size()) == reason)
         << what << ": " << r.err;
     EXPECT_EQ(r.status, 255) << what;
-    expectEarlierOutputKept(t, box, what);
+    expectEarlierOutputKept(t, before, box, what);
   }
 }
 
