@@ -33,7 +33,7 @@ class DirectoryLock {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  int handle_ = -1;
   KeptForRemoval keptLock_;
   std::vector<KeptForRemoval> keptTemporaries_;
 };

@@ -1,13 +1,12 @@
 // The one copy helper: stream to stream in pieces of at most 2048 bytes.
 #include "support/core/filecopy.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "support/core/input_file.h"
+#include "support/core/platform.h"
 
 uint64_t copyBytes(FILE* from, FILE* to, uint64_t count) {
   unsigned char buffer[kCopyPiece];
@@ -34,15 +33,10 @@ bool kernelCannotCopy(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
 }
 
-ssize_t copyThroughBuffer(int in, off_t at, int out, size_t want, std::vector<char>& piece) {
+long long copyThroughBuffer(int in, uint64_t at, int out, size_t want, std::vector<char>& piece) {
   piece.resize(std::min<size_t>(want, size_t{1} << 20));
-  const ssize_t got = pread(in, piece.data(), piece.size(), at);
-  for (ssize_t done = 0; done < got;) {
-    const ssize_t n = write(out, piece.data() + done, static_cast<size_t>(got - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
-    done += n;
-  }
+  const long long got = platform::readAt(in, piece.data(), piece.size(), at);
+  if (got > 0 && !platform::writeAll(out, piece.data(), static_cast<size_t>(got))) return -1;
   return got;
 }
 
@@ -57,8 +51,8 @@ uint64_t copyRange(FILE* from, uint64_t offset, uint64_t count, FILE* to) {
   uint64_t copied = 0;
   while (copied < count) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(count - copied, uint64_t{1} << 30));
-    off_t at = static_cast<off_t>(offset + copied);
-    ssize_t n = inKernel ? copy_file_range(in, &at, out, nullptr, want, 0) : copyThroughBuffer(in, at, out, want, piece);
+    const uint64_t at = offset + copied;
+    long long n = inKernel ? platform::copyInSystem(in, at, out, want) : copyThroughBuffer(in, at, out, want, piece);
     if (n < 0 && inKernel && kernelCannotCopy(errno)) {
       inKernel = false;
       continue;

@@ -2,9 +2,6 @@
 // files, and watched as they are read.
 #include "support/core/input_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "support/core/diagnostics.h"
+#include "support/core/platform.h"
 
 namespace {
 
@@ -60,21 +58,15 @@ bool findWatched(FILE* stream, Watched& found) {
 }  // namespace
 
 InputFile::InputFile(const std::string& path, const FailureForm* form, Irregular irregular) : path_(path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0 && fstat(fd, &identity_) == 0) {
-    if (!S_ISREG(identity_.st_mode)) {
-      ::close(fd);
-      status_ = NotRegular;
-      if (irregular == Irregular::Refuse) fatalError("%s is not a regular file", path.c_str());
-      return;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    stream_ = fdopen(fd, "rb");
+  stream_ = platform::openInput(path, identity_);
+  if (!stream_ && identity_.exists()) {
+    status_ = NotRegular;
+    if (irregular == Irregular::Refuse) fatalError("%s is not a regular file", path.c_str());
+    return;
   }
   if (!stream_) {
     error_ = errno;
-    if (fd >= 0) ::close(fd);
-    if (form) failIn(*form, form->cannotOpen, path);
+    if (form) failIn(*form, form->cannotOpen, path, error_);
     return;
   }
   status_ = Open;
@@ -111,9 +103,9 @@ void checkShortRead(FILE* stream, int64_t reachedAt) {
   if (std::ferror(stream)) {
     fatalError("failed check: %s can be read (%s)", input.path.c_str(), std::strerror(errno));
   }
-  struct stat now {};
-  const off_t position = reachedAt >= 0 ? reachedAt : ftello(stream);
-  const bool shrank = (fstat(fileno(stream), &now) == 0 && static_cast<uint64_t>(now.st_size) < input.size) ||
+  const platform::FileInfo now = platform::streamInfo(stream);
+  const int64_t position = reachedAt >= 0 ? reachedAt : static_cast<int64_t>(ftello(stream));
+  const bool shrank = (now.exists() && now.size < input.size) ||
                       (position >= 0 && static_cast<uint64_t>(position) < input.size);
   if (shrank) {
     fatalError("failed check: %s keeps the %llu bytes it had when it was opened", input.path.c_str(),

@@ -3,13 +3,12 @@
 // run reads it ends the run instead of passing for its end.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "support/core/diagnostics.h"
+#include "support/core/platform.h"
 
 class InputFile {
  public:
@@ -42,15 +41,15 @@ class InputFile {
   const std::string& path() const { return path_; }
   FILE* stream() const { return stream_; }
   // The size when it was opened; reads are checked against it.
-  uint64_t size() const { return static_cast<uint64_t>(identity_.st_size); }
-  const struct stat& identity() const { return identity_; }
+  uint64_t size() const { return identity_.size; }
+  const platform::FileInfo& identity() const { return identity_; }
 
   void close();
 
  private:
   std::string path_;
   FILE* stream_ = nullptr;
-  struct stat identity_ {};
+  platform::FileInfo identity_;
   Status status_ = CannotOpen;
   int error_ = 0;
 };

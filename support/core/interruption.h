@@ -10,10 +10,9 @@
 // (InterruptionsBlocked), so that what the handler reads is never half-made.
 #pragma once
 
-#include <sys/types.h>
-
-#include <csignal>
 #include <string>
+
+#include "support/core/platform.h"
 
 // What a kept file is, and so when it is removed.
 enum class Leftover {
@@ -75,34 +74,9 @@ class InterruptionsBlocked {
   InterruptionsBlocked& operator=(const InterruptionsBlocked&) = delete;
 
  private:
-  sigset_t saved_;
+  platform::BlockedState saved_;
 };
 
-// The start of one program, for the process helper. While it lives the
-// signals are blocked in this thread and the handler waits for it, so that a
-// program either is not started or is known to the handler and ended by it.
-class ProgramStart {
- public:
-  ProgramStart();
-  ~ProgramStart();
-  ProgramStart(const ProgramStart&) = delete;
-  ProgramStart& operator=(const ProgramStart&) = delete;
-
-  // False when the run is being interrupted, or no more programs can be
-  // tracked: the program must not be started.
-  bool allowed() const { return slot_ >= 0; }
-  // The signal mask a started program gets: the one the process began with.
-  const sigset_t& programMask() const;
-  // The signals a started program gets back at their default action: those
-  // the tool ignores for itself and that were not ignored when it began.
-  const sigset_t& programDefaults() const;
-  // The program runs: the handler ends it until untrackProgram.
-  void started(pid_t pid);
-
- private:
-  InterruptionsBlocked blocked_;
-  int slot_ = -1;
-};
-
-// The program has ended (it is not yet collected): the handler leaves it.
-void untrackProgram(pid_t pid);
+// For the platform's handler: removes every kept file of every kind, the
+// Temporary ones too (async-signal-safe).
+void removeInterruptedLeftovers();

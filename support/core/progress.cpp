@@ -1,19 +1,15 @@
 // A status line for long runs, on the terminal of standard error.
 #include "support/core/progress.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "support/core/platform.h"
+
 namespace {
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 const char kClear[] = "\r\x1b[K";  // to the start of the line, and clear it to its end
 
 // The one status line of the process, shared by the Progress that shows it,
@@ -30,43 +26,21 @@ struct StatusLine {
 };
 StatusLine line;
 
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void clearShown() {
   if (line.shown) {
-    writeAll(line.terminal, kClear, sizeof kClear - 1);
+    platform::writeAll(line.terminal, kClear, sizeof kClear - 1);
     line.shown = false;
   }
 }
 
 // Writes of the tool's standard output and standard error. What reaches a
 // terminal clears the status line first.
-ssize_t writeConsole(void* cookie, const char* data, size_t size) {
-  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
-  const bool terminal = isatty(fd) != 0;
+long long writeConsole(int fd, const char* data, size_t size) {
+  const bool terminal = platform::isTerminal(fd);
   if (terminal) clearShown();
-  if (!writeAll(fd, data, size)) return 0;  // a stream error, as a failed write would give
+  if (!platform::writeAll(fd, data, size)) return 0;  // a stream error, as a failed write would give
   if (terminal && size > 0) line.atLineStart = data[size - 1] == '\n';
-  return static_cast<ssize_t>(size);
-}
-
-FILE* consoleStream(FILE* original, int fd, int mode) {
-  std::fflush(original);
-  cookie_io_functions_t io{};
-  io.write = writeConsole;
-  FILE* stream = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), "w", io);
-  if (!stream) return original;
-  setvbuf(stream, nullptr, mode, mode == _IONBF ? 0 : BUFSIZ);
-  return stream;
+  return static_cast<long long>(size);
 }
 
 // Once, when the first line is shown: the tool's streams pass through
@@ -76,8 +50,7 @@ void watchConsole() {
   static bool watching = false;
   if (watching) return;
   watching = true;
-  stdout = consoleStream(stdout, 1, isatty(1) ? _IOLBF : _IOFBF);
-  stderr = consoleStream(stderr, 2, _IONBF);
+  platform::routeStandardStreams(writeConsole, platform::isTerminal(1) ? _IOLBF : _IOFBF);
   std::atexit(clearShown);
 }
 
@@ -97,8 +70,8 @@ std::string clockText(std::chrono::seconds time) {
 
 Progress::Progress(const char* unit, uint64_t total) : unit_(unit), total_(total), start_(Clock::now()) {
   lastDraw_ = start_;
-  if (line.terminal >= 0 || isatty(2) == 0) return;
-  line.terminal = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  if (line.terminal >= 0 || !platform::isTerminal(2)) return;
+  line.terminal = platform::keepAside(2);
   if (line.terminal < 0) return;
   shows_ = true;
   watchConsole();
@@ -108,7 +81,7 @@ Progress::Progress(const char* unit, uint64_t total) : unit_(unit), total_(total
 Progress::~Progress() {
   if (!shows_) return;
   clearShown();
-  close(line.terminal);
+  platform::closeDescriptor(line.terminal);
   line.terminal = -1;
 }
 
@@ -135,19 +108,18 @@ void Progress::draw() {
                            static_cast<double>(done);
     text += ", " + clockText(std::chrono::seconds(static_cast<long long>(seconds))) + " left";
   }
-  winsize size{};
-  if (ioctl(line.terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col) {
-    text.resize(size.ws_col - 1u);  // a full row would wrap, and "\r" then returns to the wrong one
+  const int columns = platform::terminalColumns(line.terminal);
+  if (columns > 1 && text.size() >= static_cast<size_t>(columns)) {
+    text.resize(static_cast<size_t>(columns) - 1u);  // a full row would wrap, and "\r" then returns to the wrong one
   }
   const std::string drawn = "\r" + text + "\x1b[K";
-  writeAll(line.terminal, drawn.data(), drawn.size());
+  platform::writeAll(line.terminal, drawn.data(), drawn.size());
   line.shown = true;
 }
 
 void clearProgressLineInHandler() {
   if (line.shown && line.terminal >= 0) {
-    const ssize_t ignored = write(line.terminal, kClear, sizeof kClear - 1);
-    (void)ignored;
+    platform::writeInHandler(line.terminal, kClear, sizeof kClear - 1);
   }
 }
 

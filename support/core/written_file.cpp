@@ -1,18 +1,17 @@
 // The files a run writes: outputs whole or not at all, and temporary files.
 #include "support/core/written_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>  // renameat2
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "support/core/diagnostics.h"
+#include "support/core/disk_flush.h"
 #include "support/core/pathname.h"
+#include "support/core/platform.h"
 
 namespace {
 
@@ -22,24 +21,17 @@ constexpr size_t kLongestNamePart = 200;
 // What stands under a name, following a link.
 struct Standing {
   std::string target;  // the name the new file takes
-  bool exists = false;
-  struct stat info {};
+  platform::FileInfo info;
 };
 
 // A link that leads to a file stands for that file; a dangling link is
 // replaced itself.
 Standing standingAt(const std::string& path) {
-  Standing s{path};
-  struct stat link {};
-  if (lstat(path.c_str(), &link) != 0) return s;
-  if (S_ISLNK(link.st_mode)) {
-    if (stat(path.c_str(), &s.info) != 0) return s;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved)) s.target = resolved;
-  } else {
-    s.info = link;
+  Standing s{path, platform::standingInfo(path)};
+  if (s.info.isLink && s.info.exists()) {
+    const std::string resolved = platform::resolvedPath(path);
+    if (!resolved.empty()) s.target = resolved;
   }
-  s.exists = true;
   return s;
 }
 
@@ -48,73 +40,74 @@ Standing standingAt(const std::string& path) {
 // removal before it is made, so that no moment leaves it behind.
 std::string temporaryName(const std::string& target, const char* suffix) {
   static std::atomic<unsigned long> count{0};
-  static const std::string process = std::to_string(getpid());
+  static const std::string process = std::to_string(platform::processId());
   return directoryPart(target) + "/." + namePart(target).substr(0, kLongestNamePart) + "-" + process + "-" +
          std::to_string(++count) + suffix;
 }
 
-int createTemporary(const std::string& target, std::string& name, KeptForRemoval& kept) {
+FILE* createTemporary(const std::string& target, const platform::FileInfo* modeOf, std::string& name,
+                      KeptForRemoval& kept) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = temporaryName(target, ".part");
     kept = KeptForRemoval(name, Leftover::Incomplete);
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    FILE* stream = platform::createNew(name, modeOf);
+    if (stream) return stream;
     const int error = errno;
     kept.forget();
     if (error != EEXIST) {
+      name.clear();
       errno = error;
-      return -1;
+      return nullptr;
     }
   }
-  return -1;
+  name.clear();
+  return nullptr;
 }
 
-void clearNonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+// The scratch files this run made, by name. Writing over the very file in
+// place costs less than making a new one for every sound (removing a file
+// frees its blocks only to take new ones), so one stays in use for as long
+// as it stands under its name alone; nothing else is ever written in place.
+// Never destroyed: a run may still make a scratch file while it ends.
+std::mutex& madeMutex = *new std::mutex;
+std::map<std::string, platform::FileInfo>& madeFiles = *new std::map<std::string, platform::FileInfo>;
+
+std::optional<platform::FileInfo> madeScratch(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(madeMutex);
+  const auto found = madeFiles.find(path);
+  if (found == madeFiles.end()) return std::nullopt;
+  return found->second;
+}
+
+void rememberScratch(const std::string& path, const platform::FileInfo& info) {
+  const std::lock_guard<std::mutex> lock(madeMutex);
+  madeFiles[path] = info;
+}
 
 }  // namespace
 
 WrittenFile WrittenFile::output(const std::string& path, const FailureForm* form) {
   const Standing standing = standingAt(path);
-  return replacing(path, standing.target, standing.exists ? &standing.info : nullptr, form);
+  return replacing(path, standing.target, standing.info.exists() ? &standing.info : nullptr, form);
 }
 
-WrittenFile WrittenFile::replacing(const std::string& path, const std::string& target, const struct stat* existing,
-                                   const FailureForm* form) {
+WrittenFile WrittenFile::replacing(const std::string& path, const std::string& target,
+                                   const platform::FileInfo* existing, const FailureForm* form) {
   WrittenFile file;
   file.path_ = path;
   file.form_ = form;
   file.target_ = target;
-  Standing standing{target};
-  standing.exists = existing != nullptr;
-  if (existing) standing.info = *existing;
-  if (standing.exists && S_ISDIR(standing.info.st_mode)) {
+  const platform::FileKind kind = existing ? existing->kind : platform::FileKind::Missing;
+  if (kind == platform::FileKind::Directory) {
     file.fail(form ? form->cannotOpen : nullptr, EISDIR);
     return file;
   }
-  if (standing.exists && !S_ISREG(standing.info.st_mode)) {
-    // A device or a pipe: nothing under a name to keep. A pipe is only
-    // written (opened for reading too, it would be its own reader), and one
-    // without a reader is refused rather than waited for.
-    const bool pipe = S_ISFIFO(standing.info.st_mode);
-    int fd = pipe ? -1 : open(standing.target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) fd = open(standing.target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      file.fail(form ? form->cannotOpen : nullptr, errno);
-      return file;
-    }
-    clearNonblocking(fd);
-    file.stream_ = fdopen(fd, (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR ? "r+b" : "wb");
+  if (kind == platform::FileKind::Other) {
+    // A device or a pipe: nothing under a name to keep.
+    file.stream_ = platform::openDevice(target, existing->isPipe);
   } else {
-    const int fd = createTemporary(standing.target, file.temporary_, file.kept_);
-    if (fd < 0) {
-      file.fail(form ? form->cannotOpen : nullptr, errno);
-      return file;
-    }
-    // Created as a plain create would make it: a new file with the mode of
-    // the umask, a replaced one with the mode it had.
-    if (standing.exists) fchmod(fd, standing.info.st_mode & 0777);
-    file.stream_ = fdopen(fd, "w+b");
-    if (!file.stream_) close(fd);
+    file.stream_ = createTemporary(target, existing, file.temporary_, file.kept_);
+    file.replaces_ = existing != nullptr;
   }
   if (!file.stream_) {
     file.fail(form ? form->cannotOpen : nullptr, errno);
@@ -124,29 +117,24 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
   return file;
 }
 
-WrittenFile WrittenFile::member(const std::string& path, const struct stat& container) {
+WrittenFile WrittenFile::member(const std::string& path, const platform::FileInfo& container) {
   const Standing standing = standingAt(path);
   WrittenFile file;
   file.path_ = path;
   file.target_ = standing.target;
-  if (standing.exists && standing.info.st_dev == container.st_dev && standing.info.st_ino == container.st_ino) {
+  if (standing.info.sameFile(container)) {
     file.status_ = IsInput;
     return file;
   }
-  if (standing.exists && !S_ISREG(standing.info.st_mode)) {
+  if (standing.info.exists() && standing.info.kind != platform::FileKind::Regular) {
     // What opening it for writing says: a directory, or a pipe without a
     // reader, cannot be opened; what can is still no file to replace.
-    const int fd = open(standing.target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      file.error_ = errno;
-      return file;
-    }
-    close(fd);
-    file.status_ = NotRegular;
+    file.error_ = platform::probeWrite(standing.target);
+    if (file.error_ == 0) file.status_ = NotRegular;
     return file;
   }
   // A member is written in one piece: unbuffered, that is one write.
-  file = replacing(path, standing.target, standing.exists ? &standing.info : nullptr, nullptr);
+  file = replacing(path, standing.target, standing.info.exists() ? &standing.info : nullptr, nullptr);
   if (file.stream_) setvbuf(file.stream_, nullptr, _IONBF, 0);
   return file;
 }
@@ -156,27 +144,25 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
   file.path_ = path;
   file.target_ = path;
   file.form_ = form;
-  // Without O_NONBLOCK the open of a pipe would wait for a reader.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  struct stat info {};
-  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    if (info.st_nlink > 1) {
-      close(fd);
-      unlink(path.c_str());
-      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    }
-    file.cutAtCommit_ = true;
-  }
-  if (fd < 0) {
+  const std::optional<platform::FileInfo> made = madeScratch(path);
+  file.stream_ = platform::openScratch(path, made ? &*made : nullptr, file.cutAtCommit_);
+  if (file.stream_ && !file.cutAtCommit_) rememberScratch(path, platform::streamInfo(file.stream_));
+  if (!file.stream_) {
     file.fail(form ? form->cannotOpen : nullptr, errno);
     return file;
   }
-  clearNonblocking(fd);
-  file.stream_ = fdopen(fd, "wb");
+  file.status_ = Open;
+  return file;
+}
+
+WrittenFile WrittenFile::besideOutput(const std::string& target, const FailureForm* form) {
+  WrittenFile file;
+  file.path_ = target;
+  file.form_ = form;
+  file.keptAtCommit_ = true;
+  file.stream_ = createTemporary(target, nullptr, file.temporary_, file.kept_);
   if (!file.stream_) {
-    const int error = errno;
-    close(fd);
-    file.fail(form ? form->cannotOpen : nullptr, error);
+    file.fail(form ? form->cannotOpen : nullptr, errno);
     return file;
   }
   file.status_ = Open;
@@ -199,6 +185,8 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
     error_ = other.error_;
     kept_ = std::move(other.kept_);
     cutAtCommit_ = other.cutAtCommit_;
+    keptAtCommit_ = other.keptAtCommit_;
+    replaces_ = other.replaces_;
   }
   return *this;
 }
@@ -206,7 +194,7 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
 void WrittenFile::abandon() {
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) platform::removeFile(temporary_);
   temporary_.clear();
   kept_.forget();
   status_ = CannotCreate;
@@ -215,7 +203,7 @@ void WrittenFile::abandon() {
 bool WrittenFile::fail(const char* format, int error) {
   abandon();
   error_ = error;
-  if (format) failIn(*form_, format, path_);
+  if (format) failIn(*form_, format, path_, error);
   errno = error;
   return false;
 }
@@ -226,23 +214,31 @@ bool WrittenFile::commit() {
   bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
   int error = errno;
   if (written && cutAtCommit_) {
-    const off_t end = ftello(stream_);
-    struct stat info {};
-    written = end >= 0 && fstat(fileno(stream_), &info) == 0 && (info.st_size <= end || ftruncate(fileno(stream_), end) == 0);
+    written = platform::cutToPosition(stream_);
     error = errno;
   }
+  // The data of a file that takes an earlier one's place is on disk before
+  // the rename, so that no crash leaves the name without either. A new file
+  // waits for the flush at the end of the run.
+  if (written && replaces_ && !temporary_.empty()) {
+    written = platform::flushToDisk(stream_);
+    error = errno;
+  }
+  const bool regular = platform::streamInfo(stream_).kind == platform::FileKind::Regular;
   FILE* stream = std::exchange(stream_, nullptr);
   if (std::fclose(stream) != 0 && written) {
     written = false;
     error = errno;
   }
+  if (written && keptAtCommit_) return true;
   if (written && !temporary_.empty()) {
-    written = rename(temporary_.c_str(), target_.c_str()) == 0;
+    written = platform::replaceFile(temporary_, target_);
     error = errno;
     if (written) temporary_.clear();
   }
   if (!written) return fail(cannotWrite, error);
   kept_.forget();
+  if (regular) noteWritten(target_);
   return true;
 }
 
@@ -250,12 +246,12 @@ bool WrittenFile::commit() {
 // program writes is kept for removal only once the earlier file is out of
 // its way: an interruption at any moment leaves the earlier file in place.
 ProgramOutput::ProgramOutput(const std::string& path) : path_(path) {
-  struct stat standing {};
-  if (lstat(path.c_str(), &standing) == 0 && !S_ISDIR(standing.st_mode)) {
+  const platform::FileInfo standing = platform::standingInfo(path);
+  if (standing.isLink || (standing.exists() && standing.kind != platform::FileKind::Directory)) {
     for (int attempt = 0; attempt < 100 && aside_.empty(); ++attempt) {
       const std::string aside = temporaryName(path, ".kept");
       earlier_ = KeptForRemoval(aside, path);
-      if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      if (platform::moveAside(path, aside)) {
         aside_ = aside;
       } else {
         earlier_.forget();
@@ -270,16 +266,20 @@ ProgramOutput::~ProgramOutput() {
   if (accepted_) return;
   written_.forget();
   if (!aside_.empty()) {
-    rename(aside_.c_str(), path_.c_str());
+    platform::replaceFile(aside_, path_);
   } else {
-    unlink(path_.c_str());
+    platform::removeFile(path_);
   }
   earlier_.forget();
 }
 
 void ProgramOutput::accept() {
   written_.forget();
-  if (!aside_.empty()) unlink(aside_.c_str());
+  if (!aside_.empty()) {
+    platform::flushPathToDisk(path_);
+    platform::removeFile(aside_);
+  }
+  noteWritten(path_);
   earlier_.forget();
   accepted_ = true;
 }

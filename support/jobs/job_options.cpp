@@ -2,20 +2,12 @@
 // in each job slot.
 #include "support/jobs/job_options.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 
-int processorCount() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-    return CPU_COUNT(&set);
-  }
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<int>(std::min<long>(online, kMaxJobs)) : 1;
-}
+#include "support/core/platform.h"
+
+int processorCount() { return platform::processorCount(); }
 
 bool parseJobCount(const char* text, int& jobs) {
   if (text == nullptr || *text == '\0') {

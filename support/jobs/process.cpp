@@ -1,69 +1,38 @@
 // The one process helper: start a program with an argument vector, no shell.
 #include "support/jobs/process.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <cstdio>
 
-#include "support/core/interruption.h"
+#include "support/core/platform.h"
 #include "support/core/progress.h"
-
-extern char** environ;
 
 namespace {
 
-// posix_spawn wants mutable strings; the vector lives as long as `args`.
-std::vector<char*> argumentVector(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
-  return argv;
-}
-
-// The program gets the signal mask the tool began with, not the one of a
-// thread that blocks the interruptions, and the default action of the
-// signals that the tool ignores only for itself.
-pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions) {
-  if (args.empty()) {
-    errno = EINVAL;
+// Starts the program with the file `input`, when one is named, as its
+// standard input; the tool does not keep the file open.
+int spawnReading(const std::string& input, const std::vector<std::string>& args, int outputFd, int errorFd) {
+  if (input.empty()) return platform::spawnProgram(args, outputFd, errorFd);
+  platform::FileInfo info;
+  FILE* stream = platform::openInput(input, info);
+  if (!stream) {
+    if (info.exists()) errno = EINVAL;  // no regular file
     return -1;
   }
-  std::vector<char*> argv = argumentVector(args);
-  ProgramStart start;
-  if (!start.allowed()) {
-    errno = EAGAIN;  // the run is being interrupted, or no more programs can be tracked
-    return -1;
-  }
-  posix_spawnattr_t attributes;
-  if (posix_spawnattr_init(&attributes) != 0) {
-    return -1;
-  }
-  posix_spawnattr_setsigmask(&attributes, &start.programMask());
-  posix_spawnattr_setsigdefault(&attributes, &start.programDefaults());
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  if (error != 0) {
-    errno = error;
-    return -1;
-  }
-  start.started(pid);
+  const int pid = platform::spawnProgram(args, outputFd, errorFd, fileno(stream));
+  const int error = errno;
+  std::fclose(stream);
+  errno = error;
   return pid;
 }
 
 }  // namespace
 
-ProgramEnd runProgram(const std::vector<std::string>& args) {
+ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& input) {
   std::fflush(stdout);
   std::fflush(stderr);
   clearProgressLine();  // the program writes to the console itself
-  const pid_t pid = spawn(args, nullptr);
+  const int pid = spawnReading(input, args, -1, -1);
   ProgramEnd end{ProgramEnd::NotStarted, errno};
   if (pid >= 0) {
     collectProgram(pid, true, end);
@@ -71,47 +40,12 @@ ProgramEnd runProgram(const std::vector<std::string>& args) {
   return end;
 }
 
-int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput) {
+int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput,
+                 const std::string& input) {
   if (!staleOutput.empty()) {
     std::remove(staleOutput.c_str());
   }
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) {
-    return -1;
-  }
-  pid_t pid = -1;
-  if (posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0 &&
-      posix_spawn_file_actions_adddup2(&actions, errorFd, 2) == 0) {
-    pid = spawn(args, &actions);
-  }
-  const int error = errno;
-  posix_spawn_file_actions_destroy(&actions);
-  errno = error;
-  return pid;
+  return spawnReading(input, args, outputFd, errorFd);
 }
 
-// The program is waited for without being collected, then no longer
-// tracked, and only then collected: so the handler never ends a process id
-// that has gone to another process.
-bool collectProgram(int pid, bool block, ProgramEnd& end) {
-  siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0) {
-    if (errno != EINTR) {
-      untrackProgram(pid);
-      end = ProgramEnd{ProgramEnd::Exited, -1};
-      return true;
-    }
-  }
-  if (info.si_pid == 0) {
-    return false;  // still running
-  }
-  untrackProgram(pid);
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  if (info.si_code == CLD_EXITED) {
-    end = ProgramEnd{ProgramEnd::Exited, info.si_status};
-  } else {
-    end = ProgramEnd{ProgramEnd::Killed, info.si_status};
-  }
-  return true;
-}
+bool collectProgram(int pid, bool block, ProgramEnd& end) { return platform::waitForProgram(pid, block, end); }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/core/input_file.h"
+#include "support/core/platform.h"
 
 namespace {
 
@@ -250,8 +251,7 @@ std::string FileSource::open(const std::string& path, bool raw, const PcmFormat&
     for (uint64_t piece = 4096; bad.empty() && !found; piece *= 4) {
       const bool whole = piece >= size;
       bytes_.resize(static_cast<size_t>(std::min(piece, size)));
-      if (fseeko(file_.stream(), 0, SEEK_SET) != 0 ||
-          std::fread(bytes_.data(), 1, bytes_.size(), file_.stream()) != bytes_.size()) {
+      if (!readFully(0)) {
         return unreadable();
       }
       bad = findWaveData(ByteView(bytes_), whole, data, found);
@@ -273,10 +273,19 @@ std::string FileSource::open(const std::string& path, bool raw, const PcmFormat&
 bool FileSource::read(uint64_t first, size_t count, int32_t* out) const {
   const size_t width = frameBytes(format_);
   bytes_.resize(count * width);
-  if (fseeko(file_.stream(), static_cast<off_t>(at_ + first * width), SEEK_SET) != 0 ||
-      std::fread(bytes_.data(), 1, bytes_.size(), file_.stream()) != bytes_.size()) {
+  if (!readFully(at_ + first * width)) {
     return false;
   }
   convertSamples(bytes_.data(), count * static_cast<size_t>(channels), format_, out);
+  return true;
+}
+
+bool FileSource::readFully(uint64_t at) const {
+  const int fd = fileno(file_.stream());
+  for (size_t done = 0; done < bytes_.size();) {
+    const long long got = platform::readAt(fd, bytes_.data() + done, bytes_.size() - done, at + done);
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
   return true;
 }

@@ -127,6 +127,9 @@ class FileSource : public PcmSource {
   std::string unreadable() const override { return "its source " + path_ + " cannot be read"; }
 
  private:
+  // Fills bytes_ from `at` on.
+  bool readFully(uint64_t at) const;
+
   std::string path_;
   InputFile file_;
   PcmFormat format_;

@@ -138,7 +138,7 @@ class Reference {
   int rate_;
   uint64_t frames_ = 0;
   double step_ = 1;
-  long halfWidth_ = 0;
+  int halfWidth_ = 0;
   std::vector<double> table_;
   std::vector<int32_t> raw_;
   std::vector<double> input_;

@@ -1,12 +1,10 @@
 // Decoding an encoded sound with its codec's own decoder.
 #include "support/sound/sound_decoder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <vector>
 
+#include "support/core/platform.h"
 #include "support/jobs/process.h"
 
 namespace {
@@ -35,7 +33,7 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
   void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) platform::closeDescriptor(fd_);
     fd_ = fd;
   }
 
@@ -47,8 +45,7 @@ class Descriptor {
 bool readPipe(int fd, uint64_t limit, const std::function<void(const uint8_t*, size_t)>& take) {
   uint8_t piece[1 << 16];
   for (uint64_t total = 0;;) {
-    const ssize_t got = read(fd, piece, sizeof piece);
-    if (got < 0 && errno == EINTR) continue;
+    const long long got = platform::readSome(fd, piece, sizeof piece);
     if (got <= 0) return true;
     total += static_cast<uint64_t>(got);
     if (total > limit) return false;
@@ -64,15 +61,16 @@ std::string decodeSound(Codec codec, const std::string& encodedPath, uint64_t li
                         const std::function<void(const uint8_t*, size_t)>& take) {
   const std::vector<std::string> command = decoderCommand(codec, encodedPath);
   const std::string& program = command.at(0);
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
+  int readEnd = -1;
+  int writeEnd = -1;
+  if (!platform::makePipe(readEnd, writeEnd)) {
     return "no pipe for the output of " + program;
   }
-  Descriptor output(ends[0]);
-  Descriptor input(ends[1]);
-  const Descriptor nothing(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  Descriptor output(readEnd);
+  Descriptor input(writeEnd);
+  const Descriptor nothing(platform::openNullForWriting());
   if (nothing.get() < 0) {
-    return "/dev/null cannot be opened for the messages of " + program;
+    return "the null device cannot be opened for the messages of " + program;
   }
   const int pid = startProgram(command, input.get(), nothing.get());
   input.reset();  // the decoder holds the only writing end: its end is the pipe's

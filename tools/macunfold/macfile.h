@@ -7,7 +7,7 @@
 // may fill all 32 bytes without one).
 #pragma once
 
-#include <sys/stat.h>
+#include "support/core/platform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/core/byteview.h"
+#include "support/core/platform.h"
 
 constexpr uint32_t kRecordSize = 40;
 constexpr size_t kNameSize = 32;
@@ -50,5 +51,5 @@ class MemberBuffer {
 // or not at all. False (with a warning) when that file is the data file
 // itself; ends the run when the member cannot be read or the file cannot be
 // written.
-bool saveMember(FILE* data, const char* dataPath, const struct stat& dataIdentity, const MacRecord& record,
+bool saveMember(FILE* data, const char* dataPath, const platform::FileInfo& dataIdentity, const MacRecord& record,
                 const std::string& name, MemberBuffer& buffer);

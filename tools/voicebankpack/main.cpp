@@ -1,21 +1,19 @@
 // voicebankpack: converts a bank of VOC and WAVE speech samples into a bank of
 // MP3, Ogg Vorbis or FLAC samples, through the external encoders.
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bank.h"
-#include "extract-common/command_line.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/command_line.h"
+#include "support/encoder/encoder.h"
 #include "output.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
-#include "support/core/files.h"
 #include "support/core/input_file.h"
-#include "support/core/pathname.h"
 #include "support/core/unsafe_names.h"
 #include "support/jobs/job_runner.h"
 
@@ -34,68 +32,54 @@ constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false,
   exitProgram(-1);
 }
 
-// Every temporary file of a run; each encoder job slot has its own files
-// for the sample being encoded.
-std::vector<std::string> temporaryNames(const BankNames& names, int slots) {
+// The fixed-name temporary files of a run, in the current directory; each
+// encoder job slot has its own files for the sample being encoded.
+std::vector<std::string> temporaryNames(int slots) {
   const std::vector<std::string> perSample = {kRawTemporary, encoderSettings.encoderOutputName, kWaveTemporary};
-  std::vector<std::string> all = {names.index, names.data};
-  all.insert(all.end(), perSample.begin(), perSample.end());
+  std::vector<std::string> all = perSample;
   for (const std::string& name : extraSlotNames(perSample, slots)) all.push_back(name);
   return all;
 }
 
-// The temporary files lie in the current directory and, for the index and
-// data files, beside the output: each of those directories is locked.
-class BankLocks {
- public:
-  BankLocks(const BankNames& names, const std::vector<std::string>& temporaries)
-      : here_(".", temporaries),
-        beside_(sameFile(directoryPart(names.output), ".") ? nullptr
-                                                           : new DirectoryLock(directoryPart(names.output), {})) {}
-
- private:
-  DirectoryLock here_;
-  std::unique_ptr<DirectoryLock> beside_;
-};
-
-// Refuses the unsafe names of the run, then locks its directories.
-BankLocks claimRun(const std::string& input, const BankNames& names, int slots) {
-  std::vector<std::string> temporaries = temporaryNames(names, slots);
-  std::vector<std::string> refused = temporaries;
-  refused.push_back(lockPath(directoryPart(names.output)));
-  refuseUnsafeNames(input, names.output, refused);
-  return BankLocks(names, temporaries);
+// Refuses the unsafe names of the run, then locks the current directory.
+// The encoded samples wait in a hidden file of the run's own beside the
+// output, which needs no lock.
+DirectoryLock claimRun(const std::string& input, const std::string& output, int slots) {
+  const std::vector<std::string> temporaries = temporaryNames(slots);
+  refuseUnsafeNames(input, output, temporaries);
+  return DirectoryLock(".", temporaries);
 }
 
-[[noreturn]] void finish(BankWriter& writer, InputFile& input, const BankNames& names, int slots) {
-  writer.closeTemporaries();
+[[noreturn]] void finish(BankWriter& writer, InputFile& input, int slots) {
   input.close();
   writer.writeOutput();
-  for (const std::string& temporary : temporaryNames(names, slots)) {
+  for (const std::string& temporary : temporaryNames(slots)) {
     std::remove(temporary.c_str());
   }
   exitProgram(0);
 }
 
 [[noreturn]] void convertSingleFile(const std::string& argument, EncoderKind kind, JobRunner& jobs) {
-  const BankNames names = bankNames(singleFileBase(argument), extensionOf(kind));
-  const BankLocks locks = claimRun(argument, names, jobs.slots());
+  const std::string output = singleFileBase(argument) + extensionOf(kind);
+  const DirectoryLock lock = claimRun(argument, output, jobs.slots());
+  hintOnFailure(argument, {"voice-bank"});
   InputFile input(argument, &kInputFailure);
-  BankWriter writer(names);
+  BankWriter writer(output);
   const std::vector<SampleSource> sources = scanOffsetTable(input.stream());
   if (sources.empty()) notValid();
   writer.convert(sources, [&input](const SampleSource&) { return input.stream(); }, kind, jobs);
-  finish(writer, input, names, jobs.slots());
+  finish(writer, input, jobs.slots());
 }
 
 // The samples lie in "voices<n>.dat". The data file is opened afresh whenever
 // a sample to convert lies in another file than the one open, which is not
 // always the file of the entry before (that one may have been a duplicate).
 [[noreturn]] void convertMacBank(EncoderKind kind, JobRunner& jobs) {
-  const BankNames names = bankNames(kMacBase, extensionOf(kind));
-  const BankLocks locks = claimRun(kMacIndex, names, jobs.slots());
+  const std::string output = std::string(kMacBase) + extensionOf(kind);
+  const DirectoryLock lock = claimRun(kMacIndex, output, jobs.slots());
+  hintOnFailure(kMacIndex, {"voice-bank-set"});
   InputFile input(kMacIndex, &kInputFailure);
-  BankWriter writer(names);
+  BankWriter writer(output);
   const std::vector<SampleSource> sources = readMacIndex(input.stream());
   if (sources.empty()) notValid();
   std::optional<uint32_t> openDataFile;
@@ -109,7 +93,7 @@ BankLocks claimRun(const std::string& input, const BankNames& names, int slots) 
     return input.stream();
   };
   writer.convert(sources, streamFor, kind, jobs);
-  finish(writer, input, names, jobs.slots());
+  finish(writer, input, jobs.slots());
 }
 
 }  // namespace

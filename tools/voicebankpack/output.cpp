@@ -42,20 +42,14 @@ Job sampleJob(FILE* input, uint32_t position, int number, int slot, EncoderKind 
 
 }  // namespace
 
-BankNames bankNames(const std::string& base, const char* extension) {
-  return BankNames{base + "idx", base + "dat", base + extension};
-}
+BankWriter::BankWriter(const std::string& output)
+    : output_(output), data_(WrittenFile::besideOutput(output, &kWriteFailure)) {}
 
-BankWriter::BankWriter(const BankNames& names)
-    : names_(names),
-      index_(WrittenFile::scratch(names.index, &kWriteFailure)),
-      data_(WrittenFile::scratch(names.data, &kWriteFailure)) {}
-
-void BankWriter::writeEntry(uint64_t position) {
+void BankWriter::addEntry(uint64_t position) {
   if (position > UINT32_MAX) {
     fatalError("The encoded samples grow past the 4 GiB that the 32-bit entries can address");
   }
-  writeU32LE(index_.stream(), static_cast<uint32_t>(position));
+  entries_.push_back(static_cast<uint32_t>(position));
 }
 
 // Entry 0 is always 0 and entry 1 the end of the N entries. A sample whose
@@ -65,40 +59,36 @@ void BankWriter::writeEntry(uint64_t position) {
 void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, EncoderKind kind,
                          JobRunner& jobs) {
   const size_t count = sources.size();
-  writeEntry(0);
-  writeEntry(4 * uint64_t{count});
+  addEntry(0);
+  addEntry(4 * uint64_t{count});
   // The encoded samples and the entries after them are appended as the jobs
   // finish, in entry order, from the running position.
   position_ = 4 * uint64_t{count};
   jobs.expect(count - 1, "samples");
   for (size_t k = 1; k < count; ++k) {
     const bool last = k + 1 == count;
-    const auto writeNext = [this, last] {
-      if (!last) writeEntry(position_);
+    const auto addNext = [this, last] {
+      if (!last) addEntry(position_);
     };
     if (!last && sources[k] == sources[k + 1]) {
-      jobs.inTurn(writeNext);
+      jobs.inTurn(addNext);
       continue;
     }
     const int slot = jobs.begin();
     FILE* input = streamFor(sources[k]);
-    const auto append = [this, writeNext](const std::string& encoded) {
+    const auto append = [this, addNext](const std::string& encoded) {
       position_ += appendReadBack(data_.stream(), encoded);
-      writeNext();
+      addNext();
     };
     jobs.submit(sampleJob(input, sources[k].position, static_cast<int>(k), slot, kind, append));
   }
   jobs.finish();
 }
 
-void BankWriter::closeTemporaries() {
+void BankWriter::writeOutput() {
   data_.commit();
-  index_.commit();
-}
-
-void BankWriter::writeOutput() const {
-  WrittenFile output = WrittenFile::output(names_.output, &kWriteFailure);
-  appendReadBack(output.stream(), names_.index);
-  appendReadBack(output.stream(), names_.data);
+  WrittenFile output = WrittenFile::output(output_, &kWriteFailure);
+  for (const uint32_t entry : entries_) writeU32LE(output.stream(), entry);
+  appendReadBack(output.stream(), data_.hiddenPath());
   output.commit();
 }

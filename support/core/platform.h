@@ -1,0 +1,203 @@
+// What differs between the systems the tools run on, behind one interface:
+// support/core/posix/ implements it for Linux, the BSDs and macOS,
+// support/core/windows/ for Windows; the build takes one of the two folders.
+// Nothing outside them asks which system it runs on.
+//
+// Paths are UTF-8. Descriptors are those of the C runtime (fileno), and a
+// failure leaves its reason in errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---- Files
+
+enum class FileKind {
+  Missing,    // nothing stands under the name (or it cannot be looked at)
+  Regular,
+  Directory,
+  Other,      // a device, a pipe, a socket
+};
+
+struct FileInfo {
+  FileKind kind = FileKind::Missing;
+  bool isLink = false;  // the name is a symbolic link; the rest describes what it leads to
+  bool isPipe = false;  // of kind Other
+  uint64_t size = 0;
+  uint64_t device = 0;  // with `index`, which file it is
+  uint64_t index = 0;
+  unsigned mode = 0;    // the permission bits
+  unsigned links = 1;   // the names the file has
+  bool exists() const { return kind != FileKind::Missing; }
+  bool sameFile(const FileInfo& other) const {
+    return exists() && other.exists() && device == other.device && index == other.index;
+  }
+};
+
+// What a name leads to, following links.
+FileInfo fileInfo(const std::string& path);
+// What stands under a name: a link is followed, but says that it is one
+// (kind Missing for a link that leads nowhere).
+FileInfo standingInfo(const std::string& path);
+// What an open stream is.
+FileInfo streamInfo(FILE* stream);
+// The absolute path without links, or "" when there is none.
+std::string resolvedPath(const std::string& path);
+
+// Opens an input for reading without waiting (a pipe without a writer would
+// hold the open) and looks at what it opened. Returns the stream of a
+// regular file; for anything else it closes it again and returns null, with
+// `info` telling what it was (Missing: it did not open, errno says why).
+FILE* openInput(const std::string& path, FileInfo& info);
+// Creates `path` for writing and reading, failing with EEXIST when anything
+// stands there. With `modeOf`, it gets that file's permission bits.
+FILE* createNew(const std::string& path, const FileInfo* modeOf);
+// Opens a device or pipe that stands at `path` for writing, without waiting
+// for a reader: a pipe only for writing, anything else for reading too
+// where it allows that.
+FILE* openDevice(const std::string& path, bool pipe);
+// Whether something that is no regular file could be opened for writing
+// without waiting: 0, or the errno of the open.
+int probeWrite(const std::string& path);
+// Opens a fixed-name temporary file for writing from its start. With
+// `made`, the file that an earlier call made there: while it still stands
+// there, alone, it is written over in place (`inPlace`), to be cut to length
+// once written (cutToPosition). Anything else that stands at `path` is
+// removed first (a link itself, never what it leads to) and the file is
+// created exclusively, without following a link.
+FILE* openScratch(const std::string& path, const FileInfo* made, bool& inPlace);
+// Cuts the file of `stream` at its position when it is longer.
+bool cutToPosition(FILE* stream);
+// Moves `from` to `to` in one step, replacing what stands at `to`.
+bool replaceFile(const std::string& from, const std::string& to);
+// Moves `from` to `to` only where nothing stands at `to` (EEXIST otherwise).
+bool moveAside(const std::string& from, const std::string& to);
+bool removeFile(const std::string& path);
+// The file system that holds the directory `dir` has no block left for
+// this process's user; false where that cannot be told.
+bool fileSystemFull(const std::string& dir);
+// Puts the data of the stream's file (already flushed out of the stream) on
+// stable storage.
+bool flushToDisk(FILE* stream);
+// The same for the file or directory at `path`: 0, or the errno of the open
+// or the flush.
+int flushPathToDisk(const std::string& path);
+// Puts everything written to the filesystem that holds `directory` on
+// stable storage in one call: 0, the errno of the failure, or ENOSYS where
+// the system has no such call.
+int flushFilesystem(const std::string& directory);
+// The number of this process, for names no other run has.
+unsigned long processId();
+
+// Copies up to `count` bytes at `offset` of descriptor `in` to the end of
+// `out` inside the system, where it can; -1 with errno ENOSYS, EXDEV,
+// EINVAL or EOPNOTSUPP where it cannot. Returns the bytes copied.
+long long copyInSystem(int in, uint64_t offset, int out, size_t count);
+// Reads up to `count` bytes at `offset` of descriptor `fd`.
+long long readAt(int fd, void* into, size_t count, uint64_t offset);
+
+// ---- Descriptors and the console
+
+bool writeAll(int fd, const char* data, size_t size);
+// Reads what is there, waiting for it; 0 at the end, -1 on an error.
+long long readSome(int fd, void* into, size_t size);
+void closeDescriptor(int fd);
+// A pipe whose ends no started program inherits unless given them.
+bool makePipe(int& readEnd, int& writeEnd);
+// A descriptor that swallows what is written to it, not inherited.
+int openNullForWriting();
+// A copy of `fd` above the standard three, not inherited.
+int keepAside(int fd);
+// Points `fd` at what `saved` is (closes `fd` when `saved` is -1).
+void restoreDescriptor(int saved, int fd);
+// Points `fd` at what the stream's file is.
+void redirectDescriptor(FILE* to, int fd);
+// Both descriptors reach one file.
+bool sameOpenFile(int a, int b);
+// An unnamed file for the console of an encoder job, not inherited.
+FILE* captureFile();
+// Empties such a file; false when it cannot be cut.
+bool emptyFile(FILE* file);
+
+bool isTerminal(int fd);
+// The width of the terminal of `fd` in columns, 0 when unknown.
+int terminalColumns(int fd);
+// The writer that the standard streams pass their bytes to once routed.
+using ConsoleWriter = long long (*)(int fd, const char* data, size_t size);
+// From here on, what the process writes through `stdout` and `stderr`
+// passes through `writer`, with descriptors 1 and 2, buffered as before
+// (standard output with `outputMode`, a setvbuf mode, standard error
+// unbuffered). Runs once; the streams stay for the rest of the process.
+void routeStandardStreams(ConsoleWriter writer, int outputMode);
+
+// ---- Programs
+
+// How a program ended, or why it did not start.
+struct ProgramEnd {
+  enum Kind {
+    Exited,      // `number` is its exit status
+    Killed,      // `number` is the signal that ended it
+    NotStarted,  // `number` is the errno of the failed start
+    OutputCut,   // it exited 0, but the file system of its output, in `where`, was full
+  };
+  Kind kind = Exited;
+  int number = 0;
+  std::string where = "";
+  bool succeeded() const { return kind == Exited && number == 0; }
+};
+
+// Starts args[0], looked up on the search path by its bare name, with the
+// argument vector `args`: every element reaches the program as one
+// argument. Its standard output, standard error and standard input are
+// `outputFd`, `errorFd` and `inputFd`, or the tool's where those are -1.
+// The program is ended should the run be interrupted. Returns its number,
+// or -1 (errno tells why). Safe to call from several threads.
+int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd, int inputFd = -1);
+// Collects a started program: with `block` it waits for its end, without
+// it returns false while it still runs. On true, `end` tells how it ended.
+bool waitForProgram(int id, bool block, ProgramEnd& end);
+// The processors this process may run on.
+int processorCount();
+
+// ---- Interruption (see interruption.h)
+
+// Installs the handling of interruptions once: a handler that ends the
+// programs started, then calls removeInterruptedLeftovers() and ends the
+// process with the interruption's status.
+void installInterruptionHandling();
+// The state saved by blockInterruptions.
+struct BlockedState {
+  alignas(16) unsigned char bytes[160];
+};
+// Keeps the calling thread from being the one that handles interruptions,
+// and threads made meanwhile too, until restoreInterruptions.
+void blockInterruptions(BlockedState& saved);
+void restoreInterruptions(const BlockedState& saved);
+// This thread is the one that handles interruptions: names it may read can
+// be freed here.
+bool onHandlingThread();
+// File operations safe in an interruption handler.
+void removeInHandler(const char* path);
+void renameInHandler(const char* from, const char* to);
+void writeInHandler(int fd, const char* data, size_t size);
+
+// ---- Locks
+
+enum class LockResult {
+  Taken,
+  Held,         // another process holds it
+  Unavailable,  // no lock file could be made, or the file system has no locks
+};
+// Takes the lock of the file `path`, made when missing, without waiting;
+// `handle` is the lock's while it is taken. The lock goes when the process
+// ends, however it ends.
+LockResult takeLock(const std::string& path, int& handle);
+// Removes the lock file, then lets the lock go.
+void releaseLock(int handle, const std::string& path);
+
+}  // namespace platform
