@@ -3,7 +3,7 @@
 // before every run.
 #pragma once
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 
 namespace fuzzing {
 

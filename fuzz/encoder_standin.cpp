@@ -34,13 +34,13 @@ int encode(const std::vector<std::string>& args) {
 
 }  // namespace
 
-ProgramEnd runProgram(const std::vector<std::string>& args) {
+ProgramEnd runProgram(const std::vector<std::string>& args, const std::string&) {
   std::fflush(stdout);
   return ProgramEnd{ProgramEnd::Exited, encode(args)};
 }
 
 // A started program has done its work by the time it is collected.
-int startProgram(const std::vector<std::string>& args, int, int, const std::string&) {
+int startProgram(const std::vector<std::string>& args, int, int, const std::string&, const std::string&) {
   static std::atomic<int> nextPid{1};
   return encode(args) == 0 ? nextPid++ : -1;
 }

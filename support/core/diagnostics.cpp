@@ -3,13 +3,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "support/core/disk_flush.h"
 #include "support/core/interruption.h"
 
 namespace {
 
 ExitHandler exitHandler = nullptr;
 ExitHook exitHook = nullptr;
+FailureHook failureHook = nullptr;
 
 // The message is expanded first and then printed as one string argument of
 // the frame, so a '%' inside the expanded message is never interpreted again.
@@ -47,22 +50,35 @@ void printToStderr(const char* format, ...) {
 
 void failedCheck(const char* check) { fatalError("failed check: %s", check); }
 
-void failIn(const FailureForm& form, const char* format, const std::string& path) {
+void failIn(const FailureForm& form, const char* format, const std::string& path, int error) {
   std::fflush(stdout);
   std::fprintf(form.toStandardError ? stderr : stdout, format, path.c_str());
+  printFileReason(path, error);
   exitProgram(form.status);
+}
+
+void printFileReason(const std::string& path, int error) {
+  if (error != 0) printToStderr("%s: %s\n", path.c_str(), std::strerror(error));
 }
 
 void setExitHandler(ExitHandler handler) { exitHandler = handler; }
 
 void setExitHook(ExitHook hook) { exitHook = hook; }
 
+void setFailureHook(FailureHook hook) { failureHook = hook; }
+
 void exitProgram(int status) {
   if (const ExitHook hook = exitHook) {
     exitHook = nullptr;
     hook();
   }
+  if (const FailureHook hook = failureHook; hook && status != 0) {
+    failureHook = nullptr;
+    hook(status);
+  }
   std::fflush(stdout);
+  // Success means that what the run wrote is on disk.
+  if (status == 0 && !flushWritten()) status = 1;
   removeIncompleteFiles();
   if (exitHandler) {
     exitHandler(status);

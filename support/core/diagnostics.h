@@ -35,6 +35,11 @@ void setExitHandler(ExitHandler handler);
 using ExitHook = void (*)();
 void setExitHook(ExitHook hook);
 
+// Runs once at the start of an exitProgram with a status other than 0,
+// after the exit hook: a tool's hint about its input. Null removes it.
+using FailureHook = void (*)(int status);
+void setFailureHook(FailureHook hook);
+
 // How a tool reports a file that it cannot open (for reading) or create
 // (for writing), and one that it cannot write: the format of each message,
 // given the file's path for a %s it may hold; the stream it goes to; and
@@ -46,6 +51,12 @@ struct FailureForm {
   int status;
 };
 
-// Prints the message in the form's stream (standard output flushed first)
-// and ends the run with the form's status.
-[[noreturn]] void failIn(const FailureForm& form, const char* format, const std::string& path);
+// Prints the message in the form's stream (standard output flushed first),
+// then, for a known `error` (an errno), the line that says why, and ends
+// the run with the form's status.
+[[noreturn]] void failIn(const FailureForm& form, const char* format, const std::string& path, int error);
+
+// Why a file could not be opened, created or written, on a line of its own
+// on standard error: "<path>: <the error's text>" ("speech.clu: No such file
+// or directory"). Nothing for error 0.
+void printFileReason(const std::string& path, int error);

@@ -66,7 +66,7 @@ InputFile::InputFile(const std::string& path, const FailureForm* form, Irregular
   }
   if (!stream_) {
     error_ = errno;
-    if (form) failIn(*form, form->cannotOpen, path);
+    if (form) failIn(*form, form->cannotOpen, path, error_);
     return;
   }
   status_ = Open;

@@ -65,11 +65,13 @@ FILE* openDevice(const std::string& path, bool pipe);
 // Whether something that is no regular file could be opened for writing
 // without waiting: 0, or the errno of the open.
 int probeWrite(const std::string& path);
-// Opens a fixed-name temporary file for writing from its start. `inPlace`
-// tells that it is a regular file written over in place, to be cut to
-// length once written (cutToPosition); one with further names is removed
-// first, so that they keep their contents.
-FILE* openScratch(const std::string& path, bool& inPlace);
+// Opens a fixed-name temporary file for writing from its start. With
+// `made`, the file that an earlier call made there: while it still stands
+// there, alone, it is written over in place (`inPlace`), to be cut to length
+// once written (cutToPosition). Anything else that stands at `path` is
+// removed first (a link itself, never what it leads to) and the file is
+// created exclusively, without following a link.
+FILE* openScratch(const std::string& path, const FileInfo* made, bool& inPlace);
 // Cuts the file of `stream` at its position when it is longer.
 bool cutToPosition(FILE* stream);
 // Moves `from` to `to` in one step, replacing what stands at `to`.
@@ -77,6 +79,19 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Moves `from` to `to` only where nothing stands at `to` (EEXIST otherwise).
 bool moveAside(const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);
+// The file system that holds the directory `dir` has no block left for
+// this process's user; false where that cannot be told.
+bool fileSystemFull(const std::string& dir);
+// Puts the data of the stream's file (already flushed out of the stream) on
+// stable storage.
+bool flushToDisk(FILE* stream);
+// The same for the file or directory at `path`: 0, or the errno of the open
+// or the flush.
+int flushPathToDisk(const std::string& path);
+// Puts everything written to the filesystem that holds `directory` on
+// stable storage in one call: 0, the errno of the failure, or ENOSYS where
+// the system has no such call.
+int flushFilesystem(const std::string& directory);
 // The number of this process, for names no other run has.
 unsigned long processId();
 
@@ -151,19 +166,21 @@ struct ProgramEnd {
     Exited,      // `number` is its exit status
     Killed,      // `number` is the signal that ended it
     NotStarted,  // `number` is the errno of the failed start
+    OutputCut,   // it exited 0, but the file system of its output, in `where`, was full
   };
   Kind kind = Exited;
   int number = 0;
+  std::string where = "";
   bool succeeded() const { return kind == Exited && number == 0; }
 };
 
 // Starts args[0], looked up on the search path by its bare name, with the
 // argument vector `args`: every element reaches the program as one
-// argument. Its standard output and standard error go to `outputFd` and
-// `errorFd`, or are the tool's where those are -1; standard input is the
-// tool's. The program is ended should the run be interrupted. Returns its
-// number, or -1 (errno tells why). Safe to call from several threads.
-int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd);
+// argument. Its standard output, standard error and standard input are
+// `outputFd`, `errorFd` and `inputFd`, or the tool's where those are -1.
+// The program is ended should the run be interrupted. Returns its number,
+// or -1 (errno tells why). Safe to call from several threads.
+int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd, int inputFd = -1);
 // Collects a started program: with `block` it waits for its end, without
 // it returns false while it still runs. On true, `end` tells how it ended.
 bool waitForProgram(int id, bool block, ProgramEnd& end);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 const char kClear[] = "\r\x1b[K";  // to the start of the line, and clear it to its end
 
 // The one status line of the process, shared by the Progress that shows it,

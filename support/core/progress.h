@@ -20,6 +20,9 @@
 // pass the bytes on.
 class Progress {
  public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kRedrawInterval{100};
+
   // `unit` names the items ("sounds") and must outlive the object.
   Progress(const char* unit, uint64_t total);
   ~Progress();
@@ -30,9 +33,10 @@ class Progress {
   void expect(uint64_t more) { total_ += more; }
   // Counts one more item done. The line is redrawn at most ten times a second.
   void advance();
+  // The earliest time at which advance() draws the line again.
+  Clock::time_point nextRedraw() const { return lastDraw_ + kRedrawInterval; }
 
  private:
-  using Clock = std::chrono::steady_clock;
   void draw();
 
   const char* unit_;

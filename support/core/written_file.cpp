@@ -3,9 +3,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "support/core/diagnostics.h"
+#include "support/core/disk_flush.h"
 #include "support/core/pathname.h"
 #include "support/core/platform.h"
 
@@ -60,6 +64,26 @@ FILE* createTemporary(const std::string& target, const platform::FileInfo* modeO
   return nullptr;
 }
 
+// The scratch files this run made, by name. Writing over the very file in
+// place costs less than making a new one for every sound (removing a file
+// frees its blocks only to take new ones), so one stays in use for as long
+// as it stands under its name alone; nothing else is ever written in place.
+// Never destroyed: a run may still make a scratch file while it ends.
+std::mutex& madeMutex = *new std::mutex;
+std::map<std::string, platform::FileInfo>& madeFiles = *new std::map<std::string, platform::FileInfo>;
+
+std::optional<platform::FileInfo> madeScratch(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(madeMutex);
+  const auto found = madeFiles.find(path);
+  if (found == madeFiles.end()) return std::nullopt;
+  return found->second;
+}
+
+void rememberScratch(const std::string& path, const platform::FileInfo& info) {
+  const std::lock_guard<std::mutex> lock(madeMutex);
+  madeFiles[path] = info;
+}
+
 }  // namespace
 
 WrittenFile WrittenFile::output(const std::string& path, const FailureForm* form) {
@@ -83,6 +107,7 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
     file.stream_ = platform::openDevice(target, existing->isPipe);
   } else {
     file.stream_ = createTemporary(target, existing, file.temporary_, file.kept_);
+    file.replaces_ = existing != nullptr;
   }
   if (!file.stream_) {
     file.fail(form ? form->cannotOpen : nullptr, errno);
@@ -119,7 +144,9 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
   file.path_ = path;
   file.target_ = path;
   file.form_ = form;
-  file.stream_ = platform::openScratch(path, file.cutAtCommit_);
+  const std::optional<platform::FileInfo> made = madeScratch(path);
+  file.stream_ = platform::openScratch(path, made ? &*made : nullptr, file.cutAtCommit_);
+  if (file.stream_ && !file.cutAtCommit_) rememberScratch(path, platform::streamInfo(file.stream_));
   if (!file.stream_) {
     file.fail(form ? form->cannotOpen : nullptr, errno);
     return file;
@@ -159,6 +186,7 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
     kept_ = std::move(other.kept_);
     cutAtCommit_ = other.cutAtCommit_;
     keptAtCommit_ = other.keptAtCommit_;
+    replaces_ = other.replaces_;
   }
   return *this;
 }
@@ -175,7 +203,7 @@ void WrittenFile::abandon() {
 bool WrittenFile::fail(const char* format, int error) {
   abandon();
   error_ = error;
-  if (format) failIn(*form_, format, path_);
+  if (format) failIn(*form_, format, path_, error);
   errno = error;
   return false;
 }
@@ -189,6 +217,14 @@ bool WrittenFile::commit() {
     written = platform::cutToPosition(stream_);
     error = errno;
   }
+  // The data of a file that takes an earlier one's place is on disk before
+  // the rename, so that no crash leaves the name without either. A new file
+  // waits for the flush at the end of the run.
+  if (written && replaces_ && !temporary_.empty()) {
+    written = platform::flushToDisk(stream_);
+    error = errno;
+  }
+  const bool regular = platform::streamInfo(stream_).kind == platform::FileKind::Regular;
   FILE* stream = std::exchange(stream_, nullptr);
   if (std::fclose(stream) != 0 && written) {
     written = false;
@@ -202,6 +238,7 @@ bool WrittenFile::commit() {
   }
   if (!written) return fail(cannotWrite, error);
   kept_.forget();
+  if (regular) noteWritten(target_);
   return true;
 }
 
@@ -238,7 +275,11 @@ ProgramOutput::~ProgramOutput() {
 
 void ProgramOutput::accept() {
   written_.forget();
-  if (!aside_.empty()) platform::removeFile(aside_);
+  if (!aside_.empty()) {
+    platform::flushPathToDisk(path_);
+    platform::removeFile(aside_);
+  }
+  noteWritten(path_);
   earlier_.forget();
   accepted_ = true;
 }

@@ -33,12 +33,11 @@ class WrittenFile {
   // file (or nothing) may stand at `path`, and never the container itself.
   static WrittenFile member(const std::string& path, const platform::FileInfo& container);
 
-  // A fixed-name temporary file, written from its start under its own name.
-  // A regular file of that name with no other link is written over in place
-  // and cut to length by commit(): ext4 flushes a file emptied on opening
-  // when it is closed, and removing a file frees its pages only to take new
-  // ones, costs the sound tools would pay once per sound. A file with
-  // further links is removed first, so that they keep their contents.
+  // A fixed-name temporary file, made afresh under its own name: whatever
+  // stood there is removed first (a link is removed, never followed), and
+  // the file is created exclusively. Only a file that this run made there
+  // and that still stands there alone is written over in place instead, and
+  // cut to length by commit().
   static WrittenFile scratch(const std::string& path, const FailureForm* form = nullptr);
 
   // A scratch file of the run beside `target`, under a hidden name of its
@@ -64,7 +63,9 @@ class WrittenFile {
   // Open for writing and reading, so that a format can be patched in place.
   FILE* stream() const { return stream_; }
 
-  // Flushes, checks every write and the close, and puts the file in place.
+  // Flushes, checks every write and the close, and puts the file in place;
+  // an output that replaces a file is flushed to disk before, and every
+  // file is noted for the flush that precedes status 0 (disk_flush.h).
   // False when anything failed; an output's temporary is then removed. With
   // a form, a failure ends the run in that form instead.
   bool commit();
@@ -87,6 +88,7 @@ class WrittenFile {
   KeptForRemoval kept_;      // the temporary
   bool cutAtCommit_ = false;
   bool keptAtCommit_ = false;  // besideOutput(): the temporary is the file
+  bool replaces_ = false;      // an output's temporary that takes the place of a file
 };
 
 // An output that a program writes itself under its final name (an encoder
@@ -102,7 +104,9 @@ class ProgramOutput {
   ProgramOutput(const ProgramOutput&) = delete;
   ProgramOutput& operator=(const ProgramOutput&) = delete;
 
-  // The program's output is complete: it stays, and the earlier file goes.
+  // The program's output is complete: it stays, and the earlier file goes
+  // once the new one is flushed to disk (a failed flush shows at the end of
+  // the run, in the flush before status 0).
   void accept();
 
  private:

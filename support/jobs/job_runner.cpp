@@ -110,9 +110,10 @@ void JobRunner::work() {
     lock.unlock();
     ProgramEnd end;
     if (!slot.job.program.empty()) {
-      const int pid = startProgram(slot.job.program, slot.console.outFd(), slot.console.errFd(), slot.job.output);
+      const int pid = startProgram(slot.job.program, slot.console.outFd(), slot.console.errFd(), slot.job.output,
+                                     slot.job.input);
       end = ProgramEnd{ProgramEnd::NotStarted, errno};
-      if (pid >= 0) collectProgram(pid, true, end);
+      if (pid >= 0 && collectProgram(pid, true, end)) end = judgedByOutput(end, slot.job.output);
     }
     std::string reason;
     if (end.succeeded() && slot.job.work) {
@@ -184,7 +185,7 @@ void JobRunner::runInPlace(Job& job) {
   if (job.finalOutput) earlier = std::make_unique<ProgramOutput>(job.output);
   if (!job.program.empty()) {
     if (!job.output.empty()) std::remove(job.output.c_str());
-    const ProgramEnd end = runProgram(job.program);
+    const ProgramEnd end = judgedByOutput(runProgram(job.program, job.input), job.output);
     if (!end.succeeded()) {
       if (job.failed) job.failed(end);
       exitProgram(-1);

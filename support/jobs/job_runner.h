@@ -47,6 +47,8 @@ struct Job {
   // queued, removed once the job is done, and put back should the run end
   // before (see ProgramOutput).
   bool finalOutput = false;
+  // The file the program reads on its standard input; empty: the tool's.
+  std::string input = "";
 };
 
 // Runs up to `programs` programs at once. With one, every job runs at once

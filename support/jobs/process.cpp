@@ -7,11 +7,32 @@
 #include "support/core/platform.h"
 #include "support/core/progress.h"
 
-ProgramEnd runProgram(const std::vector<std::string>& args) {
+namespace {
+
+// Starts the program with the file `input`, when one is named, as its
+// standard input; the tool does not keep the file open.
+int spawnReading(const std::string& input, const std::vector<std::string>& args, int outputFd, int errorFd) {
+  if (input.empty()) return platform::spawnProgram(args, outputFd, errorFd);
+  platform::FileInfo info;
+  FILE* stream = platform::openInput(input, info);
+  if (!stream) {
+    if (info.exists()) errno = EINVAL;  // no regular file
+    return -1;
+  }
+  const int pid = platform::spawnProgram(args, outputFd, errorFd, fileno(stream));
+  const int error = errno;
+  std::fclose(stream);
+  errno = error;
+  return pid;
+}
+
+}  // namespace
+
+ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& input) {
   std::fflush(stdout);
   std::fflush(stderr);
   clearProgressLine();  // the program writes to the console itself
-  const int pid = platform::spawnProgram(args, -1, -1);
+  const int pid = spawnReading(input, args, -1, -1);
   ProgramEnd end{ProgramEnd::NotStarted, errno};
   if (pid >= 0) {
     collectProgram(pid, true, end);
@@ -19,11 +40,12 @@ ProgramEnd runProgram(const std::vector<std::string>& args) {
   return end;
 }
 
-int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput) {
+int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd, const std::string& staleOutput,
+                 const std::string& input) {
   if (!staleOutput.empty()) {
     std::remove(staleOutput.c_str());
   }
-  return platform::spawnProgram(args, outputFd, errorFd);
+  return spawnReading(input, args, outputFd, errorFd);
 }
 
 bool collectProgram(int pid, bool block, ProgramEnd& end) { return platform::waitForProgram(pid, block, end); }

@@ -7,7 +7,7 @@
 
 void refuse_input_as_output(const char* input, const char* output) {
   if (sameFile(input, output)) {
-    fail("Error: %s is the input file and would be overwritten!", output);
+    resource::fail("Error: %s is the input file and would be overwritten!", output);
   }
 }
 
@@ -19,7 +19,7 @@ std::string lfl_name(int32_t number) {
 
 void write_index_file(FILE* image, void (*write)(FILE* image, FILE* out)) {
   WrittenFile out = WrittenFile::output("00.LFL", &kIndexFileFailure);
-  log_line("Creating 00.LFL...");
+  resource::log_line("Creating 00.LFL...");
   write(image, out.stream());
   out.commit();
 }

@@ -48,7 +48,7 @@ void write_room_files(FILE* image, const BasicLflFile<Record>* files,
   for (const BasicLflFile<Record>* file = files; file->number != -1; ++file) {
     const std::string name = lfl_name(file->number);
     WrittenFile out = WrittenFile::output(name, &kRoomFileFailure);
-    log_line("Creating %s...", name.c_str());
+    resource::log_line("Creating %s...", name.c_str());
     writeList(image, out.stream(), *file);
     out.commit();
     progress.advance();

@@ -25,7 +25,7 @@ int readOne(FILE* stream, const char* reader) {
   const int c = std::getc(stream);
   if (c == EOF) {
     checkShortRead(stream);
-    check(false, "%s - unexpected EOF", reader);
+    resource::check(false, "%s - unexpected EOF", reader);
   }
   return c;
 }
@@ -36,13 +36,15 @@ uint16_t readTwo(FILE* stream, const char* reader) {
   const int high = low == EOF ? EOF : std::getc(stream);
   if (high == EOF) {
     checkShortRead(stream);
-    check(false, "%s - unexpected EOF", reader);
+    resource::check(false, "%s - unexpected EOF", reader);
     return 0xFFFF;
   }
   return static_cast<uint16_t>(low | high << 8);
 }
 
 }  // namespace
+
+namespace resource {
 
 void log_line(const char* format, ...) {
   va_list args;
@@ -67,6 +69,8 @@ void check(bool condition, const char* format, ...) {
   va_end(args);
   if (kResourceIoForm == ResourceIoForm::Complemented) exitProgram(1);
 }
+
+}  // namespace resource
 
 uint8_t read_byte(FILE* stream) { return static_cast<uint8_t>(readOne(stream, "read_byte")); }
 uint16_t read_word(FILE* stream) { return readTwo(stream, "read_word"); }

@@ -19,6 +19,8 @@ enum class ResourceIoForm { Plain, Complemented };
 // extract_resource) and the same for its whole run.
 extern const ResourceIoForm kResourceIoForm;
 
+// The three message routines, whose names are common words.
+namespace resource {
 // Formats to standard output and ends the line.
 void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Formats to standard error, ends the line and ends the run with status 1.
@@ -26,6 +28,7 @@ void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // When the condition is false: formats to standard error and ends the line;
 // then returns (Plain) or ends the run with status 1 (Complemented).
 void check(bool condition, const char* format, ...) __attribute__((format(printf, 2, 3)));
+}  // namespace resource
 
 // Readers. A short read fails a check named after the reader; in the Plain
 // form the reader then returns all ones (0xFF, 0xFFFF), so that a chunk list
@@ -100,7 +103,7 @@ bool res_empty(const BasicResourceRecord<Versions>& record) {
 template <size_t Versions>
 bool seek_resource(FILE* image, const BasicResourceRecord<Versions>* record, uint64_t base) {
   if (!record) {
-    check(false, "extract_resource - no resource specified");
+    resource::check(false, "extract_resource - no resource specified");
     return false;
   }
   if (res_empty(*record)) return false;

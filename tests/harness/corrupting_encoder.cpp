@@ -11,8 +11,11 @@
 // raw input, or those of the "data" chunk of a WAVE file, whose sizes
 // "half" mends. The damaged copy is made in FAKE_ENCODER_LOG_DIR: the
 // tool's own file keeps what it handed on.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -87,14 +90,25 @@ int main(int argc, char** argv) {
   const char* dir = std::getenv("FAKE_ENCODER_LOG_DIR");
   const char* size = std::getenv("CORRUPT_SIZE");
   const char* how = std::getenv("CORRUPT");
-  const size_t input = inputIndexOf(args, outputOf(name, args));
-  if (dir && size && how && input < args.size() && readFile(args[input]).size() == std::strtoull(size, nullptr, 10)) {
-    const std::string& original = args[input];
-    const size_t dot = original.rfind('.');
+  // lame reads its input on standard input ("-"), a file the tool opened;
+  // the others name it. The damaged copy takes the input's place.
+  const bool fromStandardInput = std::find(args.begin(), args.end(), "-") != args.end();
+  const size_t input = fromStandardInput ? args.size() : inputIndexOf(args, outputOf(name, args));
+  const std::string original = fromStandardInput ? "/dev/stdin" : input < args.size() ? args[input] : "";
+  struct stat info {};
+  if (dir && size && how && !original.empty() && stat(original.c_str(), &info) == 0 &&
+      static_cast<uint64_t>(info.st_size) == std::strtoull(size, nullptr, 10)) {
+    const size_t dot = fromStandardInput ? std::string::npos : original.rfind('.');
     const std::string copy = std::string(dir) + "/corrupted-" + std::to_string(getpid()) +
                              (dot == std::string::npos ? "" : original.substr(dot));
     std::ofstream(copy, std::ios::binary) << damaged(readFile(original), how);
-    args[input] = copy;
+    if (fromStandardInput) {
+      const int fd = open(copy.c_str(), O_RDONLY);
+      if (fd < 0 || dup2(fd, 0) < 0) return 126;
+      close(fd);
+    } else {
+      args[input] = copy;
+    }
   }
   setenv("PATH", pathWithoutSelf().c_str(), 1);
   std::vector<char*> vector;

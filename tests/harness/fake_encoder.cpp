@@ -1,7 +1,8 @@
 // A stand-in for lame, oggenc and flac, installed under those names.
 //
-// It records its argument vector and a copy of its input in the directory
-// named by FAKE_ENCODER_LOG_DIR, prints one line, and writes the output file
+// It records its argument vector and a copy of its input (the file it is
+// given, or standard input when an argument is "-") in the directory named
+// by FAKE_ENCODER_LOG_DIR, prints one line, and writes the output file
 // "<name>(" + input bytes + ")" under the name the command line gives (oggenc
 // without one, like the real one, writes the input's name with its extension
 // replaced by .ogg).
@@ -14,6 +15,8 @@
 // failing sound, whatever order parallel calls start in).
 // FAKE_ENCODER_PARTIAL=1 writes the start of its output, then fails, as an
 // encoder that breaks off leaves its file.
+// FAKE_ENCODER_FILL=1 writes on into its output until the file system is
+// full, and exits 0 all the same, as lame does after a failed last write.
 // FAKE_ENCODER_ECHO=1 prints, instead of its line with the file names, one
 // line about the input on standard output and one on standard error, so that
 // runs with other temporary names print the same.
@@ -28,11 +31,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -61,6 +66,14 @@ std::string oggencDefaultOutput(const std::string& input) {
   return (hasExtension ? input.substr(0, dot) : input) + ".ogg";
 }
 
+// What it reads: standard input once, when named "-"; else the file as it
+// stands at the time.
+std::string standardInput;
+std::string contentOf(const std::string& input) {
+  if (input == "-") return standardInput;
+  return input.empty() ? "" : readFile(input);
+}
+
 // Appends one call record under a lock and returns its number, from 1.
 int record(const std::string& dir, const std::vector<std::string>& all, const std::string& input) {
   const std::string log = dir + "/calls.log";
@@ -74,7 +87,7 @@ int record(const std::string& dir, const std::vector<std::string>& all, const st
   for (size_t i = 0; i < all.size(); ++i) line += (i ? "\t" : "") + escape(all[i]);
   line += '\n';
   if (write(fd, line.data(), line.size()) < 0) std::perror("fake encoder log");
-  std::ofstream(dir + "/input-" + std::to_string(number), std::ios::binary) << (input.empty() ? "" : readFile(input));
+  std::ofstream(dir + "/input-" + std::to_string(number), std::ios::binary) << contentOf(input);
   flock(fd, LOCK_UN);
   close(fd);
   return number;
@@ -110,7 +123,9 @@ int main(int argc, char** argv) {
   all[0] = name;
   const std::vector<std::string> args(all.begin() + 1, all.end());
   std::string output = outputOf(name, args);
-  const std::string input = inputOf(args, output);
+  const bool fromStandardInput = std::find(args.begin(), args.end(), "-") != args.end();
+  const std::string input = fromStandardInput ? "-" : inputOf(args, output);
+  if (fromStandardInput) standardInput.assign(std::istreambuf_iterator<char>(std::cin), {});
   if (name == "oggenc" && output.empty() && !input.empty()) output = oggencDefaultOutput(input);
 
   int number = 0;
@@ -126,7 +141,7 @@ int main(int argc, char** argv) {
   if (const char* doomed = std::getenv("FAKE_ENCODER_REMOVE")) std::remove(doomed);
   const char* failAt = std::getenv("FAKE_ENCODER_FAIL_AT");
   const char* failOn = std::getenv("FAKE_ENCODER_FAIL_ON");
-  const std::string content = input.empty() ? "" : readFile(input);
+  const std::string content = contentOf(input);
   if (std::getenv("FAKE_ENCODER_FAIL") || (failAt && std::atoi(failAt) == number) ||
       (failOn && content.find(failOn) != std::string::npos)) {
     std::fprintf(stderr, "fake %s: failing as asked\n", name.c_str());
@@ -147,6 +162,12 @@ int main(int argc, char** argv) {
   }
   if (!std::getenv("FAKE_ENCODER_NO_OUTPUT")) {
     std::ofstream(output, std::ios::binary) << name << '(' << content << ')';
+  }
+  if (std::getenv("FAKE_ENCODER_FILL")) {
+    const int fd = open(output.c_str(), O_WRONLY | O_APPEND);
+    const std::string filler(65536, 'f');
+    while (fd >= 0 && write(fd, filler.data(), filler.size()) > 0) {
+    }
   }
   if (std::getenv("FAKE_ENCODER_ECHO")) {
     unsigned sum = 0;

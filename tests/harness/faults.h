@@ -10,12 +10,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "sandbox.h"
+#include "small_filesystem.h"
 
 namespace faults {
 
@@ -41,6 +43,9 @@ struct SoundTool {
   size_t encoderCalls = 0;
   // Outputs that are complete before the held encoder runs; they stay.
   std::vector<std::string> completedBeforeEncoder = {};
+  // Every fixed-name temporary file of the run; those of a further job slot
+  // (tempfile-1.wav, ...) are written by the run with several encoders.
+  std::vector<std::string> temporaries = {};
 };
 
 inline std::string reasonOf(const SoundTool& t, const std::string& why) { return t.encoder + " " + why + "\n"; }
@@ -60,6 +65,13 @@ inline std::string differences(const Files& expected, const Files& actual) {
   return text;
 }
 
+// The tool's run with one encoder, and with several where it has one.
+inline std::vector<std::vector<std::string>> runsOf(const SoundTool& t) {
+  std::vector<std::vector<std::string>> runs = {t.args};
+  if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
+  return runs;
+}
+
 // A sandbox with the tool's inputs and an earlier output under its name.
 inline void prepareWithEarlierOutput(const SoundTool& t, Sandbox& box) {
   t.prepare(box);
@@ -69,10 +81,8 @@ inline void prepareWithEarlierOutput(const SoundTool& t, Sandbox& box) {
 // SIGTERM or SIGINT while an encoder runs: the run ends with 128 + the
 // signal, its encoders end with it, and every file is as before the run.
 inline void expectInterruptionLosesNothing(const SoundTool& t) {
-  std::vector<std::vector<std::string>> runs = {t.args};
-  if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
   for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) {
-    for (const std::vector<std::string>& args : runs) {
+    for (const std::vector<std::string>& args : runsOf(t)) {
       const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, signal " + std::to_string(signal);
       Sandbox box;
       prepareWithEarlierOutput(t, box);
@@ -96,9 +106,7 @@ inline void expectInterruptionLosesNothing(const SoundTool& t) {
 // encoders, its temporary files and its lock gone and the earlier output
 // as it was.
 inline void expectBrokenPipeLosesNothing(const SoundTool& t) {
-  std::vector<std::vector<std::string>> runs = {t.args};
-  if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
-  for (const std::vector<std::string>& args : runs) {
+  for (const std::vector<std::string>& args : runsOf(t)) {
     const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, output pipe broken";
     Sandbox box;
     prepareWithEarlierOutput(t, box);
@@ -220,7 +228,49 @@ inline void expectFullDiskKeepsTheEarlierOutput(const SoundTool& t, const std::s
   expectEarlierOutputKept(t, box, t.tool + ", full disk");
 }
 
-// Every fault above.
+// A link under a fixed temporary name, leading outside the working
+// directory: the run writes a file of its own there instead, never through
+// the link, and ends as it would without it.
+inline void expectLinksUnderTemporaryNamesLeadNowhere(const SoundTool& t) {
+  for (const std::string& name : t.temporaries) {
+    const bool perSlot = name.find("-1.") != std::string::npos;
+    Sandbox box;
+    t.prepare(box);
+    const std::string outside = "../outside";  // beside the working directory
+    box.write(outside, kEarlier);
+    std::filesystem::create_symlink(box.path(outside), box.path(name));
+    const RunResult r = box.run(t.tool, perSlot ? t.argsWithJobs : t.args);
+    EXPECT_EQ(r.status, 0) << t.tool << ", a link under " << name << "\n" << r.out << r.err;
+    EXPECT_EQ(box.read(outside), kEarlier) << t.tool << " wrote through a link under " << name;
+    EXPECT_FALSE(std::filesystem::is_symlink(box.path(name))) << t.tool << ", " << name;
+  }
+}
+
+// An encoder that fills the file system while it writes its output and
+// exits 0 all the same: the output counts as cut short, an encoder failure
+// that names the full directory (where the encoder writes, the lock's),
+// with one encoder or several.
+inline void expectEncoderOutputOnAFullDiskIsAFailure(const SoundTool& t) {
+  for (const std::vector<std::string>& args : runsOf(t)) {
+    const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, encoder output cut short";
+    Sandbox box;
+    const harness::SmallFileSystem small(box.dir(), 8 << 20);
+    if (!small.unavailable().empty()) GTEST_SKIP() << small.unavailable();
+    prepareWithEarlierOutput(t, box);
+    box.setEnv("FAKE_ENCODER_FILL", "1");
+    const RunResult r = box.run(t.tool, args);
+    EXPECT_NE(r.out.find("Got error from encoder. (check your parameters)\n"), std::string::npos) << what;
+    const std::string reason = reasonOf(t, "may have been cut short: " + t.lockDirectory + " is full");
+    EXPECT_TRUE(r.err.size() >= reason.size() && r.err.substr(r.err.size() - reason.size()) == reason)
+        << what << ": " << r.err;
+    EXPECT_EQ(r.status, 255) << what;
+    expectEarlierOutputKept(t, box, what);
+  }
+}
+
+// Every fault above. The full file system comes last: where the test runs
+// as a user other than root, it is mounted in a user namespace in which the
+// test is root from then on.
 inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMessage, int fullDiskStatus) {
   expectInterruptionLosesNothing(t);
   expectBrokenPipeLosesNothing(t);
@@ -228,6 +278,8 @@ inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMes
   expectEncoderFailureSaysWhy(t);
   expectShrinkingInputEndsTheRun(t);
   expectFullDiskKeepsTheEarlierOutput(t, fullDiskMessage, fullDiskStatus);
+  expectLinksUnderTemporaryNamesLeadNowhere(t);
+  expectEncoderOutputOnAFullDiskIsAFailure(t);
 }
 
 }  // namespace faults

@@ -2,8 +2,10 @@
 #include "sandbox.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -176,6 +178,20 @@ std::vector<std::string> Sandbox::fileNames() const {
   return names;
 }
 
+bool Sandbox::withoutPrivileges() {
+  if (geteuid() != 0) return true;
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody || nobody->pw_uid == 0) return false;
+  user_ = nobody->pw_uid;
+  group_ = nobody->pw_gid;
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(work_, fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(work_)) {
+    if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::all);
+  }
+  return true;
+}
+
 RunResult Sandbox::run(const std::string& tool, const std::vector<std::string>& args,
                        const std::string& input) const {
   return runProgramAt(toolPath(tool), args, input, true);
@@ -263,6 +279,7 @@ RunningTool Sandbox::startWithEncodersIn(const std::string& encoderDir, const st
       signal(SIGXFSZ, SIG_IGN);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
     }
+    if (user_ != 0 && (setgroups(0, nullptr) != 0 || setgid(group_) != 0 || setuid(user_) != 0)) _exit(123);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(126);
   }

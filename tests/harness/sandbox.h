@@ -93,6 +93,11 @@ class Sandbox {
   // (no line feed becomes "\r\n"): RunResult::out holds every byte written
   // to it, in order.
   void onTerminal() { terminal_ = true; }
+  // Runs the next runs as the user nobody when the tests run as root (who
+  // may read every file), so that a file without read permission cannot be
+  // read; the working directory and those under it become writable for all.
+  // Returns false when there is no such user to run as.
+  bool withoutPrivileges();
 
   // Runs bin/<tool> in the working directory. With fake encoders (the
   // default) the fake lame, oggenc and flac come first on the search path;
@@ -133,6 +138,8 @@ class Sandbox {
   bool merged_ = false;
   bool brokenPipe_ = false;
   bool terminal_ = false;
+  uid_t user_ = 0;  // the user that runs the next runs; 0: the tests' own
+  gid_t group_ = 0;
   uint64_t fileSizeLimit_ = 0;
   mutable int runs_ = 0;  // each run's console goes to files of its own
 };

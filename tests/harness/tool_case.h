@@ -36,6 +36,8 @@ class Expected {
   std::optional<T> value_;
 };
 
+// Rows name the fields they set, in this order ({.name = ..., .args = ...,
+// .status = 2}); a field left out is not checked.
 struct ToolCase {
   std::string name = "";     // labels every failure of the case
   Prepare prepare = nullptr;  // fills the sandbox before the run; may be empty

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "lookalike_sounds.h"
 #include "real_encoders.h"
 #include "sandbox.h"
 
@@ -30,10 +31,21 @@ struct Entry {
   std::string data;
 };
 
-// Entries 0 and 2 are sounds (a 110-byte header, then the samples); entry 1 is copied.
-const std::vector<Entry> kEntries = {{"VOICE1.SB", std::string(110, 'h') + samples(440, 3300)},
-                                     {"DATA.BIN", "copied as it is"},
-                                     {"VOICE2.SB", std::string(110, 'h') + samples(660, 2205)}};
+// Entries named .SB are sounds (a 110-byte header, then the samples), the
+// first two beginning like MPEG frames and like a WAVE file; entry 3 is copied.
+const std::vector<Entry> kEntries = {
+    {"FRAMES.SB", std::string(110, 'h') + lookalike::lookalikes(8)[0].sound},
+    {"HEADER.SB", std::string(110, 'h') + lookalike::lookalikes(8)[4].sound},
+    {"VOICE1.SB", std::string(110, 'h') + samples(440, 3300)},
+    {"DATA.BIN", "copied as it is"},
+    {"VOICE2.SB", std::string(110, 'h') + samples(660, 2205)}};
+constexpr size_t kCopied = 3;
+
+std::string processingLines() {
+  std::string lines;
+  for (const Entry& e : kEntries) lines += "Processing entry: " + e.name + "\n";
+  return lines;
+}
 
 void writeGame(harness::Sandbox& box) {
   ByteWriter tbl;
@@ -70,11 +82,11 @@ TEST_P(TblpackRealEncoder, SoundEntriesDecodeToTheirSamples) {
   args.insert(args.end(), {quietWord(run.encoder.codec), "queen.1"});
   const harness::RunResult r = box.runWithRealEncoders("tblpack", args);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "Processing entry: VOICE1.SB\nProcessing entry: DATA.BIN\nProcessing entry: VOICE2.SB\n");
+  EXPECT_EQ(r.out, processingLines());
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"queen.1", "queen.1c", "queen.tbl"}));
 
   const std::string out = box.read("queen.1c");
-  const uint32_t header = 15 + 21 * 3;
+  const uint32_t header = 15 + 21 * static_cast<uint32_t>(kEntries.size());
   ASSERT_GE(out.size(), header);
   uint32_t expected = header;
   for (size_t k = 0; k < kEntries.size(); ++k) {
@@ -83,8 +95,8 @@ TEST_P(TblpackRealEncoder, SoundEntriesDecodeToTheirSamples) {
     EXPECT_EQ(offset, expected);
     ASSERT_LE(uint64_t{offset} + size, out.size());
     const std::string stored = out.substr(offset, size);
-    if (k == 1) {
-      EXPECT_EQ(stored, kEntries[1].data);
+    if (k == kCopied) {
+      EXPECT_EQ(stored, kEntries[kCopied].data);
     } else {
       EXPECT_EQ(harness::mismatch(run.encoder.codec, soundOf(kEntries[k]), stored), "")
           << "entry " << k;
@@ -109,9 +121,9 @@ TEST(TblpackVerify, StopsAtASoundThatDiffersFromItsSamples) {
     const harness::RunResult r =
         box.runWithCorruptingEncoders("tblpack", {"--mp3", "--jobs", jobs, "--verify", "--silent", "queen.1"});
     EXPECT_EQ(r.status, 1) << jobs;
-    EXPECT_EQ(r.out, "Processing entry: VOICE1.SB\nProcessing entry: DATA.BIN\nProcessing entry: VOICE2.SB\n") << jobs;
+    EXPECT_EQ(r.out, processingLines()) << jobs;
     EXPECT_TRUE(std::regex_match(harness::withoutLameNotes(r.err),
-                                 std::regex("Verification failed for sound 2: length [0-9]+ of 2205 samples\n")))
+                                 std::regex("Verification failed for sound 4: length [0-9]+ of 2205 samples\n")))
         << jobs << ": " << r.err;
     EXPECT_EQ(box.read("queen.1c"), "an earlier data file") << jobs;
   }

@@ -14,6 +14,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -27,7 +28,7 @@ const std::string kUsage =
     "Use:\nbundlepeek filename [OPTIONS]\n"
     "Here are the options, default is listing files to stdout\n"
     "-o xxx   Extract only file 'xxx'\n"
-    "-x       Extract all files\n";
+    "-x       Extract all files\n" + usageTail("bundlepeek");
 
 using Member = PakMember;
 using Ending = PakEnding;
@@ -56,9 +57,13 @@ TEST(Bundlepeek, ListsEveryEndingOfTheTable) {
   };
   for (const Case& c : cases) {
     const std::string pak = pakArchive(kThree, c.ending, c.tail);
-    harness::expectRun("bundlepeek", {c.name, harness::writes({{"A_E.PAK", pak}}), {"A_E.PAK"},
-                                      listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", c.lastSize}}), "", 0, {},
-                                      Files{{"A_E.PAK", pak}}});
+    harness::expectRun("bundlepeek", {.name = c.name,
+                                      .prepare = harness::writes({{"A_E.PAK", pak}}),
+                                      .args = {"A_E.PAK"},
+                                      .out = listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", c.lastSize}}),
+                                      .err = "",
+                                      .status = 0,
+                                      .files = Files{{"A_E.PAK", pak}}});
   }
 }
 
@@ -90,24 +95,64 @@ TEST(Bundlepeek, AnArchiveCutShortIsAFailedCheck) {
                                   std::to_string(0xFFFFFFFFu) + ", past the archive's " +
                                   std::to_string(whole.size()) + " bytes, and further entries follow!\n";
   const ToolCase cases[] = {
-      {"list", harness::writes({{"A.PAK", cut}}), {"A.PAK"}, listing({{"ALGAE.CPS", 3}}), check, 1, {},
-       Files{{"A.PAK", cut}}},
-      {"extract all", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-x"}, "", check, 1, {},
-       Files{{"A.PAK", cut}, {"ALGAE.CPS", "abc"}}},
-      {"the cut member", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-o", "B.VOC"}, "", check, 1, {},
-       Files{{"A.PAK", cut}}},
-      {"a member after the cut", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-o", "C"}, "", check, 1, {},
-       Files{{"A.PAK", cut}}},
-      {"a missing member", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-o", "D"}, "", check, 1, {},
-       Files{{"A.PAK", cut}}},
+      {.name = "list",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK"},
+       .out = listing({{"ALGAE.CPS", 3}}),
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}}},
+      {.name = "extract all",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-x"},
+       .out = "",
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}, {"ALGAE.CPS", "abc"}}},
+      {.name = "the cut member",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-o", "B.VOC"},
+       .out = "",
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}}},
+      {.name = "a member after the cut",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-o", "C"},
+       .out = "",
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}}},
+      {.name = "a missing member",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-o", "D"},
+       .out = "",
+       .err = check,
+       .status = 1,
+       .files = Files{{"A.PAK", cut}}},
       // the walk stops at the wanted member, which is whole
-      {"a member before the cut", harness::writes({{"A.PAK", cut}}), {"A.PAK", "-o", "ALGAE.CPS"}, "", "", 0, {},
-       Files{{"A.PAK", cut}, {"ALGAE.CPS", "abc"}}},
-      {"stored end past the archive", harness::writes({{"A.PAK", stored}}), {"A.PAK", "-x"}, "", storedCheck, 1,
-       {}, Files{{"A.PAK", stored}, {"ALGAE.CPS", "abc"}}},
+      {.name = "a member before the cut",
+       .prepare = harness::writes({{"A.PAK", cut}}),
+       .args = {"A.PAK", "-o", "ALGAE.CPS"},
+       .out = "",
+       .err = "",
+       .status = 0,
+       .files = Files{{"A.PAK", cut}, {"ALGAE.CPS", "abc"}}},
+      {.name = "stored end past the archive",
+       .prepare = harness::writes({{"A.PAK", stored}}),
+       .args = {"A.PAK", "-x"},
+       .out = "",
+       .err = storedCheck,
+       .status = 1,
+       .files = Files{{"A.PAK", stored}, {"ALGAE.CPS", "abc"}}},
       // a cut inside the last member cannot be told from a last end past the archive
-      {"cut inside the last member", harness::writes({{"A.PAK", lastCut}}), {"A.PAK", "-x"}, "", "", 0, {},
-       Files{{"A.PAK", lastCut}, {"ALGAE.CPS", "abc"}, {"C", "xy"}}},
+      {.name = "cut inside the last member",
+       .prepare = harness::writes({{"A.PAK", lastCut}}),
+       .args = {"A.PAK", "-x"},
+       .out = "",
+       .err = "",
+       .status = 0,
+       .files = Files{{"A.PAK", lastCut}, {"ALGAE.CPS", "abc"}, {"C", "xy"}}},
   };
   harness::expectRuns("bundlepeek", cases);
 }
@@ -144,14 +189,26 @@ TEST(Bundlepeek, RecognisesOptionsByTheirFirstTwoCharacters) {
   const std::string all = listing({{"ALGAE.CPS", 3}, {"B.VOC", 5}, {"C", 1}});
   const std::vector<std::string> extracted = {"A.PAK", "ALGAE.CPS", "B.VOC", "C"};
   const ToolCase cases[] = {
-      {"", kWithArchive, {"A.PAK", "-h"}, all, {}, 0, {"A.PAK"}},
-      {"", kWithArchive, {"A.PAK", "x", "o", "-"}, all, {}, 0, {"A.PAK"}},
-      {"", kWithArchive, {"A.PAK", "-xtract"}, "", {}, 0, extracted},
-      {"", kWithArchive, {"A.PAK", "-o", "ALGAE.CPS", "-x"}, "", {}, 0, extracted},
-      {"", kWithArchive, {"A.PAK", "-x", "-o", "B.VOC"}, "", {}, 0, extracted},
-      {"", kWithArchive, {"A.PAK", "-oops", "B.VOC"}, "", {}, 0, {"A.PAK", "B.VOC"}},
+      {.prepare = kWithArchive, .args = {"A.PAK", "-h"}, .out = all, .status = 0, .fileNames = {"A.PAK"}},
+      {.prepare = kWithArchive, .args = {"A.PAK", "x", "o", "-"}, .out = all, .status = 0, .fileNames = {"A.PAK"}},
+      {.prepare = kWithArchive, .args = {"A.PAK", "-xtract"}, .out = "", .status = 0, .fileNames = extracted},
+      {.prepare = kWithArchive,
+       .args = {"A.PAK", "-o", "ALGAE.CPS", "-x"},
+       .out = "",
+       .status = 0,
+       .fileNames = extracted},
+      {.prepare = kWithArchive, .args = {"A.PAK", "-x", "-o", "B.VOC"}, .out = "", .status = 0, .fileNames = extracted},
+      {.prepare = kWithArchive,
+       .args = {"A.PAK", "-oops", "B.VOC"},
+       .out = "",
+       .status = 0,
+       .fileNames = {"A.PAK", "B.VOC"}},
       // the name after -o is consumed
-      {"", kWithArchive, {"A.PAK", "-o", "-x"}, "File '-x' not found in this pakfile", {}, 1, {"A.PAK"}},
+      {.prepare = kWithArchive,
+       .args = {"A.PAK", "-o", "-x"},
+       .out = "File '-x' not found in this pakfile",
+       .status = 1,
+       .fileNames = {"A.PAK"}},
   };
   harness::expectRuns("bundlepeek", cases);
 }
@@ -176,10 +233,15 @@ TEST(Bundlepeek, ExtractsOnlyTheFirstEntryOfTheExactName) {
 TEST(Bundlepeek, UsageAndMissingName) {
   const std::string noName = "you have to add a filename to option -o\nlike: bundlepeek A_E.PAK -o ALGAE.CPS\n";
   const ToolCase cases[] = {
-      {"", kWithArchive, {}, kUsage, "", 0, {"A.PAK"}},
-      {"", kWithArchive, {"A.PAK", "-o"}, noName, "", 2, {"A.PAK"}},
+      {.prepare = kWithArchive, .out = kUsage, .err = "", .status = 0, .fileNames = {"A.PAK"}},
+      {.prepare = kWithArchive, .args = {"A.PAK", "-o"}, .out = noName, .err = "", .status = 2, .fileNames = {"A.PAK"}},
       // the options are read before the archive
-      {"", kWithArchive, {"missing.pak", "-x", "-o"}, noName, "", 2, {"A.PAK"}},
+      {.prepare = kWithArchive,
+       .args = {"missing.pak", "-x", "-o"},
+       .out = noName,
+       .err = "",
+       .status = 2,
+       .fileNames = {"A.PAK"}},
   };
   harness::expectRuns("bundlepeek", cases);
 }
@@ -190,10 +252,25 @@ TEST(Bundlepeek, ArchivesThatDoNotOpen) {
     b.makeDir("dir");
   };
   const ToolCase cases[] = {
-      {"", withDirectory, {"missing.pak"}, "", "ERROR: couldn't open file 'missing.pak'!\n", 1, {"A.PAK"}},
+      {.prepare = withDirectory,
+       .args = {"missing.pak"},
+       .out = "",
+       .err = "ERROR: couldn't open file 'missing.pak'!\nmissing.pak: No such file or directory\n",
+       .status = 1,
+       .fileNames = {"A.PAK"}},
       // the archive comes first
-      {"", withDirectory, {"-x", "A.PAK"}, "", "ERROR: couldn't open file '-x'!\n", 1, {"A.PAK"}},
-      {"", withDirectory, {"dir", "-x"}, "", "ERROR: dir is not a regular file!\n", 1, {"A.PAK"}},
+      {.prepare = withDirectory,
+       .args = {"-x", "A.PAK"},
+       .out = "",
+       .err = "ERROR: couldn't open file '-x'!\n-x: No such file or directory\n",
+       .status = 1,
+       .fileNames = {"A.PAK"}},
+      {.prepare = withDirectory,
+       .args = {"dir", "-x"},
+       .out = "",
+       .err = "ERROR: dir is not a regular file!\n",
+       .status = 1,
+       .fileNames = {"A.PAK"}},
   };
   harness::expectRuns("bundlepeek", cases);
 }
@@ -225,8 +302,12 @@ TEST(Bundlepeek, MalformedTablesEndWithTheFailedCheck) {
   for (const Case& c : cases) {
     for (const std::string mode : {"-l", "-x"}) {
       harness::expectRun("bundlepeek",
-                         {c.name + (" " + mode), harness::writes({{"A.PAK", c.pak}}), {"A.PAK", mode},
-                          mode == "-l" ? c.listed : "", "ERROR: failed check: " + c.check + "!\n", 1},
+                         {.name = c.name + (" " + mode),
+                          .prepare = harness::writes({{"A.PAK", c.pak}}),
+                          .args = {"A.PAK", mode},
+                          .out = mode == "-l" ? c.listed : "",
+                          .err = "ERROR: failed check: " + c.check + "!\n",
+                          .status = 1},
                          [&](Sandbox& box, const RunResult&) {
                            // An entry checked before the fault has been written.
                            EXPECT_EQ(box.files().size(), mode == "-x" && !c.listed.empty() ? 2u : 1u);
@@ -312,7 +393,9 @@ TEST(Bundlepeek, ReportsFilesThatCannotBeCreated) {
       const std::vector<std::string> args =
           all ? std::vector<std::string>{"A.PAK", "-x"} : std::vector<std::string>{"A.PAK", "-o", "B.VOC"};
       const Files written = all ? Files{{"A.PAK", pak}, {"ALGAE.CPS", "abc"}, {"C", "x"}} : Files{{"A.PAK", pak}};
-      harness::expectRun("bundlepeek", {c.name, prepare, args, "", c.err, 1, {}, written});
+      harness::expectRun(
+          "bundlepeek",
+          {.name = c.name, .prepare = prepare, .args = args, .out = "", .err = c.err, .status = 1, .files = written});
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -21,7 +22,7 @@ using harness::ToolCase;
 
 namespace {
 
-const std::string kUsage = encoderUsageText("\nUsage: clupack <params> file.clu\n");
+const std::string kUsage = encoderUsageText("\nUsage: clupack <params> file.clu\n") + usageTail("clupack");
 
 // One index entry: a sound (first sample and delta codes), or an empty entry
 // with the given offset and sample count.
@@ -65,18 +66,21 @@ std::string fakeLine(const char* encoder, const char* input, const char* output)
 }
 
 TEST(Clupack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--help", "x.clu"},
-      {"--flac"},
-      {"--mp3"},
-      {"-q", "5", "--vorbis", "x.clu"},
-      {"--vorbis", "--silent"},
-      {"x.clu", "y.clu"},
-      {"-b", "x.clu"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--help", "x.clu"}, ""},
+      {{"--flac"}, ""},
+      {{"--mp3"}, ""},
+      {{"-q", "5", "--vorbis", "x.clu"}, "unknown option: --vorbis\n"},
+      {{"--frobnicate", "x.clu"}, "unknown option: --frobnicate\n"},
+      {{"--vorbis", "--silent"}, ""},
+      {{"x.clu", "y.clu"}, ""},
+      {{"-b", "x.clu"}, ""},
+      {{"--mp3", "--", "x.clu", "y.clu"}, ""},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("clupack", {"", nullptr, args, kUsage, "", 2, {}, harness::Files{}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("clupack", {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -87,7 +91,7 @@ TEST(Clupack, ConvertsEverySoundAndBuildsTheCluster) {
   const RunResult r = box.run("clupack", {"speech.clu"});
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, fakeLine("lame", "tempfile.wav", "tempfile.mp3") + fakeLine("lame", "tempfile.wav", "tempfile.mp3"));
+  EXPECT_EQ(r.out, fakeLine("lame", "-", "tempfile.mp3") + fakeLine("lame", "-", "tempfile.mp3"));
 
   const std::string first = harness::fakeEncoded("lame", wave({0x1234, 0x1235, 0x1234}));
   const std::string second = harness::fakeEncoded("lame", wave({7}));
@@ -105,7 +109,7 @@ TEST(Clupack, ConvertsEverySoundAndBuildsTheCluster) {
   const auto calls = box.encoderCalls();
   ASSERT_EQ(calls.size(), 2u);
   const std::vector<std::string> lame = {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2",
-                                         "-V", "4", "-B", "64", "tempfile.wav", "tempfile.mp3"};
+                                         "-V", "4", "-B", "64", "-", "tempfile.mp3"};
   EXPECT_EQ(calls[0].args, lame);
   EXPECT_EQ(calls[1].args, lame);
 }
@@ -126,8 +130,10 @@ TEST(Clupack, DecodesDeltaCodes) {
       {0x8000, "", {0x8000}},                    // one sample reads no delta byte
   };
   for (const Case& c : cases) {
-    harness::expectRun("clupack", {"", harness::writes({{"a.clu", cluster({sound(c.first, c.deltas)})}}),
-                                   {"--vorbis", "a.clu"}, {}, {}, 0},
+    harness::expectRun("clupack",
+                       {.prepare = harness::writes({{"a.clu", cluster({sound(c.first, c.deltas)})}}),
+                        .args = {"--vorbis", "a.clu"},
+                        .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 1u);
@@ -144,7 +150,7 @@ TEST(Clupack, EncoderCommandLinesPerKind) {
   };
   const Case cases[] = {
       {{"--abr", "-b", "100", "-B", "-3", "-V", "12", "-q", "1", "--silent", "x.clu"},
-       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "1", "-V", "9", "-B", "160", "tempfile.wav",
+       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "1", "-V", "9", "-B", "160", "-",
         "tempfile.mp3"},
        "x.cl3"},
       {{"--vorbis", "-q", "5", "-b", "128", "-m", "64", "-M", "256", "x.clu"},
@@ -158,10 +164,28 @@ TEST(Clupack, EncoderCommandLinesPerKind) {
       {{"--flac", "x.clu"},
        {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", "-o", "tempfile.fla", "tempfile.wav"},
        "x.clf"},
+      // "--" ends the options, and a name after it may begin with '-'; flac is not given it.
+      {{"--mp3", "--silent", "--", "-x.clu"},
+       {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "--silent", "-q", "2", "-V", "4", "-B", "64",
+        "-", "tempfile.mp3"},
+       "-x.cl3"},
+      {{"--", "--vorbis"},
+       {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64", "-",
+        "tempfile.mp3"},
+       "--vorbi3"},
+      {{"--flac", "--best", "--", "-x.clu"},
+       {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", "--best", "-o", "tempfile.fla", "tempfile.wav"},
+       "-x.clf"},
   };
   for (const Case& c : cases) {
-    const harness::Prepare input = harness::writes({{"x.clu", cluster({sound(1, "\x01"), sound(2, "\x02")})}});
-    harness::expectRun("clupack", {c.output, input, c.args, {}, {}, 0, std::vector<std::string>{c.output, "x.clu"}},
+    const std::string name = c.args.back();
+    const harness::Prepare input = harness::writes({{name, cluster({sound(1, "\x01"), sound(2, "\x02")})}});
+    harness::expectRun("clupack",
+                       {.name = c.output,
+                        .prepare = input,
+                        .args = c.args,
+                        .status = 0,
+                        .fileNames = std::vector<std::string>{c.output, name}},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
@@ -185,11 +209,13 @@ TEST(Clupack, OutputNames) {
       {longName, "--mp3", std::string(38, 'n') + "3"},
   };
   for (const Case& c : cases) {
-    harness::expectRun("clupack", {c.input, harness::writes({{c.input, cluster({})}}), {c.kind, c.input}, {}, {}, 0},
-                       [&c](Sandbox& box, const RunResult&) {
-                         ASSERT_TRUE(box.exists(c.output));
-                         EXPECT_EQ(box.files().size(), 2u);
-                       });
+    harness::expectRun(
+        "clupack",
+        {.name = c.input, .prepare = harness::writes({{c.input, cluster({})}}), .args = {c.kind, c.input}, .status = 0},
+        [&c](Sandbox& box, const RunResult&) {
+          ASSERT_TRUE(box.exists(c.output));
+          EXPECT_EQ(box.files().size(), 2u);
+        });
   }
 }
 
@@ -210,50 +236,43 @@ TEST(Clupack, FailureRows) {
   const std::string good = cluster({sound(5, "\x01")});
   const auto withInput = [good](Sandbox& b) { b.write("x.clu", good); };
   const ToolCase cases[] = {
-      {"missing input", nullptr, {"x.clu"}, "Cannot open file: x.clu\n", {}, 1},
-      {"signature read big-endian",
-       [](Sandbox& b) { b.write("x.clu", ByteWriter().u32le(0).u32le(0xFFF0FFF0).str()); },
-       {"x.clu"},
-       "This doesn't look like a cluster file\n",
-       {},
-       1},
-      {"index file",
-       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.idx"); },
-       {"x.clu"},
-       "Can't open file tempfile.idx for writing!\n",
-       {},
-       1},
-      {"data file",
-       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.dat"); },
-       {"x.clu"},
-       "Can't open file tempfile.dat for writing!\n",
-       {},
-       1},
-      {"wave file",
-       [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.wav"); },
-       {"x.clu"},
-       "Can't open file tempfile.wav for writing!\n",
-       {},
-       1},
-      {"output file",
-       [&](Sandbox& b) { withInput(b), b.makeDir("x.cl3"); },
-       {"x.clu"},
-       fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file x.cl3 for writing!\n",
-       {},
-       1},
-      {"encoder output missing",
-       [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
-       {"x.clu"},
-       fakeLine("lame", "tempfile.wav", "tempfile.mp3") + "Can't open file tempfile.mp3 for reading!\n",
-       {},
-       255},
-      {"encoder fails",
-       [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
-       {"--vorbis", "x.clu"},
-       "Got error from encoder. (check your parameters)\n"
-       "Encoder Commandline: oggenc --quality=3 --output=tempfile.ogg tempfile.wav \n",
-       {},
-       255},
+      {.name = "missing input", .args = {"x.clu"}, .out = "Cannot open file: x.clu\n", .status = 1},
+      {.name = "signature read big-endian",
+       .prepare = [](Sandbox& b) { b.write("x.clu", ByteWriter().u32le(0).u32le(0xFFF0FFF0).str()); },
+       .args = {"x.clu"},
+       .out = "This doesn't look like a cluster file\n",
+       .status = 1},
+      {.name = "index file",
+       .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.idx"); },
+       .args = {"x.clu"},
+       .out = "Can't open file tempfile.idx for writing!\n",
+       .status = 1},
+      {.name = "data file",
+       .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.dat"); },
+       .args = {"x.clu"},
+       .out = "Can't open file tempfile.dat for writing!\n",
+       .status = 1},
+      {.name = "wave file",
+       .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("tempfile.wav"); },
+       .args = {"x.clu"},
+       .out = "Can't open file tempfile.wav for writing!\n",
+       .status = 1},
+      {.name = "output file",
+       .prepare = [&](Sandbox& b) { withInput(b), b.makeDir("x.cl3"); },
+       .args = {"x.clu"},
+       .out = fakeLine("lame", "-", "tempfile.mp3") + "Can't open file x.cl3 for writing!\n",
+       .status = 1},
+      {.name = "encoder output missing",
+       .prepare = [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
+       .args = {"x.clu"},
+       .out = fakeLine("lame", "-", "tempfile.mp3") + "Can't open file tempfile.mp3 for reading!\n",
+       .status = 255},
+      {.name = "encoder fails",
+       .prepare = [&](Sandbox& b) { withInput(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
+       .args = {"--vorbis", "x.clu"},
+       .out = "Got error from encoder. (check your parameters)\n"
+              "Encoder Commandline: oggenc --quality=3 --output=tempfile.ogg tempfile.wav \n",
+       .status = 255},
   };
   harness::expectRuns("clupack", cases);
 }
@@ -270,7 +289,13 @@ TEST(Clupack, FailedEncoderLeavesTemporaryFiles) {
 
 // A refused input: nothing is written.
 ToolCase refused(const std::string& name, const std::string& input, const std::string& err) {
-  return {name, harness::writes({{"x.clu", input}}), {"x.clu"}, "", err, 1, {{"x.clu"}}};
+  return {.name = name,
+          .prepare = harness::writes({{"x.clu", input}}),
+          .args = {"x.clu"},
+          .out = "",
+          .err = err,
+          .status = 1,
+          .fileNames = {{"x.clu"}}};
 }
 
 TEST(Clupack, RefusesDataOutsideTheFile) {
@@ -295,7 +320,12 @@ TEST(Clupack, RefusesToOverwriteItsInputOrUseItsOwnNames) {
   // The input stands as `file`; nothing else is written.
   const auto refusal = [&input](const std::string& name, const std::string& file, std::vector<std::string> args,
                                 const std::string& out) -> ToolCase {
-    return {name, harness::writes({{file, input}}), std::move(args), out, {}, 1, {}, harness::Files{{file, input}}};
+    return {.name = name,
+            .prepare = harness::writes({{file, input}}),
+            .args = std::move(args),
+            .out = out,
+            .status = 1,
+            .files = harness::Files{{file, input}}};
   };
   const ToolCase cases[] = {
       refusal("output is input", "x.cl3", {"x.cl3"}, "The output file x.cl3 would overwrite the input file\n"),
@@ -372,8 +402,8 @@ TEST(Clupack, JobsStopAtTheFirstFailingSound) {
   const std::string tail = "Got error from encoder. (check your parameters)\n" + commandLine;
   ASSERT_GT(one.result.out.size(), tail.size());
   const std::string before = one.result.out.substr(0, one.result.out.rfind(tail));
-  EXPECT_EQ(one.result.out, before + tail + "tempfile.wav tempfile.mp3 \n");
-  EXPECT_EQ(four.result.out, before + tail + "tempfile-5.wav tempfile-5.mp3 \n");
+  EXPECT_EQ(one.result.out, before + tail + "- tempfile.mp3 \n");
+  EXPECT_EQ(four.result.out, before + tail + "- tempfile-5.mp3 \n");
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
   EXPECT_EQ(four.files.count("x.cl3"), 0u);
@@ -389,8 +419,12 @@ TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
   // The input stands as `file`: refused, it stays alone; taken, the output joins it.
   const auto run = [](const std::string& file, std::vector<std::string> args, const std::string& out, int status,
                       std::vector<std::string> files) -> ToolCase {
-    return {file, harness::writes({{file, cluster({sound(5, "\x01")})}}), std::move(args), out, {}, status,
-            std::move(files)};
+    return {.name = file,
+            .prepare = harness::writes({{file, cluster({sound(5, "\x01")})}}),
+            .args = std::move(args),
+            .out = out,
+            .status = status,
+            .fileNames = std::move(files)};
   };
   const ToolCase cases[] = {
       run("tempfile-2.wav", {"--jobs", "3", "tempfile-2.wav"},
@@ -401,7 +435,7 @@ TEST(Clupack, RefusesTheTemporaryFilesOfEveryJob) {
           "The output file tempfile-1.mp3 would be one of the temporary files of this tool\n", 1, {"tempfile-1.mpx"}),
       run("tempfile-3.wav", {"--jobs", "2", "tempfile-3.wav"},
           "The input file tempfile-3.wav is one of the temporary files of this tool\n", 1, {"tempfile-3.wav"}),
-      run("tempfile-4.wav", {"--jobs", "2", "tempfile-4.wav"}, fakeLine("lame", "tempfile.wav", "tempfile.mp3"), 0,
+      run("tempfile-4.wav", {"--jobs", "2", "tempfile-4.wav"}, fakeLine("lame", "-", "tempfile.mp3"), 0,
           {"tempfile-4.wa3", "tempfile-4.wav"}),
   };
   harness::expectRuns("clupack", cases);
@@ -431,12 +465,15 @@ TEST(Clupack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Clupack, LosesNothingUnderFaults) {
   const std::vector<Sound> sounds(5, sound(7, std::string(3000, '\x11')));
-  const faults::SoundTool clupack = {"clupack", {"speech.clu"}, {"--jobs", "3", "speech.clu"},
-                                     [sounds](Sandbox& b) { b.write("speech.clu", cluster(sounds)); }, "speech.cl3",
-                                     "lame", 2, ".", "speech.clu", 5};
+  faults::SoundTool clupack = {"clupack", {"speech.clu"}, {"--jobs", "3", "speech.clu"},
+                               [sounds](Sandbox& b) { b.write("speech.clu", cluster(sounds)); }, "speech.cl3",
+                               "lame", 2, ".", "speech.clu", 5};
+  clupack.temporaries = {"tempfile.idx", "tempfile.dat", "tempfile.wav", "tempfile.mp3", "tempfile.ogg",
+                         "tempfile-1.wav", "tempfile-1.mp3"};
   faults::expectNothingLost(clupack, "Can't write file speech.cl3!\n", 1);
 }
 

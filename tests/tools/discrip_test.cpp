@@ -15,6 +15,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -106,7 +107,7 @@ const std::string kNoEntry = entry(0xFF, 0xFFFFFFFF);
 TEST(Discrip, UsageWithoutAnArgument) {
   Sandbox box;
   const RunResult r = box.run("discrip", {});
-  EXPECT_EQ(r.out, "Syntax: discrip <code_##.ISO>\n");
+  EXPECT_EQ(r.out, "Syntax: discrip <code_##.ISO>\n" + usageTail("discrip"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(box.files().empty());
@@ -177,7 +178,8 @@ TEST(Discrip, RefusesInputsBeforeWritingAnything) {
     std::string err;
   };
   const Case cases[] = {
-      {"no such file", "", "missing.iso", "", "Error: unable to open file missing.iso for input!\n"},
+      {"no such file", "", "missing.iso", "", "Error: unable to open file missing.iso for input!\n"
+       "missing.iso: No such file or directory\n"},
       {"empty file", "-", "empty.iso", "", "ISO contents not recognized!\n"},
       {"another CRC", wrongCrc, "track2.iso", "", "ISO contents not recognized!\n"},
       {"the image named as a room file", track.image(), "07.LFL", kVerified,
@@ -188,7 +190,13 @@ TEST(Discrip, RefusesInputsBeforeWritingAnything) {
   for (const Case& c : cases) {
     harness::Files input;
     if (!c.file.empty()) input[c.path] = c.file == "-" ? "" : c.file;
-    harness::expectRun("discrip", {c.name, harness::writes(input), {c.path}, c.out, c.err, 1, {}, input});
+    harness::expectRun("discrip", {.name = c.name,
+                                   .prepare = harness::writes(input),
+                                   .args = {c.path},
+                                   .out = c.out,
+                                   .err = c.err,
+                                   .status = 1,
+                                   .files = input});
   }
 }
 
@@ -201,10 +209,10 @@ TEST(Discrip, FilesThatCannotBeWritten) {
     size_t created;  // "Creating" lines printed
   };
   const Case cases[] = {
-      {"01.LFL", false, "Error: unable to create 01.LFL!\n", 0},
-      {"02.LFL", true, "Error: unable to write 02.LFL!\n", 2},
-      {"00.LFL", false, "Error: unable to create index file!\n", 72},
-      {"98.LFL", false, "Error: unable to create charset file!\n", 74},
+      {"01.LFL", false, "Error: unable to create 01.LFL!\n01.LFL: Is a directory\n", 0},
+      {"02.LFL", true, "Error: unable to write 02.LFL!\n02.LFL: No space left on device\n", 2},
+      {"00.LFL", false, "Error: unable to create index file!\n00.LFL: Is a directory\n", 72},
+      {"98.LFL", false, "Error: unable to create charset file!\n98.LFL: Is a directory\n", 74},
   };
   for (const Case& c : cases) {
     const auto prepare = [&](Sandbox& box) {
@@ -215,7 +223,13 @@ TEST(Discrip, FilesThatCannotBeWritten) {
         box.makeDir(c.blocked);
       }
     };
-    harness::expectRun("discrip", {c.blocked, prepare, {"track2.iso"}, progress(c.created), c.err, 1},
+    harness::expectRun("discrip",
+                       {.name = c.blocked,
+                        .prepare = prepare,
+                        .args = {"track2.iso"},
+                        .out = progress(c.created),
+                        .err = c.err,
+                        .status = 1},
                        [&](Sandbox& box, const RunResult&) {
                          // What was written before the failure stays.
                          if (c.created > 0) {
@@ -247,7 +261,7 @@ TEST(Discrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
   box.limitFileSize(0x8000);
   const RunResult r = box.run("discrip", {"track2.iso"});
   EXPECT_EQ(r.out, progress(5));
-  EXPECT_EQ(r.err, "Error: unable to write 05.LFL!\n");
+  EXPECT_EQ(r.err, "Error: unable to write 05.LFL!\n05.LFL: File too large\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.read("05.LFL"), faults::kEarlier);
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "02.LFL", "03.LFL", "04.LFL", "05.LFL", "track2.iso"}));

@@ -16,6 +16,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -51,7 +52,7 @@ const std::string kUsage =
     "\nIf a parameter is not given the default value is used\n"
     "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n"
     "\nPlease run this tool from your BS1 main directory.\n"
-    "(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n";
+    "(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n" + usageTail("duetpack");
 
 const std::string kSpeechMissing =
     "Unable to find speech files.\n"
@@ -68,25 +69,40 @@ const std::string kMusicMissing =
     "and directorynames are all upper-case.\n";
 const std::string kUseHelp = "\nUse --help for more information\n";
 
+// Standard error of a run whose missing files standard output reports: the
+// line that says why for each, in the same order.
+std::string missingFileReasons(const std::string& out) {
+  std::string reasons;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    for (const std::string& start : {std::string("unable to open file \""), std::string("Unable to open \"")}) {
+      if (line.compare(0, start.size(), start) != 0) continue;
+      const std::string name = line.substr(start.size(), line.find('"', start.size()) - start.size());
+      reasons += (name.find('/') == std::string::npos ? "SPEECH/" : "") + name + ": No such file or directory\n";
+    }
+  }
+  return reasons;
+}
+
 const char* const kCluster1 = "SPEECH/SPEECH1.CLU";
 const char* const kCluster2 = "SPEECH/SPEECH2.CLU";
 
 const std::vector<std::string> kLameRaw = {"lame", "-t", "-m", "m", "-r", "--bitwidth", "16", "--little-endian",
                                            "-s", "11025", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
-                                           "tempfile.raw", "tempfile.mp3"};
+                                           "-", "tempfile.mp3"};
 const std::vector<std::string> kOggencRaw = {"oggenc", "--raw", "--raw-chan=1", "--raw-bits=16", "--raw-rate=11025",
                                              "--raw-endianness=0", "--quality=3", "--output=tempfile.ogg",
                                              "tempfile.raw"};
 
 std::vector<std::string> lameWave(const std::string& name) {
-  return {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
-          "MUSIC/" + name + ".WAV", "MUSIC/" + name + ".MP3"};
+  return {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64", "-",
+          "MUSIC/" + name + ".MP3"};
 }
 
 std::string fakeLine(const std::string& encoder, const std::string& input, const std::string& output) {
   return "fake " + encoder + ": " + input + " -> " + output + "\n";
 }
-const std::string kLameSpeechLine = fakeLine("lame", "tempfile.raw", "tempfile.mp3");
+const std::string kLameSpeechLine = fakeLine("lame", "-", "tempfile.mp3");
 
 using speech::cluster;
 using speech::kRooms;
@@ -137,19 +153,20 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(Duetpack, UsageText) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--help", "--silent"},  // "--help" alone answers with status 0
-      {"-b", "64", "--vorbis"},  // "-b" ends the mode words; "--vorbis" is then an option
-      {"--flac"},
-      {"--vorbis", "-V", "1"},
-      {"--vorbis", "--abr"},
-      {"--mp3", "-m", "5"},
-      {"--mp3", "-b"},  // the value of "-b" is the appended input
-      {"extra"},
-      {"--speech-only", "--silent", "x"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--help", "--silent"}, ""},  // "--help" alone answers with status 0
+      {{"-b", "64", "--vorbis"}, "unknown option: --vorbis\n"},  // "-b" ends the mode words
+      {{"--flac"}, "unknown option: --flac\n"},
+      {{"--vorbis", "-V", "1"}, "unknown option: -V\n"},
+      {{"--vorbis", "--abr"}, "unknown option: --abr\n"},
+      {{"--mp3", "-m", "5"}, "unknown option: -m\n"},
+      {{"--mp3", "-b"}, ""},  // the value of "-b" is the appended input
+      {{"extra"}, ""},
+      {{"--speech-only", "--silent", "x"}, ""},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("duetpack", {"", nullptr, args, kUsage, "", 2, {}, harness::Files{}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("duetpack", {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -160,7 +177,7 @@ TEST(Duetpack, ModeWordsAndOptions) {
   const std::vector<std::string> oggMusic = {"oggenc", "--quality=3", "--output=MUSIC/1M2.OGG", "MUSIC/1M2.WAV"};
   const std::vector<std::string> lameAbr = {"lame", "-t", "-m", "m", "-r", "--bitwidth", "16", "--little-endian",
                                             "-s", "11025", "--abr", "32", "--silent", "-q", "2", "-V", "4", "-B", "64",
-                                            "tempfile.raw", "tempfile.mp3"};
+                                            "-", "tempfile.mp3"};
   struct Case {
     std::vector<std::string> args;
     std::vector<std::vector<std::string>> calls;
@@ -183,8 +200,12 @@ TEST(Duetpack, ModeWordsAndOptions) {
     std::vector<std::string> expectedFiles = c.written;
     expectedFiles.insert(expectedFiles.end(), {"MUSIC/1M2.WAV", kCluster1});
     std::sort(expectedFiles.begin(), expectedFiles.end());
-    harness::expectRun("duetpack", {c.args.empty() ? "no arguments" : c.args[0] + " ...", game, c.args, {}, {}, 0,
-                                    expectedFiles},
+    harness::expectRun("duetpack",
+                       {.name = c.args.empty() ? "no arguments" : c.args[0] + " ...",
+                        .prepare = game,
+                        .args = c.args,
+                        .status = 0,
+                        .fileNames = expectedFiles},
                        [&c](Sandbox& box, const RunResult&) { EXPECT_EQ(callArgs(box), c.calls); });
   }
 }
@@ -224,12 +245,15 @@ TEST(Duetpack, ChecksForGameFiles) {
       }
     };
     if (c.out.empty()) {
-      harness::expectRun("duetpack", {c.name, prepare, c.args, {}, "", 0});
+      harness::expectRun("duetpack", {.name = c.name, .prepare = prepare, .args = c.args, .status = 0},
+                         [](Sandbox&, const RunResult& r) { EXPECT_EQ(r.err, missingFileReasons(r.out)); });
     } else {
-      harness::expectRun("duetpack", {c.name, prepare, c.args, c.out, "", 2}, [&c](Sandbox& box, const RunResult&) {
-        EXPECT_EQ(box.fileNames().size(), c.present.size());
-        EXPECT_TRUE(box.encoderCalls().empty());
-      });
+      harness::expectRun("duetpack",
+                         {.name = c.name, .prepare = prepare, .args = c.args, .out = c.out, .err = "", .status = 2},
+                         [&c](Sandbox& box, const RunResult&) {
+                           EXPECT_EQ(box.fileNames().size(), c.present.size());
+                           EXPECT_TRUE(box.encoderCalls().empty());
+                         });
     }
   }
 }
@@ -242,7 +266,7 @@ TEST(Duetpack, ConvertsClusterAndRebuildsItsIndex) {
   const std::string input = cluster({first, "", third, ""});
   box.write(kCluster1, input);
   const RunResult r = box.run("duetpack", {"--speech-only"});
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "SPEECH/SPEECH2.CLU: No such file or directory\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Converting CD 1...\n"
@@ -285,8 +309,11 @@ TEST(Duetpack, HeaderShapes) {
   for (const Case& c : cases) {
     const std::string input = cluster({packed(2, {1, 3}), ""}, c.rooms, c.padWords);
     const uint32_t headerSize = static_cast<uint32_t>(8 + 4 * c.rooms.size() + 16 + 4 * c.padWords);
-    harness::expectRun("duetpack", {c.name, harness::writes({{kCluster2, input}}), {"--speech-only", "--vorbis"}, {},
-                                    {}, 0},
+    harness::expectRun("duetpack",
+                       {.name = c.name,
+                        .prepare = harness::writes({{kCluster2, input}}),
+                        .args = {"--speech-only", "--vorbis"},
+                        .status = 0},
                        [&](Sandbox& box, const RunResult&) {
                          EXPECT_EQ(box.read("SPEECH/SPEECH2.CLV"),
                                    convertedCluster(headerSize, c.rooms,
@@ -327,7 +354,13 @@ TEST(Duetpack, WhichCdsAreConverted) {
        1},
   };
   for (const Case& c : cases) {
-    harness::expectRun("duetpack", {c.name, c.prepare, {"--vorbis", "--speech-only"}, c.out, {}, c.status, {}, c.files},
+    harness::expectRun("duetpack",
+                       {.name = c.name,
+                        .prepare = c.prepare,
+                        .args = {"--vorbis", "--speech-only"},
+                        .out = c.out,
+                        .status = c.status,
+                        .files = c.files},
                        [](Sandbox& box, const RunResult&) {
                          ASSERT_EQ(box.encoderCalls().size(), 1u);
                          EXPECT_EQ(box.encoderCalls()[0].args, kOggencRaw);
@@ -360,8 +393,11 @@ TEST(Duetpack, RunCodeDecoding) {
       {"first tag wins", packed(2, {1, 4}, 36, ByteWriter().tag("data").u32le(2).u16le(1).u16le(8).str()), {4}},
   };
   for (const Case& c : cases) {
-    harness::expectRun("duetpack", {c.name, harness::writes({{kCluster1, cluster({c.sample})}}), {"--speech-only"}, {},
-                                    {}, 0},
+    harness::expectRun("duetpack",
+                       {.name = c.name,
+                        .prepare = harness::writes({{kCluster1, cluster({c.sample})}}),
+                        .args = {"--speech-only"},
+                        .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 1u);
@@ -373,8 +409,13 @@ TEST(Duetpack, RunCodeDecoding) {
 // A cluster refused before any sound is encoded: nothing but the input is left.
 harness::ToolCase refusedCluster(const std::string& name, const std::string& input, const std::string& out,
                                  const std::string& err) {
-  return {name, harness::writes({{kCluster1, input}}), {"--speech-only"}, out, err, 1, {},
-          harness::Files{{kCluster1, input}}};
+  return {.name = name,
+          .prepare = harness::writes({{kCluster1, input}}),
+          .args = {"--speech-only"},
+          .out = out,
+          .err = err,
+          .status = 1,
+          .files = harness::Files{{kCluster1, input}}};
 }
 
 void noEncoderCall(Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); }
@@ -451,41 +492,40 @@ TEST(Duetpack, RefusesBrokenSamples) {
 }
 
 TEST(Duetpack, StopsOnShortWrites) {
-  // 1000 bytes of raw PCM fit a file size limit of 1024 bytes; its encoded
-  // form after the 24-byte header does not.
+  // 1000 bytes of raw PCM fit a file size limit of 2 blocks (1024 bytes) but
+  // not one of 1; its encoded form after the 24-byte header fits neither.
   const std::string input = cluster({packed(1000, {-500, 7})});
   struct Case {
     const char* name;
     const char* fullFile;  // made a link to /dev/full, or none
-    bool limitFileSize;
+    int sizeLimit;         // in blocks of 512 bytes, or none
     std::string err;
     size_t encoderCalls;
+    std::vector<std::string> files;  // after a run with a size limit
   };
   const Case cases[] = {
-      {"output header", "SPEECH/SPEECH1.CL3", false, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0},
-      {"raw sample", "tempfile.raw", false, "writing speech sample 0 to tempfile.raw fell short", 0},
-      {"encoded sample", nullptr, true, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1},
+      {"output header", "SPEECH/SPEECH1.CL3", 0, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0, {}},
+      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short", 0,
+       {"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.raw"}},
+      {"encoded sample", nullptr, 2, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1,
+       {"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.mp3", "tempfile.raw"}},
   };
   for (const Case& c : cases) {
     Sandbox box;
     box.write(kCluster1, input);
     if (c.fullFile) box.makeFullDevice(c.fullFile);
-    if (c.limitFileSize) box.write("SPEECH/SPEECH1.CL3", "an earlier cluster");
-    const RunResult r =
-        c.limitFileSize
-            ? box.runProgramAt("/bin/sh",
-                               {"-c", "ulimit -f 2; exec \"$0\" --speech-only", harness::toolPath("duetpack")},
-                               "", true)
-            : box.run("duetpack", {"--speech-only"});
+    if (c.sizeLimit) box.write("SPEECH/SPEECH1.CL3", "an earlier cluster");
+    const std::string limited = "ulimit -f " + std::to_string(c.sizeLimit) + "; exec \"$0\" --speech-only";
+    const RunResult r = c.sizeLimit
+                            ? box.runProgramAt("/bin/sh", {"-c", limited, harness::toolPath("duetpack")}, "", true)
+                            : box.run("duetpack", {"--speech-only"});
     EXPECT_EQ(r.err, "ERROR: " + c.err + "!\n") << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.encoderCalls().size(), c.encoderCalls) << c.name;
-    if (c.limitFileSize) {
+    if (c.sizeLimit) {
       // An earlier cluster stays as it was, and nothing of the new one is left.
       EXPECT_EQ(box.read("SPEECH/SPEECH1.CL3"), "an earlier cluster") << c.name;
-      EXPECT_EQ(box.fileNames(),
-                (std::vector<std::string>{"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.mp3", "tempfile.raw"}))
-          << c.name;
+      EXPECT_EQ(box.fileNames(), c.files) << c.name;
     }
   }
 }
@@ -505,7 +545,7 @@ TEST(Duetpack, EncoderFailures) {
       {"speech encoder fails", "FAKE_ENCODER_FAIL", {"--speech-only"},
        speechStart + "Got error from encoder. (check your parameters)\n"
                      "Encoder Commandline: lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --vbr-new -b 24 -q 2 -V 4 "
-                     "-B 64 tempfile.raw tempfile.mp3 \n",
+                     "-B 64 - tempfile.mp3 \n",
        "fake lame: failing as asked\nlame ended with status 1\n", 255, {"MUSIC/1M2.WAV", kCluster1, "tempfile.raw"}},
       {"speech encoder writes nothing", "FAKE_ENCODER_NO_OUTPUT", {"--speech-only"},
        speechStart + kLameSpeechLine, "ERROR: cannot open the encoder output tempfile.mp3!\n", 1,
@@ -522,7 +562,13 @@ TEST(Duetpack, EncoderFailures) {
       box.write("MUSIC/1M2.WAV", wave(1));
       box.setEnv(c.variable, "1");
     };
-    harness::expectRun("duetpack", {c.name, prepare, c.args, c.out, c.err, c.status, c.files});
+    harness::expectRun("duetpack", {.name = c.name,
+                                    .prepare = prepare,
+                                    .args = c.args,
+                                    .out = c.out,
+                                    .err = c.err,
+                                    .status = c.status,
+                                    .fileNames = c.files});
   }
 }
 
@@ -549,9 +595,11 @@ TEST(Duetpack, AnEarlierMusicTrackStaysUntilTheNewOneIsDone) {
       box.write("MUSIC/1M2.MP3", "an earlier track");
       box.setEnv(c.variable, "1");
     };
-    harness::expectRun("duetpack",
-                       {std::string(c.variable) + " " + testing::PrintToString(c.args), prepare, c.args, {}, {},
-                        c.status, {}, harness::Files{{"MUSIC/1M2.MP3", c.track}, {"MUSIC/1M2.WAV", wave(1)}}});
+    harness::expectRun("duetpack", {.name = std::string(c.variable) + " " + testing::PrintToString(c.args),
+                                    .prepare = prepare,
+                                    .args = c.args,
+                                    .status = c.status,
+                                    .files = harness::Files{{"MUSIC/1M2.MP3", c.track}, {"MUSIC/1M2.WAV", wave(1)}}});
   }
 }
 
@@ -562,7 +610,7 @@ TEST(Duetpack, MusicPass) {
   const std::vector<std::string> present = {"1M2", "1M28", "11M9", "RM3D"};
   for (size_t k = 0; k < present.size(); ++k) box.write("MUSIC/" + present[k] + ".WAV", wave(static_cast<uint16_t>(k)));
   const RunResult r = box.run("duetpack", {"--music-only"});
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, missingFileReasons(r.out));
   EXPECT_EQ(r.status, 0);
 
   // Each encoding line is followed by the encoder's own line.
@@ -579,7 +627,7 @@ TEST(Duetpack, MusicPass) {
   }
   const auto encoding = [](const char* number, const std::string& name) {
     return std::string("encoding file (") + number + "/269) " + name + " -> " + name + ".MP3\n" +
-           fakeLine("lame", "MUSIC/" + name + ".WAV", "MUSIC/" + name + ".MP3");
+           fakeLine("lame", "-", "MUSIC/" + name + ".MP3");
   };
   EXPECT_EQ(encoded, (std::vector<std::string>{encoding("  1", "1M2"), encoding(" 26", "1M28"),
                                                encoding(" 66", "1M28"), encoding(" 77", "1M28"),
@@ -614,7 +662,7 @@ TEST(Duetpack, SpeechBeforeMusic) {
   EXPECT_EQ(r.status, 0);
   const std::string speech = "Converting CD 2...\nconverting 1 samples\nsample     0: " + kLameSpeechLine;
   const std::string music = "encoding file (  1/269) 1M2 -> 1M2.MP3\n" +
-                            fakeLine("lame", "MUSIC/1M2.WAV", "MUSIC/1M2.MP3") +
+                            fakeLine("lame", "-", "MUSIC/1M2.MP3") +
                             "unable to open file \"MUSIC/1M3.WAV\"\n";
   const size_t speechAt = r.out.find(speech);
   ASSERT_NE(speechAt, std::string::npos) << r.out;
@@ -699,14 +747,16 @@ TEST(Duetpack, JobsStopAtASampleThatCannotBeUnpacked) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Duetpack, LosesNothingUnderFaults) {
   std::vector<int> literals = {1000};
   for (int k = 0; k < 1000; ++k) literals.push_back(k);
   const std::string input = cluster(std::vector<std::string>(5, packed(2000, literals)));
-  const faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
-                                      [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
-                                      "lame", 2, ".", kCluster1, 5};
+  faults::SoundTool duetpack = {"duetpack", {"--speech-only"}, {"--speech-only", "--jobs", "3"},
+                                [input](Sandbox& b) { b.write(kCluster1, input); }, "SPEECH/SPEECH1.CL3",
+                                "lame", 2, ".", kCluster1, 5};
+  duetpack.temporaries = {"tempfile.raw", "tempfile.mp3", "tempfile-1.raw", "tempfile-1.mp3"};
   faults::expectNothingLost(duetpack, "ERROR: writing encoded sample ", 1);
 }
 

@@ -53,9 +53,9 @@ TEST(Extractors, AFullDiskKeepsTheFileThatStoodThere) {
       expected.insert(c.written.begin(), c.written.end());
       box.limitFileSize(kLarge.size() - 1);
     };
-    harness::expectRun(c.tool, {c.tool, prepare, c.args, {}, c.err, 1}, [&expected](Sandbox& box, const RunResult&) {
-      EXPECT_EQ(faults::differences(expected, box.files()), "");
-    });
+    harness::expectRun(
+        c.tool, {.name = c.tool, .prepare = prepare, .args = c.args, .err = c.err, .status = 1},
+        [&expected](Sandbox& box, const RunResult&) { EXPECT_EQ(faults::differences(expected, box.files()), ""); });
   }
 }
 

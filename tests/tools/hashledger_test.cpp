@@ -12,6 +12,7 @@
 
 #include "sandbox.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -22,7 +23,7 @@ const std::string kUsage =
     "\nUsage: hashledger <params>\n"
     "\nParams:\n"
     " --c++   output C++ code for inclusion in Corvane (default)\n"
-    " --php   output PHP code for the web site\n";
+    " --php   output PHP code for the web site\n" + usageTail("hashledger");
 
 // The headers with the date text (and its line feed) shown as DATE.
 const std::string kCppHeader =
@@ -83,12 +84,20 @@ void expectGenerated(const std::string& mode, const std::string& list, const std
 }
 
 TEST(Hashledger, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"--cpp"}, {"--PHP"}, {"--c++", "--php"}, {"--php", "list.txt"}, {"c++"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--cpp"}, "unknown option: --cpp\n"},
+      {{"--PHP"}, "unknown option: --PHP\n"},
+      {{"--c++", "--php"}, ""},
+      {{"--php", "list.txt"}, ""},
+      {{"c++"}, ""},
+      {{"--php", "-x", "--y"}, "unknown option: -x\n"},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("hashledger",
-                       {"", nullptr, args, kUsage, "", 2, {}, {}, "Section\n\tx\tDOS\ten\tabc\tgame\n"});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun(
+        "hashledger",
+        {.args = args, .out = kUsage, .err = err, .status = 2, .input = "Section\n\tx\tDOS\ten\tabc\tgame\n"});
   }
 }
 

@@ -64,7 +64,7 @@ TEST(IrregularInputs, AreRefusedAtOnceNamingThem) {
         before = box.files();
       };
       const std::string err = c.err.empty() ? "ERROR: " + c.irregular + " is not a regular file!\n" : c.err;
-      harness::expectRun(c.tool, {what, prepare, c.args, "", err, 1},
+      harness::expectRun(c.tool, {.name = what, .prepare = prepare, .args = c.args, .out = "", .err = err, .status = 1},
                          [&before](Sandbox& box, const RunResult&) { EXPECT_EQ(box.files(), before); });
     }
   }

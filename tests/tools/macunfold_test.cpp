@@ -13,6 +13,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -25,7 +26,7 @@ const std::string kUsage =
     "error: you must specify the mac data file on the command line.\n"
     " i.e. % macunfold \"Sam & Max Demo Data\"\n"
     "\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n"
-    "They actually contain a seperate data file as an invisible file.\n";
+    "They actually contain a seperate data file as an invisible file.\n" + usageTail("macunfold");
 
 using Member = MacMember;
 
@@ -110,8 +111,13 @@ TEST(Macunfold, BoundsOfTheRecordArea) {
       {"header cut short", ByteWriter().u32be(0).u16be(0), outOfBounds},
   };
   for (const Case& c : cases) {
-    harness::expectRun("macunfold", {c.name, harness::writes({{"data", c.file}}), {"data"}, "", c.err,
-                                     c.err.empty() ? 0 : 1, {"data"}});
+    harness::expectRun("macunfold", {.name = c.name,
+                                     .prepare = harness::writes({{"data", c.file}}),
+                                     .args = {"data"},
+                                     .out = "",
+                                     .err = c.err,
+                                     .status = c.err.empty() ? 0 : 1,
+                                     .fileNames = {"data"}});
   }
 
   Sandbox box;
@@ -150,8 +156,13 @@ TEST(Macunfold, RecordErrorsKeepTheMembersBefore) {
     ASSERT_EQ(w.size(), fileSize);
     Files expected = {{"data", w}, {"good", "good"}};
     if (c.err.empty()) expected["last"] = w.str().substr(12);
-    harness::expectRun("macunfold", {c.name, harness::writes({{"data", w}}), {"data"}, line("GOOD", "good") + c.out,
-                                     c.err, c.err.empty() ? 0 : 1, {}, expected});
+    harness::expectRun("macunfold", {.name = c.name,
+                                     .prepare = harness::writes({{"data", w}}),
+                                     .args = {"data"},
+                                     .out = line("GOOD", "good") + c.out,
+                                     .err = c.err,
+                                     .status = c.err.empty() ? 0 : 1,
+                                     .files = expected});
   }
 }
 
@@ -162,7 +173,8 @@ TEST(Macunfold, DataFilesThatDoNotOpen) {
     const RunResult r = box.run("macunfold", {path});
     EXPECT_EQ(r.out, "") << path;
     const std::string err = path == std::string("dir") ? "ERROR: dir is not a regular file!\n"
-                                                       : std::string("ERROR: Could not open '") + path + "'.!\n";
+                                                       : std::string("ERROR: Could not open '") + path + "'.!\n" +
+                                                             path + ": No such file or directory\n";
     EXPECT_EQ(r.err, err) << path;
     EXPECT_EQ(r.status, 1) << path;
     EXPECT_TRUE(box.files().empty()) << path;
@@ -216,7 +228,7 @@ TEST(Macunfold, AnOutputThatCannotBeCreatedEndsTheRun) {
   box.makeDir("blocked");
   const RunResult r = box.run("macunfold", {"data"});
   EXPECT_EQ(r.out, line("FIRST", "first") + line("BLOCKED", "blocked"));
-  EXPECT_EQ(r.err, "ERROR: Could not create 'blocked'.!\n");
+  EXPECT_EQ(r.err, "ERROR: Could not create 'blocked'.!\nblocked: Is a directory\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.files(), (Files{{"data", file}, {"first", "1"}}));
 }

@@ -17,6 +17,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -341,7 +342,7 @@ TEST(Reelpack, DecodesTrackFilesInTimeOrder) {
   for (const DecodeCase& c : cases) {
     const std::string animation =
         file(1, {frame({iactTrack(2, 7, 0, 1, imus(c.bits, c.rate, c.channels) + c.raw)})});
-    harness::expectRun("reelpack", {c.name, animationIn(animation), kArgs, {}, {}, 0},
+    harness::expectRun("reelpack", {.name = c.name, .prepare = animationIn(animation), .args = kArgs, .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          EXPECT_EQ(box.read("out/a_0000_207.tmp"), samples(c.decoded));
                          ExpectedMix mix(kBytesPerFrame12);
@@ -388,7 +389,8 @@ TEST(Reelpack, TrackFlagsChooseTrackNumberAndVolume) {
     return animationIn(file(1, {frame({iactTrack(flags, 5, 0, 1, imus(8, 22050, 1) + "\xC0")})}));
   };
   for (const Case& c : cases) {
-    harness::expectRun("reelpack", {std::to_string(c.flags), flagged(c.flags), kArgs, {}, {}, 0},
+    harness::expectRun("reelpack",
+                       {.name = std::to_string(c.flags), .prepare = flagged(c.flags), .args = kArgs, .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          EXPECT_TRUE(box.exists(c.file));
                          ExpectedMix mix(kBytesPerFrame12);
@@ -397,8 +399,11 @@ TEST(Reelpack, TrackFlagsChooseTrackNumberAndVolume) {
                        });
   }
   for (const uint16_t flags : {4, 99, 164, 199, 264, 299, 364}) {
-    harness::expectRun("reelpack", {std::to_string(flags), flagged(flags), kArgs,
-                                    frameLines(1) + "bad track_flags: " + std::to_string(flags) + "\n", {}, 1});
+    harness::expectRun("reelpack", {.name = std::to_string(flags),
+                                    .prepare = flagged(flags),
+                                    .args = kArgs,
+                                    .out = frameLines(1) + "bad track_flags: " + std::to_string(flags) + "\n",
+                                    .status = 1});
   }
 }
 
@@ -420,8 +425,12 @@ TEST(Reelpack, PlacesTracksAtTheirStartFrame) {
     std::vector<std::string> frames(5, frame({}));
     frames[3] = frame({chunk("FOBJ", "o"), c.trackChunk});
     const std::string input = file(5, frames);
-    harness::expectRun("reelpack", {c.name, animationIn(input), kArgs,
-                                    frameLines(5) + kTrackSteps + kEncoded + kFixing + kDone, {}, 0},
+    harness::expectRun("reelpack",
+                       {.name = c.name,
+                        .prepare = animationIn(input),
+                        .args = kArgs,
+                        .out = frameLines(5) + kTrackSteps + kEncoded + kFixing + kDone,
+                        .status = 0},
                        [&](Sandbox& box, const RunResult&) {
                          // Both channels take the volume: 16384 x 127 / 255 truncates to 8159.
                          ExpectedMix mix(5 * c.bytesPerFrame);
@@ -552,8 +561,10 @@ struct FailureCase {
 
 void expectFailures(const std::vector<FailureCase>& cases) {
   for (const FailureCase& c : cases) {
-    harness::expectRun("reelpack", {c.name, animationIn(c.animation), kArgs, {}, c.err, c.status},
-                       [&c](Sandbox&, const RunResult& r) { EXPECT_EQ(withoutFrameLines(r.out), c.out); });
+    harness::expectRun(
+        "reelpack",
+        {.name = c.name, .prepare = animationIn(c.animation), .args = kArgs, .err = c.err, .status = c.status},
+        [&c](Sandbox&, const RunResult& r) { EXPECT_EQ(withoutFrameLines(r.out), c.out); });
   }
 }
 
@@ -650,40 +661,112 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
       b.makeDir("out");
     };
   };
-  const std::string kUsage = "\nUsage: reelpack <inputfile> <inputdir> <outputdir>\n";
+  const std::string kUsage = "\nUsage: reelpack <inputfile> <inputdir> <outputdir>\n" + usageTail("reelpack");
   const harness::ToolCase cases[] = {
-      {"no arguments", nullptr, {}, kUsage, "", 2},
-      {"two arguments", put(plain), {"a.san", "in"}, kUsage, "", 2},
-      {"no input", [](Sandbox& b) { b.makeDir("in"), b.makeDir("out"); }, kArgs, "Cannot open file: in/a.san\n", "",
-       255},
-      {"no output directory", [&](Sandbox& b) { b.write("in/a.san", plain); }, kArgs,
-       "Cannot open file: out/a.san\n", "", 255},
-      {"index output", [&](Sandbox& b) { put(plain)(b), b.write("in/a.flu", "i"), b.makeDir("out/a.flu"); }, kArgs,
-       "Cannot open file: out/a.flu\n", "", 255},
-      {"track file", [&](Sandbox& b) { put(tracked)(b), b.makeDir("out/a_0000_001.tmp"); }, kArgs,
-       "frame: 0\nerror write temp file", "", 1},
-      {"direct-stream wav", [&](Sandbox& b) { put(streamed)(b), b.makeDir("out/a.wav"); }, kArgs,
-       "frame: 0\nerror write temp wave file", "", 1},
-      {"direct-stream wav not written", [&](Sandbox& b) { put(streamed)(b), b.makeFullDevice("out/a.wav"); }, kArgs,
-       "frame: 0\nerror write temp wave file", "", 1},
-      {"output not written", [&](Sandbox& b) { put(plain)(b), b.makeFullDevice("out/a.san"); }, kArgs,
-       frameLines(1) + kFixing + "Cannot write file: out/a.san\n", "", 255},
-      {"mixing wav", [&](Sandbox& b) { put(tracked)(b), b.makeDir("out/a.wav"); }, kArgs,
-       "frame: 0\nDecompresing tracks files...\n", failed("wavFile"), 1},
-      {"name without extension", [&](Sandbox& b) { put(plain)(b); }, {"a", "in", "out", "ignored"},
-       frameLines(1) + kFixing + kDone, "", 0},
-      {"name up to its last dot", [&](Sandbox& b) { put(plain)(b); }, {"a.x.san", "in", "out"},
-       "Cannot open file: in/a.x.san\n", "", 255},
-      {"jobs without a count", put(plain), {"--jobs"}, kUsage, "", 2},
-      {"jobs count not a number", put(plain), {"--jobs", "2x", "a.san", "in", "out"}, kUsage, "", 2},
-      {"jobs count missing", put(plain), {"--jobs", "a.san", "in", "out"}, kUsage, "", 2},
-      {"jobs and two arguments", put(plain), {"--jobs", "4", "a.san", "in"}, kUsage, "", 2},
-      {"jobs one a processor", put(plain), {"--jobs", "0", "a.san", "in", "out"}, frameLines(1) + kFixing + kDone, "",
-       0},
-      {"jobs above the limit", put(plain), {"--jobs", "100000", "a", "in", "out", "ignored"},
-       frameLines(1) + kFixing + kDone, "", 0},
-      {"jobs after the arguments are ignored", put(plain), {"a.san", "in", "out", "--jobs", "x"},
-       frameLines(1) + kFixing + kDone, "", 0},
+      {.name = "no arguments", .out = kUsage, .err = "", .status = 2},
+      {.name = "two arguments", .prepare = put(plain), .args = {"a.san", "in"}, .out = kUsage, .err = "", .status = 2},
+      {.name = "no input",
+       .prepare = [](Sandbox& b) { b.makeDir("in"), b.makeDir("out"); },
+       .args = kArgs,
+       .out = "Cannot open file: in/a.san\n",
+       .err = "in/a.san: No such file or directory\n",
+       .status = 255},
+      {.name = "no output directory",
+       .prepare = [&](Sandbox& b) { b.write("in/a.san", plain); },
+       .args = kArgs,
+       .out = "Cannot open file: out/a.san\n",
+       .err = "out/a.san: No such file or directory\n",
+       .status = 255},
+      {.name = "index output",
+       .prepare = [&](Sandbox& b) { put(plain)(b), b.write("in/a.flu", "i"), b.makeDir("out/a.flu"); },
+       .args = kArgs,
+       .out = "Cannot open file: out/a.flu\n",
+       .err = "out/a.flu: Is a directory\n",
+       .status = 255},
+      {.name = "track file",
+       .prepare = [&](Sandbox& b) { put(tracked)(b), b.makeDir("out/a_0000_001.tmp"); },
+       .args = kArgs,
+       .out = "frame: 0\nerror write temp file",
+       .err = "out/a_0000_001.tmp: Is a directory\n",
+       .status = 1},
+      {.name = "direct-stream wav",
+       .prepare = [&](Sandbox& b) { put(streamed)(b), b.makeDir("out/a.wav"); },
+       .args = kArgs,
+       .out = "frame: 0\nerror write temp wave file",
+       .err = "",
+       .status = 1},
+      {.name = "direct-stream wav not written",
+       .prepare = [&](Sandbox& b) { put(streamed)(b), b.makeFullDevice("out/a.wav"); },
+       .args = kArgs,
+       .out = "frame: 0\nerror write temp wave file",
+       .err = "",
+       .status = 1},
+      {.name = "output not written",
+       .prepare = [&](Sandbox& b) { put(plain)(b), b.makeFullDevice("out/a.san"); },
+       .args = kArgs,
+       .out = frameLines(1) + kFixing + "Cannot write file: out/a.san\n",
+       .err = "out/a.san: No space left on device\n",
+       .status = 255},
+      {.name = "mixing wav",
+       .prepare = [&](Sandbox& b) { put(tracked)(b), b.makeDir("out/a.wav"); },
+       .args = kArgs,
+       .out = "frame: 0\nDecompresing tracks files...\n",
+       .err = failed("wavFile"),
+       .status = 1},
+      {.name = "name without extension",
+       .prepare = [&](Sandbox& b) { put(plain)(b); },
+       .args = {"a", "in", "out", "ignored"},
+       .out = frameLines(1) + kFixing + kDone,
+       .err = "",
+       .status = 0},
+      {.name = "name up to its last dot",
+       .prepare = [&](Sandbox& b) { put(plain)(b); },
+       .args = {"a.x.san", "in", "out"},
+       .out = "Cannot open file: in/a.x.san\n",
+       .err = "in/a.x.san: No such file or directory\n",
+       .status = 255},
+      {.name = "jobs without a count",
+       .prepare = put(plain),
+       .args = {"--jobs"},
+       .out = kUsage,
+       .err = "",
+       .status = 2},
+      {.name = "jobs count not a number",
+       .prepare = put(plain),
+       .args = {"--jobs", "2x", "a.san", "in", "out"},
+       .out = kUsage,
+       .err = "",
+       .status = 2},
+      {.name = "jobs count missing",
+       .prepare = put(plain),
+       .args = {"--jobs", "a.san", "in", "out"},
+       .out = kUsage,
+       .err = "",
+       .status = 2},
+      {.name = "jobs and two arguments",
+       .prepare = put(plain),
+       .args = {"--jobs", "4", "a.san", "in"},
+       .out = kUsage,
+       .err = "",
+       .status = 2},
+      {.name = "jobs one a processor",
+       .prepare = put(plain),
+       .args = {"--jobs", "0", "a.san", "in", "out"},
+       .out = frameLines(1) + kFixing + kDone,
+       .err = "",
+       .status = 0},
+      {.name = "jobs above the limit",
+       .prepare = put(plain),
+       .args = {"--jobs", "100000", "a", "in", "out", "ignored"},
+       .out = frameLines(1) + kFixing + kDone,
+       .err = "",
+       .status = 0},
+      {.name = "jobs after the arguments are ignored",
+       .prepare = put(plain),
+       .args = {"a.san", "in", "out", "--jobs", "x"},
+       .out = frameLines(1) + kFixing + kDone,
+       .err = "",
+       .status = 0},
   };
   harness::expectRuns("reelpack", cases);
 }
@@ -712,7 +795,7 @@ TEST(Reelpack, RefusesToWriteIntoTheInputDirectory) {
       if (std::string(c.name) != "linked file") std::filesystem::remove(box.path("out/a.flu"));
       before = box.files();
     };
-    harness::expectRun("reelpack", {c.name, prepare, c.args, c.out, {}, 1},
+    harness::expectRun("reelpack", {.name = c.name, .prepare = prepare, .args = c.args, .out = c.out, .status = 1},
                        [&before](Sandbox& box, const RunResult&) { EXPECT_EQ(box.files(), before); });
   }
 }
@@ -832,12 +915,12 @@ TEST(Reelpack, SeveralJobsStopWhereARunOfOneStops) {
        frameLines(21), failed("audioTrack")},
       {"an animation that ends before its frame count", cut, nullptr, frameLines(21), failed("tag == 'FRME'")},
       {"a track file that cannot be written", from20(lateTrack), [](Sandbox& b) { b.makeDir("out/a_0020_002.tmp"); },
-       frameLines(21) + "error write temp file", ""},
+       frameLines(21) + "error write temp file", "out/a_0020_002.tmp: Is a directory\n"},
       {"a WAV that cannot be written", from20(directSound), [](Sandbox& b) { b.makeFullDevice("out/a.wav"); },
        frameLines(21) + "error write temp wave file", ""},
       {"an animation that cannot be written", busyAnimation(kBusyFrames, noSound),
        [](Sandbox& b) { b.makeFullDevice("out/a.san"); },
-       frameLines(kBusyFrames) + kFixing + "Cannot write file: out/a.san\n", ""},
+       frameLines(kBusyFrames) + kFixing + "Cannot write file: out/a.san\n", "out/a.san: No space left on device\n"},
   };
   for (const Case& c : cases) {
     const auto prepare = [&c](Sandbox& box) {
@@ -882,6 +965,7 @@ TEST(Reelpack, LosesNothingUnderFaults) {
                                 },
                                 "out/a.san", "oggenc", 1, "out", "", 0};
   reelpack.completedBeforeEncoder = {"out/a.wav"};
+  reelpack.temporaries = {"out/a_0000_001.tmp"};
   faults::expectNothingLost(reelpack, "Cannot write file: out/a.san\n", 255);
 }
 

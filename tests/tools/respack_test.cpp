@@ -13,6 +13,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -45,10 +46,10 @@ const std::string kUsage =
     "             recommended is: --best -b 1152\n"
     "\n--help     this help message\n"
     "\n\nIf a parameter is not given the default value is used\n"
-    "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n";
+    "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n" + usageTail("respack");
 
 const std::vector<std::string> kDefaultLame = {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2",
-                                               "-V", "4",   "-B", "64", "tempfile.wav", "tempfile.mp3"};
+                                               "-V", "4",   "-B", "64", "-", "tempfile.mp3"};
 
 struct Entry {
   uint32_t offset;
@@ -94,21 +95,26 @@ std::string stored(const char* label, uint32_t offset, size_t size) {
 const std::string kWave = ByteWriter().tag("RIFF").u32le(4).tag("WAVE").str();
 
 TEST(Respack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--help", "x.res"},
-      {"--flac"},
-      {"--vorbis"},
-      {"-q", "5", "--vorbis", "x.res"},  // the mode word counts first only
-      {"--silent", "--flac", "x.res"},
-      {"--vorbis", "-V", "3", "x.res"},
-      {"x.res", "y.res"},
-      {"x.res", "-b", "64"},
-      {"-b", "x.res"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--help", "x.res"}, ""},
+      {{"--flac"}, ""},
+      {{"--vorbis"}, ""},
+      {{"-q", "5", "--vorbis", "x.res"}, "unknown option: --vorbis\n"},  // the mode word counts first only
+      {{"--silent", "--flac", "x.res"}, "unknown option: --flac\n"},
+      {{"--vorbis", "-V", "3", "x.res"}, "unknown option: -V\n"},
+      {{"x.res", "y.res"}, ""},
+      {{"x.res", "-b", "64"}, ""},
+      {{"-b", "x.res"}, ""},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("respack",
-                       {"", harness::writes({{"x.res", resourceFile("", {})}}), args, kUsage, "", 2, {"x.res"}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("respack", {.prepare = harness::writes({{"x.res", resourceFile("", {})}}),
+                                   .args = args,
+                                   .out = kUsage,
+                                   .err = err,
+                                   .status = 2,
+                                   .fileNames = {"x.res"}});
   }
 }
 
@@ -129,7 +135,7 @@ TEST(Respack, ListsClassifiesAndRepacksAMixedFile) {
   box.write("data.res", input);
   const RunResult r = box.run("respack", {"data.res"});
   const std::string encoded = harness::fakeEncoded("lame", kWave);
-  EXPECT_EQ(r.out, listing(input.size(), 51, entries) + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\n" +
+  EXPECT_EQ(r.out, listing(input.size(), 51, entries) + "Wave file: fake lame: - -> tempfile.mp3\n" +
                        stored("", 0, encoded.size()) + stored("Ogg file: ", 18, 4) + stored("XMIDI file: ", 22, 8) +
                        stored("unknown file: ", 30, 5) + stored("Ogg file: ", 35, 8) +
                        stored("unknown file: ", 43, 8) + stored("XMIDI file: ", 51, 8) + "Done!\n");
@@ -158,7 +164,7 @@ TEST(Respack, EncoderCommandPerMode) {
   };
   const Case cases[] = {
       {{"--mp3", "--abr", "-b", "100", "--silent", "r.res"},
-       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "2", "-V", "4", "-B", "64", "tempfile.wav",
+       {"lame", "-t", "-m", "m", "--abr", "96", "--silent", "-q", "2", "-V", "4", "-B", "64", "-",
         "tempfile.mp3"},
        "tempfile.mp3"},
       {{"--vorbis", "-q", "7", "-M", "200", "r.res"},
@@ -171,8 +177,11 @@ TEST(Respack, EncoderCommandPerMode) {
   };
   for (const Case& c : cases) {
     // Two WAVE records: flac's second run finds its first output removed.
-    harness::expectRun("respack", {c.output, harness::writes({{"r.res", resourceFile(kWave, {{0, 12}, {0, 12}})}}),
-                                   c.args, {}, {}, 0},
+    harness::expectRun("respack",
+                       {.name = c.output,
+                        .prepare = harness::writes({{"r.res", resourceFile(kWave, {{0, 12}, {0, 12}})}}),
+                        .args = c.args,
+                        .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 2u);
@@ -251,10 +260,10 @@ TEST(Respack, FailureRows) {
        listing(20, 4, {{0, 21}}) + "The offset points outside the file!", 2, {onlyInput}},
       {"encoder fails", wave, [](Sandbox& b) { b.setEnv("FAKE_ENCODER_FAIL", "1"); },
        waveListing + "Wave file: Got error from encoder. (check your parameters)\n"
-                     "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 \n",
+                     "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 - tempfile.mp3 \n",
        255, {onlyInput, "tempfile.wav"}},
       {"encoder writes nothing", wave, [](Sandbox& b) { b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
-       waveListing + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\nCan't open file tempfile.mp3 for reading!\n",
+       waveListing + "Wave file: fake lame: - -> tempfile.mp3\nCan't open file tempfile.mp3 for reading!\n",
        255, {onlyInput, "tempfile.wav"}},
       {"out.res cannot be created", wave, [](Sandbox& b) { b.makeDir("out.res"); },
        waveListing + "Can't open file out.res for writing!\n", 1, {onlyInput}},
@@ -262,7 +271,7 @@ TEST(Respack, FailureRows) {
        waveListing + "Wave file: Can't open file tempfile.wav for writing!\n", 1, {onlyInput}},
       {"out.res cannot be written", wave,
        [](Sandbox& b) { b.makeFullDevice("out.res"); },
-       waveListing + "Wave file: fake lame: tempfile.wav -> tempfile.mp3\nOffset: 0, Size: 18\n"
+       waveListing + "Wave file: fake lame: - -> tempfile.mp3\nOffset: 0, Size: 18\n"
                      "Can't write file out.res!\n",
        1, {onlyInput, "tempfile.mp3", "tempfile.wav"}},
   };
@@ -271,7 +280,12 @@ TEST(Respack, FailureRows) {
       box.write("r.res", c.input);
       c.prepare(box);
     };
-    harness::expectRun("respack", {c.name, prepare, {"r.res"}, c.out, {}, c.status, c.files});
+    harness::expectRun("respack", {.name = c.name,
+                                   .prepare = prepare,
+                                   .args = {"r.res"},
+                                   .out = c.out,
+                                   .status = c.status,
+                                   .fileNames = c.files});
   }
 }
 
@@ -301,7 +315,12 @@ TEST(Respack, RefusesAnInputThatItWouldOverwrite) {
       ASSERT_EQ(link(box.path(c.file).c_str(), box.path("link.res").c_str()), 0);
     };
     harness::expectRun("respack",
-                       {c.name, prepare, c.args, c.out, {}, 1, {}, harness::Files{{c.file, input}, {"link.res", input}}},
+                       {.name = c.name,
+                        .prepare = prepare,
+                        .args = c.args,
+                        .out = c.out,
+                        .status = 1,
+                        .files = harness::Files{{c.file, input}, {"link.res", input}}},
                        [](Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); });
   }
 }
@@ -363,8 +382,8 @@ TEST(Respack, JobsStopAtTheFirstFailingRecord) {
   const jobruns::Run four = jobruns::run("respack", {"--jobs", "4", "x.res"}, prepare, failOnMark);
   const std::string tail = "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 ";
   const std::string before = one.result.out.substr(0, one.result.out.rfind(tail));
-  EXPECT_EQ(one.result.out, before + tail + "tempfile.wav tempfile.mp3 \n");
-  EXPECT_EQ(four.result.out, before + tail + "tempfile-5.wav tempfile-5.mp3 \n");
+  EXPECT_EQ(one.result.out, before + tail + "- tempfile.mp3 \n");
+  EXPECT_EQ(four.result.out, before + tail + "- tempfile-5.mp3 \n");
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
   EXPECT_EQ(one.files.count("out.res") + four.files.count("out.res"), 0u);  // nothing of an unfinished out.res
@@ -391,7 +410,8 @@ TEST(Respack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Respack, LosesNothingUnderFaults) {
   const std::string record = ByteWriter().tag("RIFF").u32le(3004).tag("WAVE").fill(3000, 0x55);
   std::string body;
@@ -400,9 +420,10 @@ TEST(Respack, LosesNothingUnderFaults) {
     entries.push_back({static_cast<uint32_t>(body.size()), static_cast<uint32_t>(record.size())});
     body += record;
   }
-  const faults::SoundTool respack = {"respack", {"r.res"}, {"--jobs", "3", "r.res"},
-                                     [=](Sandbox& b) { b.write("r.res", resourceFile(body, entries)); }, "out.res",
-                                     "lame", 2, ".", "r.res", 5};
+  faults::SoundTool respack = {"respack", {"r.res"}, {"--jobs", "3", "r.res"},
+                               [=](Sandbox& b) { b.write("r.res", resourceFile(body, entries)); }, "out.res",
+                               "lame", 2, ".", "r.res", 5};
+  respack.temporaries = {"tempfile.wav", "tempfile.mp3", "tempfile-1.wav", "tempfile-1.mp3"};
   faults::expectNothingLost(respack, "Can't write file out.res!\n", 1);
 }
 

@@ -14,6 +14,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -81,7 +82,8 @@ TEST(Romrip, UsageWithoutAnArgument) {
   EXPECT_EQ(r.out,
             "Syntax: romrip <infile.NES>\n"
             "\tSupported versions: USA, Europe, Sweden, France\n"
-            "\tJapanese version is NOT supported!\n");
+            "\tJapanese version is NOT supported!\n" +
+                usageTail("romrip"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(box.files().empty());
@@ -148,7 +150,8 @@ TEST(Romrip, RefusesInputsBeforeWritingAnything) {
     std::string err;
   };
   const Case cases[] = {
-      {"no such file", "none", "missing.nes", "", "Error: unable to open file missing.nes for input!\n"},
+      {"no such file", "none", "missing.nes", "", "Error: unable to open file missing.nes for input!\n"
+       "missing.nes: No such file or directory\n"},
       {"empty file", "", "mm.nes", "", "read_byte - unexpected EOF\n"},
       {"shorter than the header", std::string("NES\x1A\x10", 5), "mm.nes", "", "read_byte - unexpected EOF\n"},
       {"wrong magic", badMagic, "mm.nes", "", "Selected file is not a valid NES ROM image!\n"},
@@ -166,7 +169,13 @@ TEST(Romrip, RefusesInputsBeforeWritingAnything) {
   for (const Case& c : cases) {
     harness::Files input;
     if (c.file != "none") input[c.path] = c.file;
-    harness::expectRun("romrip", {c.name, harness::writes(input), {c.path}, c.out, c.err, 1, {}, input});
+    harness::expectRun("romrip", {.name = c.name,
+                                  .prepare = harness::writes(input),
+                                  .args = {c.path},
+                                  .out = c.out,
+                                  .err = c.err,
+                                  .status = 1,
+                                  .files = input});
   }
 }
 
@@ -190,16 +199,22 @@ TEST(Romrip, FilesThatCannotBeCreated) {
     int created;
   };
   const Case cases[] = {
-      {"01.LFL", "Error: unable to create 01.LFL!\n", 0},
-      {"33.LFL", "Error: unable to create 33.LFL!\n", 32},
-      {"00.LFL", "Error: unable to create index file!\n", 54},
+      {"01.LFL", "Error: unable to create 01.LFL!\n01.LFL: Is a directory\n", 0},
+      {"33.LFL", "Error: unable to create 33.LFL!\n33.LFL: Is a directory\n", 32},
+      {"00.LFL", "Error: unable to create index file!\n00.LFL: Is a directory\n", 54},
   };
   for (const Case& c : cases) {
     const auto prepare = [&](Sandbox& box) {
       box.write("mm.nes", usa.image());
       box.makeDir(c.blocked);
     };
-    harness::expectRun("romrip", {c.blocked, prepare, {"mm.nes"}, progress(kReleases[0], c.created), c.err, 1},
+    harness::expectRun("romrip",
+                       {.name = c.blocked,
+                        .prepare = prepare,
+                        .args = {"mm.nes"},
+                        .out = progress(kReleases[0], c.created),
+                        .err = c.err,
+                        .status = 1},
                        [&c](Sandbox& box, const RunResult&) {
                          EXPECT_EQ(box.files().size(), 1u + c.created);  // what was written stays
                        });
@@ -223,7 +238,7 @@ TEST(Romrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
   box.limitFileSize(3000);
   const RunResult r = box.run("romrip", {"mm.nes"});
   EXPECT_EQ(r.out, progress(kReleases[0], 1));
-  EXPECT_EQ(r.err, "Error: unable to write 01.LFL!\n");
+  EXPECT_EQ(r.err, "Error: unable to write 01.LFL!\n01.LFL: File too large\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.read("01.LFL"), faults::kEarlier);
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "mm.nes"}));

@@ -17,6 +17,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -30,7 +31,7 @@ const std::string kUsage =
     " --ogg <args>         encode to Ogg Vorbis Format\n"
     " --flac <args>        encode to Flac Format\n"
     "                      (Optional: <args> are passed on to the encoder)\n"
-    "\nExample: tblpack --mp3 -q 5 queen.1\n";
+    "\nExample: tblpack --mp3 -q 5 queen.1\n" + usageTail("tblpack");
 
 struct Edition {
   std::string identifier;
@@ -106,11 +107,23 @@ std::string processing(const std::string& name) { return "Processing entry: " + 
 std::string soundBytes(const std::string& samples) { return std::string(110, 'H') + samples; }
 
 TEST(Tblpack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {}, {"--mp3"}, {"queen.1"}, {"--vorbis", "queen.1"}, {"--MP3", "queen.1"}, {"-q", "5", "--mp3", "queen.1"},
+  // A word that is no mode word in its place is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--mp3"}, ""},
+      {{"queen.1"}, ""},
+      {{"--vorbis", "queen.1"}, "unknown option: --vorbis\n"},
+      {{"--MP3", "queen.1"}, "unknown option: --MP3\n"},
+      {{"-q", "5", "--mp3", "queen.1"}, "unknown option: -q\n"},
+      {{"--ogg", "--jobs", "x", "queen.1"}, ""},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("tblpack", {"", harness::writes({{"queen.1", "data"}}), args, kUsage, "", 2, {"queen.1"}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("tblpack", {.prepare = harness::writes({{"queen.1", "data"}}),
+                                   .args = args,
+                                   .out = kUsage,
+                                   .err = err,
+                                   .status = 2,
+                                   .fileNames = {"queen.1"}});
   }
 }
 
@@ -147,7 +160,7 @@ TEST(Tblpack, BuildsTheDataFile) {
   Sandbox box;
   writeGame(box, kPEint, entries, body);
   const RunResult r = box.run("tblpack", {"--mp3", "-q", "5", "queen.1"});
-  const std::string lame = "fake lame: tempfile.sb -> tempfile.mp3\n";
+  const std::string lame = "fake lame: - -> tempfile.mp3\n";
   EXPECT_EQ(r.out, processing("FOO.SB") + lame + processing("MUSIC.sb") + processing("AB") +
                        processing("ABCDEFGHI.SB") + lame + processing("X.DAT") + processing("END.DAT") +
                        processing("SAME.DAT"));
@@ -204,10 +217,10 @@ TEST(Tblpack, EncoderArgumentsPerMode) {
     return args;
   };
   const Case cases[] = {
-      {{"--mp3", "queen.1"}, {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "tempfile.sb",
+      {{"--mp3", "queen.1"}, {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "-",
                               "tempfile.mp3"}, 1},
       {{"--mp3", "-q", "5", "--abr 64", "queen.1"},
-       {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "-q", "5", "--abr 64", "tempfile.sb",
+       {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m", "-q", "5", "--abr 64", "-",
         "tempfile.mp3"}, 1},
       {{"--ogg", "-q", "6", "queen.1"},
        {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", "tempfile.sb", "-o", "tempfile.ogg", "-q", "6"}, 2},
@@ -223,18 +236,19 @@ TEST(Tblpack, EncoderArgumentsPerMode) {
       box.write(c.encoder[0] == "lame" ? "tempfile.mp3" : c.encoder[0] == "oggenc" ? "tempfile.ogg" : "tempfile.fla",
                 "left by an earlier run");
     };
-    harness::expectRun("tblpack", {"", prepare, c.args, {}, {}, 0}, [&c](Sandbox& box, const RunResult&) {
-      const auto calls = box.encoderCalls();
-      ASSERT_EQ(calls.size(), 2u);
-      EXPECT_EQ(calls[0].args, c.encoder);
-      EXPECT_EQ(calls[1].args, c.encoder);
-      EXPECT_EQ(calls[0].input, "xy");
-      EXPECT_EQ(calls[1].input, "xyz");
-      const std::string out = box.read("queen.1c");
-      ASSERT_GE(out.size(), 15u);
-      EXPECT_EQ(out[12], static_cast<char>(c.compression));
-      EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.1", "queen.1c", "queen.tbl"}));
-    });
+    harness::expectRun("tblpack", {.prepare = prepare, .args = c.args, .status = 0},
+                       [&c](Sandbox& box, const RunResult&) {
+                         const auto calls = box.encoderCalls();
+                         ASSERT_EQ(calls.size(), 2u);
+                         EXPECT_EQ(calls[0].args, c.encoder);
+                         EXPECT_EQ(calls[1].args, c.encoder);
+                         EXPECT_EQ(calls[0].input, "xy");
+                         EXPECT_EQ(calls[1].input, "xyz");
+                         const std::string out = box.read("queen.1c");
+                         ASSERT_GE(out.size(), 15u);
+                         EXPECT_EQ(out[12], static_cast<char>(c.compression));
+                         EXPECT_EQ(fileNames(box), (std::vector<std::string>{"queen.1", "queen.1c", "queen.tbl"}));
+                       });
   }
 }
 
@@ -268,8 +282,10 @@ TEST(Tblpack, PatchFilesByLanguage) {
       offset += static_cast<uint32_t>(c.data[k].size());
       contents += c.data[k];
     }
-    harness::expectRun("tblpack", {c.edition.identifier, prepare, {"--mp3", "queen.1"}, out, {}, 0},
-                       [&](Sandbox& box, const RunResult&) { EXPECT_EQ(box.read("queen.1c"), expected + contents); });
+    harness::expectRun(
+        "tblpack",
+        {.name = c.edition.identifier, .prepare = prepare, .args = {"--mp3", "queen.1"}, .out = out, .status = 0},
+        [&](Sandbox& box, const RunResult&) { EXPECT_EQ(box.read("queen.1c"), expected + contents); });
   }
 }
 
@@ -292,8 +308,8 @@ TEST(Tblpack, FailureRows) {
   const uint32_t size = kPEint.dataFileSize;
   const Case cases[] = {
       {"missing data file", [](Sandbox& b) { b.write("queen.tbl", queenTbl(8, {})); },
-       "Cannot open file: queen.1\n", "", 255, {}},
-      {"missing queen.tbl", [](Sandbox& b) { writeDataFile(b, kPEint, ""); }, "Cannot open file: queen.tbl\n", "",
+       "Cannot open file: queen.1\n", "queen.1: No such file or directory\n", 255, {}},
+      {"missing queen.tbl", [](Sandbox& b) { writeDataFile(b, kPEint, ""); }, "Cannot open file: queen.tbl\n", "queen.tbl: No such file or directory\n",
        255, {}},
       {"not a table file",
        [](Sandbox& b) { writeDataFile(b, kPEint, ""), b.write("queen.tbl", ByteWriter().tag("QTBX").u32be(1)); },
@@ -341,28 +357,34 @@ TEST(Tblpack, FailureRows) {
        "fake lame: failing as asked\nlame ended with status 1\n",
        255, {"tempfile.dat", "tempfile.tbl"}},
       {"encoder writes nothing", then(game(sound), [](Sandbox& b) { b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); }),
-       processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot open file: tempfile.mp3\n", "", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: tempfile.mp3\n", "tempfile.mp3: No such file or directory\n", 255,
        {"tempfile.dat", "tempfile.sb", "tempfile.tbl"}},
       {"scratch directory", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.tbl"); }),
-       "Cannot open file: tempfile.tbl\n", "", 255, {}},
+       "Cannot open file: tempfile.tbl\n", "tempfile.tbl: Is a directory\n", 255, {}},
       {"scratch data", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.dat"); }),
-       "Cannot open file: tempfile.dat\n", "", 255, {"tempfile.tbl"}},
+       "Cannot open file: tempfile.dat\n", "tempfile.dat: Is a directory\n", 255, {"tempfile.tbl"}},
       {"sample file", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.sb"); }),
-       processing("FOO.SB") + "Cannot open file: tempfile.sb\n", "", 255, {"tempfile.dat", "tempfile.tbl"}},
+       processing("FOO.SB") + "Cannot open file: tempfile.sb\n", "tempfile.sb: Is a directory\n", 255, {"tempfile.dat", "tempfile.tbl"}},
       {"queen.1c cannot be created", then(game(sound), [](Sandbox& b) { b.makeDir("queen.1c"); }),
-       processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot open file: queen.1c\n", "", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: queen.1c\n", "queen.1c: Is a directory\n", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"queen.1c cannot be written",
        then(game(sound), [](Sandbox& b) { b.makeFullDevice("queen.1c"); }),
-       processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot write file: queen.1c\n", "", 255,
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: queen.1c\n", "queen.1c: No space left on device\n", 255,
        {"tempfile.dat", "tempfile.tbl"}},
       {"scratch data cannot be written",
-       then(game(sound), [](Sandbox& b) { b.makeFullDevice("tempfile.dat"); }),
-       processing("FOO.SB") + "fake lame: tempfile.sb -> tempfile.mp3\nCannot write file: tempfile.dat\n", "", 255,
-       {"tempfile.tbl"}},
+       then(game({{"BIG.DAT", 0, 0, 6000}}), [](Sandbox& b) { b.limitFileSize(5000); }),
+       processing("BIG.DAT") + "Cannot write file: tempfile.dat\n",
+       "tempfile.dat: File too large\n", 255, {"tempfile.dat", "tempfile.tbl"}},
   };
   for (const Case& c : cases) {
-    harness::expectRun("tblpack", {c.name, c.prepare, {"--mp3", "queen.1"}, c.out, c.err, c.status},
+    harness::expectRun("tblpack",
+                       {.name = c.name,
+                        .prepare = c.prepare,
+                        .args = {"--mp3", "queen.1"},
+                        .out = c.out,
+                        .err = c.err,
+                        .status = c.status},
                        [&c](Sandbox& box, const RunResult&) {
                          std::vector<std::string> files = c.files;
                          for (const char* given : {"queen.1", "queen.tbl"}) {
@@ -393,12 +415,13 @@ TEST(Tblpack, RefusesADataFileThatItWouldOverwrite) {
       writeGame(box, kPEint, {{"A.SB", 0, 0, 112}}, soundBytes("xy"));
       std::filesystem::rename(box.path("queen.1"), box.path(c.file));
     };
-    harness::expectRun("tblpack", {c.file, prepare, c.args, c.out, {}, 1}, [&c](Sandbox& box, const RunResult&) {
-      std::vector<std::string> files = {c.file, "queen.tbl"};
-      std::sort(files.begin(), files.end());
-      EXPECT_EQ(fileNames(box), files);
-      EXPECT_EQ(std::filesystem::file_size(box.path(c.file)), kPEint.dataFileSize);
-    });
+    harness::expectRun("tblpack", {.name = c.file, .prepare = prepare, .args = c.args, .out = c.out, .status = 1},
+                       [&c](Sandbox& box, const RunResult&) {
+                         std::vector<std::string> files = {c.file, "queen.tbl"};
+                         std::sort(files.begin(), files.end());
+                         EXPECT_EQ(fileNames(box), files);
+                         EXPECT_EQ(std::filesystem::file_size(box.path(c.file)), kPEint.dataFileSize);
+                       });
   }
 }
 
@@ -480,7 +503,7 @@ TEST(Tblpack, JobsOptionCountsDirectlyAfterTheModeWord) {
   const auto calls = box.encoderCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m",
-                                                     "-q", "5", "--jobs", "4", "tempfile.sb", "tempfile.mp3"}));
+                                                     "-q", "5", "--jobs", "4", "-", "tempfile.mp3"}));
 }
 
 // "--verify" too counts only directly after the mode word (with "--jobs"
@@ -527,9 +550,11 @@ TEST(Tblpack, LosesNothingUnderFaults) {
     content.resize(offset);
     content += sound;
   }
-  const faults::SoundTool tblpack = {"tblpack", {"--mp3", "queen.1"}, {"--mp3", "--jobs", "3", "queen.1"},
-                                     [=](Sandbox& b) { writeGame(b, kPEint, entries, content); }, "queen.1c", "lame", 2,
-                                     ".", "queen.1", 5};
+  faults::SoundTool tblpack = {"tblpack", {"--mp3", "queen.1"}, {"--mp3", "--jobs", "3", "queen.1"},
+                               [=](Sandbox& b) { writeGame(b, kPEint, entries, content); }, "queen.1c", "lame", 2,
+                               ".", "queen.1", 5};
+  tblpack.temporaries = {"tempfile.tbl", "tempfile.dat", "tempfile.sb", "tempfile.mp3", "tempfile-1.sb",
+                         "tempfile-1.mp3"};
   faults::expectNothingLost(tblpack, "Cannot write file: queen.1c\n", 255);
 }
 

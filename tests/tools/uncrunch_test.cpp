@@ -33,7 +33,13 @@ std::string words(std::initializer_list<uint32_t> values) {
 // every file left behind (only their sizes are shown: they may be large).
 void expectOutcome(const std::string& name, const std::string& packed, const std::string& out, int status,
                    const Files& files) {
-  harness::expectRun("uncrunch", {name, harness::writes({{"in", packed}}), {"in"}, out, "", status},
+  harness::expectRun("uncrunch",
+                     {.name = name,
+                      .prepare = harness::writes({{"in", packed}}),
+                      .args = {"in"},
+                      .out = out,
+                      .err = "",
+                      .status = status},
                      [&files](Sandbox& box, const RunResult&) {
                        const Files written = box.files();
                        EXPECT_TRUE(written == files)
@@ -59,7 +65,7 @@ std::string randomBytes(size_t n, uint32_t seed) {
 }
 
 TEST(Uncrunch, NoArgumentsDoNothing) {
-  harness::expectRun("uncrunch", {"no arguments", nullptr, {}, "", "", 0, {}, Files{}});
+  harness::expectRun("uncrunch", {.name = "no arguments", .out = "", .err = "", .status = 0, .files = Files{}});
 }
 
 // Files laid out bit by bit by hand: they pin the bit order within a word,

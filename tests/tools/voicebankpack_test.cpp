@@ -15,6 +15,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -23,7 +24,7 @@ namespace {
 
 const std::string kUsage =
     encoderUsageText("\nUsage: voicebankpack <params> [<file> | mac]\n") +
-    "Use the `mac' option instead of a filename if converting simon2mac sounds\n";
+    "Use the `mac' option instead of a filename if converting simon2mac sounds\n" + usageTail("voicebankpack");
 
 // A complete VOC file: the 26-byte header, one 8-bit sound-data block and
 // the terminator.
@@ -76,22 +77,24 @@ std::string vocLines(uint32_t position, size_t length, const char* rate = "11025
          "\n - sample rate = " + rate + "\n - compression = 8bits (00)\n";
 }
 
-const char* const kLameRaw = "fake lame: tempfile.raw -> tempfile.mp3\n";
-const char* const kLameWave = "fake lame: tempfile.wav -> tempfile.mp3\n";
+const char* const kLameRaw = "fake lame: - -> tempfile.mp3\n";
+const char* const kLameWave = "fake lame: - -> tempfile.mp3\n";
 
 TEST(Voicebankpack, UsageCases) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--help", "bank.voc"},
-      {"--flac"},
-      {"--vorbis"},
-      {"-m", "5", "bank.voc"},
-      {"--vorbis", "-V", "1", "mac"},
-      {"bank.voc", "mac"},
-      {"-q", "5", "--vorbis", "bank.voc"},
+  // A word that is no option is named before the usage text.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""},
+      {{"--help", "bank.voc"}, ""},
+      {{"--flac"}, ""},
+      {{"--vorbis"}, ""},
+      {{"-m", "5", "bank.voc"}, "unknown option: -m\n"},
+      {{"--vorbis", "-V", "1", "mac"}, "unknown option: -V\n"},
+      {{"bank.voc", "mac"}, ""},
+      {{"-q", "5", "--vorbis", "bank.voc"}, "unknown option: --vorbis\n"},
   };
-  for (const auto& args : cases) {
-    harness::expectRun("voicebankpack", {"", nullptr, args, kUsage, "", 2, {}, harness::Files{}});
+  for (const auto& [args, err] : cases) {
+    harness::expectRun("voicebankpack",
+                       {.args = args, .out = kUsage, .err = err, .status = 2, .files = harness::Files{}});
   }
 }
 
@@ -117,9 +120,9 @@ TEST(Voicebankpack, WorkedExample) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "--unsigned", "-s", "11025",
                                                      "--vbr-new", "-b", "24", "-q", "2", "-V", "4", "-B", "64",
-                                                     "tempfile.raw", "tempfile.mp3"}));
+                                                     "-", "tempfile.mp3"}));
   EXPECT_EQ(calls[1].args, (std::vector<std::string>{"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2", "-V",
-                                                     "4", "-B", "64", "tempfile.wav", "tempfile.mp3"}));
+                                                     "4", "-B", "64", "-", "tempfile.mp3"}));
   EXPECT_EQ(calls[1].input, wave);  // the chunk, copied whole
 }
 
@@ -140,12 +143,13 @@ TEST(Voicebankpack, OnlyNeighboursAreDuplicates) {
       {{1, 1}, {0, 12, 12}, {lame(b)}},  // the last entry is converted although the one before equals it
   };
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {"", harness::writes({{"bank.voc", singleBank({a, b}, c.entries)}}),
-                                         {"bank.voc"}, {}, {}, 0},
-                       [&c](Sandbox& box, const RunResult&) {
-                         EXPECT_EQ(box.read("bank.mp3"), outputBank(c.index, c.data));
-                         EXPECT_EQ(box.encoderCalls().size(), c.data.size());
-                       });
+    harness::expectRun(
+        "voicebankpack",
+        {.prepare = harness::writes({{"bank.voc", singleBank({a, b}, c.entries)}}), .args = {"bank.voc"}, .status = 0},
+        [&c](Sandbox& box, const RunResult&) {
+          EXPECT_EQ(box.read("bank.mp3"), outputBank(c.index, c.data));
+          EXPECT_EQ(box.encoderCalls().size(), c.data.size());
+        });
   }
 }
 
@@ -164,8 +168,13 @@ TEST(Voicebankpack, TablesWithoutSamples) {
       {"one entry", ByteWriter().u32le(77).raw(vocFile("x")), "", 0, {"bank.mp3", "bank.voc"}, outputBank({0, 4}, {})},
   };
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {c.name, harness::writes({{"bank.voc", c.bank}}), {"bank.voc"}, c.out, {},
-                                         c.status, c.files},
+    harness::expectRun("voicebankpack",
+                       {.name = c.name,
+                        .prepare = harness::writes({{"bank.voc", c.bank}}),
+                        .args = {"bank.voc"},
+                        .out = c.out,
+                        .status = c.status,
+                        .fileNames = c.files},
                        [&c](Sandbox& box, const RunResult&) {
                          EXPECT_TRUE(box.encoderCalls().empty());
                          if (c.status == 0) {
@@ -207,7 +216,13 @@ TEST(Voicebankpack, TableScanEndsAtTheLimitOrTheEndOfTheFile) {
        "ERROR: The offset table runs to the end of the file without reaching a VOC or WAVE sample!\n"},
   };
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {c.name, harness::writes({{"bank.voc", c.bank}}), {"bank.voc"}, "", c.err, 1},
+    harness::expectRun("voicebankpack",
+                       {.name = c.name,
+                        .prepare = harness::writes({{"bank.voc", c.bank}}),
+                        .args = {"bank.voc"},
+                        .out = "",
+                        .err = c.err,
+                        .status = 1},
                        [](Sandbox& failing, const RunResult&) { EXPECT_FALSE(failing.exists("bank.mp3")); });
   }
 }
@@ -222,8 +237,8 @@ TEST(Voicebankpack, EncoderKindsAndTheirOutputs) {
   const Case cases[] = {
       {{"--mp3", "--abr", "-b", "32", "bank.voc"},
        {"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "--unsigned", "-s", "22050", "--abr", "32", "-q", "2", "-V", "4", "-B",
-        "64", "tempfile.raw", "tempfile.mp3"},
-       {"lame", "-t", "-m", "m", "--abr", "32", "-q", "2", "-V", "4", "-B", "64", "tempfile.wav", "tempfile.mp3"},
+        "64", "-", "tempfile.mp3"},
+       {"lame", "-t", "-m", "m", "--abr", "32", "-q", "2", "-V", "4", "-B", "64", "-", "tempfile.mp3"},
        "bank.mp3"},
       {{"--vorbis", "-q", "5", "bank.voc"},
        {"oggenc", "--raw", "--raw-chan=1", "--raw-bits=8", "--raw-rate=22050", "--raw-endianness=1", "--quality=5",
@@ -240,8 +255,11 @@ TEST(Voicebankpack, EncoderKindsAndTheirOutputs) {
   };
   const std::string bank = singleBank({vocFile("pcm", 0xD2), waveFile("w")}, {0, 1});
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {"", harness::writes({{"bank.voc", bank}}), c.args, {}, {}, 0,
-                                         std::vector<std::string>{c.output, "bank.voc"}},
+    harness::expectRun("voicebankpack",
+                       {.prepare = harness::writes({{"bank.voc", bank}}),
+                        .args = c.args,
+                        .status = 0,
+                        .fileNames = std::vector<std::string>{c.output, "bank.voc"}},
                        [&c](Sandbox& box, const RunResult&) {
                          const auto calls = box.encoderCalls();
                          ASSERT_EQ(calls.size(), 2u);  // flac's second run finds its stale output removed
@@ -271,16 +289,18 @@ TEST(Voicebankpack, BaseNamesAndOutputs) {
   };
   const std::string bank = singleBank({vocFile("s")}, {0});
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {c.input, harness::writes({{c.input, bank}}), {c.mode, c.input}, {}, {}, 0},
-                       [&c](Sandbox& box, const RunResult&) {
-                         EXPECT_EQ(box.read(c.output), outputBank({0, 8}, {harness::fakeEncoded(c.encoder, "s")}));
-                         EXPECT_FALSE(box.exists(c.base + "idx"));
-                         EXPECT_FALSE(box.exists(c.base + "dat"));
-                         std::map<std::string, std::string> left = box.files();  // the working directory only
-                         left.erase(c.input);
-                         left.erase(c.output);
-                         EXPECT_EQ(left.size(), 0u);
-                       });
+    harness::expectRun(
+        "voicebankpack",
+        {.name = c.input, .prepare = harness::writes({{c.input, bank}}), .args = {c.mode, c.input}, .status = 0},
+        [&c](Sandbox& box, const RunResult&) {
+          EXPECT_EQ(box.read(c.output), outputBank({0, 8}, {harness::fakeEncoded(c.encoder, "s")}));
+          EXPECT_FALSE(box.exists(c.base + "idx"));
+          EXPECT_FALSE(box.exists(c.base + "dat"));
+          std::map<std::string, std::string> left = box.files();  // the working directory only
+          left.erase(c.input);
+          left.erase(c.output);
+          EXPECT_EQ(left.size(), 0u);
+        });
   }
 }
 
@@ -325,9 +345,12 @@ TEST(Voicebankpack, MacBankShortIndexes) {
       {std::string(11, '\1'), "", 0, {"simon2.ogg", "voices.idx"}},  // one record: no sample
   };
   for (const Case& c : cases) {
-    harness::expectRun("voicebankpack", {std::to_string(c.index.size()) + " bytes",
-                                         harness::writes({{"voices.idx", c.index}}), {"--vorbis", "mac"}, c.out, {},
-                                         c.status, c.files});
+    harness::expectRun("voicebankpack", {.name = std::to_string(c.index.size()) + " bytes",
+                                         .prepare = harness::writes({{"voices.idx", c.index}}),
+                                         .args = {"--vorbis", "mac"},
+                                         .out = c.out,
+                                         .status = c.status,
+                                         .fileNames = c.files});
   }
   Sandbox box;
   box.write("voices.idx", std::string(11, '\1'));
@@ -376,7 +399,8 @@ TEST(Voicebankpack, MacDataFileFollowsTheRecordAfterADuplicate) {
     const harness::Files bank = {{"voices.idx", macIndex(c.records)},
                                  {"voices1.dat", vocFile("in file 1")},
                                  {"voices2.dat", vocFile("in file 2")}};
-    harness::expectRun("voicebankpack", {c.name, harness::writes(bank), {"mac"}, {}, {}, 0},
+    harness::expectRun("voicebankpack",
+                       {.name = c.name, .prepare = harness::writes(bank), .args = {"mac"}, .status = 0},
                        [&c](Sandbox& box, const RunResult&) {
                          std::vector<std::string> inputs;
                          for (const auto& call : box.encoderCalls()) inputs.push_back(call.input);
@@ -390,67 +414,85 @@ TEST(Voicebankpack, FailureRows) {
   const auto withBank = [good](Sandbox& b) { b.write("bank.voc", good); };
   const std::string goodLines = vocLines(8, 3);
   const harness::ToolCase cases[] = {
-      {"missing input", nullptr, {"bank.voc"}, "Cannot open file: bank.voc\n", "", 255, std::vector<std::string>{}},
-      {"missing voices.idx, a file named mac present", [](Sandbox& b) { b.write("mac", ""); }, {"mac"},
-       "Cannot open file: voices.idx\n", "", 255, {"mac"}},
-      {"missing data file",
-       [](Sandbox& b) { b.write("voices.idx", macIndex({{3, 0}, {3, 0}})); },
-       {"mac"},
-       "Cannot open file: voices3.dat\n",
-       "",
-       255,
-       {"voices.idx"}},
-      {"entry inside the table",
-       [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(4).raw(vocFile("x")).str()); },
-       {"bank.voc"},
-       "",
-       "ERROR: Unexpected data at offset: 4!\n",
-       1,
-       {"bank.voc"}},
-      {"entry past the end after a good one",
-       [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(12).u32le(0xFFFFFFF0).raw(vocFile("abc")).str()); },
-       {"bank.voc"},
-       vocLines(12, 3) + kLameRaw,
-       "ERROR: Unexpected data at offset: 4294967280!\n",
-       1,
-       {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
-      {"compressed VOC data",
-       [](Sandbox& b) { b.write("bank.voc", singleBank({vocFile("abc", 0xA6, 1)}, {0})); },
-       {"bank.voc"},
-       "VOC found (pos = 8) :\n Sound Data\n - length = 3\n - sample rate = 11025 (a6)\n - compression = 4bits (01)\n",
-       "ERROR: Cannot handle compressed VOC data!\n",
-       1,
-       {"bank.voc", "tempfile.raw"}},
-      {"encoder fails",
-       [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
-       {"bank.voc"},
-       goodLines + "Got error from encoder. (check your parameters)\n"
-                   "Encoder Commandline: lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
-                   "tempfile.raw tempfile.mp3 \n",
-       "fake lame: failing as asked\nlame ended with status 1\n",
-       255,
-       {"bank.voc", "tempfile.raw"}},
-      {"encoder writes no output",
-       [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
-       {"bank.voc"},
-       goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
-       "",
-       255,
-       {"bank.voc", "tempfile.raw"}},
-      {"raw file cannot be made",
-       [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
-       {"bank.voc"},
-       "VOC found (pos = 8) :\nCan't open file tempfile.raw for writing!\n",
-       "",
-       1,
-       {"bank.voc"}},
-      {"output cannot be made",
-       [&](Sandbox& b) { withBank(b), b.makeDir("bank.mp3"); },
-       {"bank.voc"},
-       goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
-       "",
-       1,
-       {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
+      {.name = "missing input",
+       .args = {"bank.voc"},
+       .out = "Cannot open file: bank.voc\n",
+       .err = "bank.voc: No such file or directory\n",
+       .status = 255,
+       .fileNames = std::vector<std::string>{}},
+      {.name = "missing voices.idx, a file named mac present",
+       .prepare = [](Sandbox& b) { b.write("mac", ""); },
+       .args = {"mac"},
+       .out = "Cannot open file: voices.idx\n",
+       .err = "voices.idx: No such file or directory\n",
+       .status = 255,
+       .fileNames = {"mac"}},
+      {.name = "missing data file",
+       .prepare =
+           [](Sandbox& b) {
+             b.write("voices.idx", macIndex({{3, 0}, {3, 0}}));
+           },
+       .args = {"mac"},
+       .out = "Cannot open file: voices3.dat\n",
+       .err = "voices3.dat: No such file or directory\n",
+       .status = 255,
+       .fileNames = {"voices.idx"}},
+      {.name = "entry inside the table",
+       .prepare = [](Sandbox& b) { b.write("bank.voc", ByteWriter().u32le(0).u32le(4).raw(vocFile("x")).str()); },
+       .args = {"bank.voc"},
+       .out = "",
+       .err = "ERROR: Unexpected data at offset: 4!\n",
+       .status = 1,
+       .fileNames = {"bank.voc"}},
+      {.name = "entry past the end after a good one",
+       .prepare =
+           [](Sandbox& b) {
+             b.write("bank.voc", ByteWriter().u32le(0).u32le(12).u32le(0xFFFFFFF0).raw(vocFile("abc")).str());
+           },
+       .args = {"bank.voc"},
+       .out = vocLines(12, 3) + kLameRaw,
+       .err = "ERROR: Unexpected data at offset: 4294967280!\n",
+       .status = 1,
+       .fileNames = {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
+      {.name = "compressed VOC data",
+       .prepare = [](Sandbox& b) { b.write("bank.voc", singleBank({vocFile("abc", 0xA6, 1)}, {0})); },
+       .args = {"bank.voc"},
+       .out = "VOC found (pos = 8) :\n Sound Data\n - length = 3\n - sample rate = 11025 (a6)\n - compression = 4bits "
+              "(01)\n",
+       .err = "ERROR: Cannot handle compressed VOC data!\n",
+       .status = 1,
+       .fileNames = {"bank.voc", "tempfile.raw"}},
+      {.name = "encoder fails",
+       .prepare = [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
+       .args = {"bank.voc"},
+       .out = goodLines +
+              "Got error from encoder. (check your parameters)\n"
+              "Encoder Commandline: lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 "
+              "- tempfile.mp3 \n",
+       .err = "fake lame: failing as asked\nlame ended with status 1\n",
+       .status = 255,
+       .fileNames = {"bank.voc", "tempfile.raw"}},
+      {.name = "encoder writes no output",
+       .prepare = [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
+       .args = {"bank.voc"},
+       .out = goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
+       .err = "tempfile.mp3: No such file or directory\n",
+       .status = 255,
+       .fileNames = {"bank.voc", "tempfile.raw"}},
+      {.name = "raw file cannot be made",
+       .prepare = [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
+       .args = {"bank.voc"},
+       .out = "VOC found (pos = 8) :\nCan't open file tempfile.raw for writing!\n",
+       .err = "tempfile.raw: Is a directory\n",
+       .status = 1,
+       .fileNames = {"bank.voc"}},
+      {.name = "output cannot be made",
+       .prepare = [&](Sandbox& b) { withBank(b), b.makeDir("bank.mp3"); },
+       .args = {"bank.voc"},
+       .out = goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
+       .err = "bank.mp3: Is a directory\n",
+       .status = 1,
+       .fileNames = {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
   };
   harness::expectRuns("voicebankpack", cases);
 }
@@ -515,7 +557,13 @@ TEST(Voicebankpack, RefusesNamesThatWouldLoseData) {
       box.makeDir("sub");
       box.write(c.file, bank);
     };
-    harness::expectRun("voicebankpack", {c.file, prepare, c.args, c.out, {}, 1, {}, harness::Files{{c.file, bank}}},
+    harness::expectRun("voicebankpack",
+                       {.name = c.file,
+                        .prepare = prepare,
+                        .args = c.args,
+                        .out = c.out,
+                        .status = 1,
+                        .files = harness::Files{{c.file, bank}}},
                        [](Sandbox& box, const RunResult&) { EXPECT_TRUE(box.encoderCalls().empty()); });
   }
 }
@@ -675,13 +723,15 @@ TEST(Voicebankpack, StatusLineOnATerminal) {
 }
 
 // Interrupted, beside a second run, without its encoder, with its input
-// cut short or its disk full: nothing is lost.
+// cut short or its disk full, or with links under its temporary names:
+// nothing is lost.
 TEST(Voicebankpack, LosesNothingUnderFaults) {
   const std::vector<std::string> samples(5, vocFile(std::string(3000, '\x80')));
-  const faults::SoundTool voicebankpack = {
+  faults::SoundTool voicebankpack = {
       "voicebankpack", {"bank.voc"}, {"--jobs", "3", "bank.voc"},
       [samples](Sandbox& b) { b.write("bank.voc", singleBank(samples, {0, 1, 2, 3, 4})); }, "bank.mp3", "lame", 2, ".",
       "bank.voc", 5};
+  voicebankpack.temporaries = {"tempfile.raw", "tempfile.wav", "tempfile.mp3", "tempfile-1.raw", "tempfile-1.mp3"};
   faults::expectNothingLost(voicebankpack, "Can't write file bank.mp3!\n", 1);
 }
 

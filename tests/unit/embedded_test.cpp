@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bytes.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "sandbox.h"
 #include "support/core/diagnostics.h"
 
@@ -48,7 +48,7 @@ std::string riffChunk(const std::string& body) {
 
 std::vector<std::string> rawLame(int rate) {
   return {"lame", "-t", "-m", "m", "-r", "--bitwidth", "8", "--unsigned", "-s", std::to_string(rate), "--vbr-new", "-b", "24",
-          "-q", "2", "-V", "4", "-B", "64", "tempfile.raw", "tempfile.mp3"};
+          "-q", "2", "-V", "4", "-B", "64", "-", "tempfile.mp3"};
 }
 
 // Each test works in a fresh directory with the fake encoders on the search
@@ -127,7 +127,7 @@ TEST_F(Embedded, VocRateCodes) {
 TEST_F(Embedded, OneSoundBlockIsEncodedAsRawInput) {
   const std::string samples(200, '\x80');
   const Run r = voc(soundBlock(0xA6, samples) + std::string(1, '\0') + "after");
-  EXPECT_EQ(r.out, blockLines(200, "11025 (a6)", "8bits (00)") + "fake lame: tempfile.raw -> tempfile.mp3\n");
+  EXPECT_EQ(r.out, blockLines(200, "11025 (a6)", "8bits (00)") + "fake lame: - -> tempfile.mp3\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.position, 6 + 200 + 1);  // just after the terminator
   EXPECT_EQ(box_.read("tempfile.raw"), samples);
@@ -140,7 +140,7 @@ TEST_F(Embedded, OneSoundBlockIsEncodedAsRawInput) {
 TEST_F(Embedded, BlocksAreJoinedAtTheLastBlocksRate) {
   const Run r = voc(soundBlock(0x9C, "abc") + soundBlock(0xD2, "defg") + std::string(1, '\0'));
   EXPECT_EQ(r.out, blockLines(3, "10000 (9c)", "8bits (00)") + blockLines(4, "22050 (d2)", "8bits (00)") +
-                       "fake lame: tempfile.raw -> tempfile.mp3\n");
+                       "fake lame: - -> tempfile.mp3\n");
   EXPECT_EQ(r.err, "WARNING: inexact sample rate used: 10000 (0x9c)!\n");
   EXPECT_EQ(box_.read("tempfile.raw"), "abcdefg");
   const auto calls = box_.encoderCalls();
@@ -174,7 +174,7 @@ TEST_F(Embedded, WalkEndsAndShortData) {
   };
   for (const Case& c : cases) {
     const Run r = voc(c.blocks);
-    EXPECT_EQ(r.out, c.lines + "fake lame: tempfile.raw -> tempfile.mp3\n") << c.name;
+    EXPECT_EQ(r.out, c.lines + "fake lame: - -> tempfile.mp3\n") << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.position, c.position) << c.name;
     EXPECT_EQ(box_.read("tempfile.raw"), c.samples) << c.name;
@@ -277,14 +277,14 @@ TEST_F(Embedded, TemporaryFileThatCannotBeMade) {
   box_.makeDir("tempfile.raw");
   box_.makeDir("tempfile.wav");
   FILE* stream = open(soundBlock(0xA6, "abc") + riffChunk("WAVE"));
-  EXPECT_EXIT(vocInChild(stream), testing::ExitedWithCode(1), "^Can't open file tempfile.raw for writing!\n$");
+  EXPECT_EXIT(vocInChild(stream), testing::ExitedWithCode(1), "^Can't open file tempfile.raw for writing!\ntempfile.raw: Is a directory\n$");
   std::fseek(stream, 9 + 8, SEEK_SET);
   EXPECT_EXIT(
       {
         dup2(2, 1);
         encodeEmbeddedWav("tempfile.wav", stream, Mp3);
       },
-      testing::ExitedWithCode(1), "^Can't open file tempfile.wav for writing!\n$");
+      testing::ExitedWithCode(1), "^Can't open file tempfile.wav for writing!\ntempfile.wav: Is a directory\n$");
   EXPECT_TRUE(box_.encoderCalls().empty());
 }
 

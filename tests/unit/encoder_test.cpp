@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/core/diagnostics.h"
 #include "support/jobs/job_options.h"
 
@@ -237,12 +237,12 @@ std::string textOf(const char* input, int raw, int rate, const char* output, Enc
 TEST(EncoderCommand, TheDocumentedExamples) {
   encoderSettings = kDefaults;
   EXPECT_EQ(textOf("tempfile.wav", 0, -1, "tempfile.mp3", Mp3),
-            "lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 ");
+            "lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 - tempfile.mp3 ");
 
   Parse mp3(parseMp3Args, {"--abr", "-b", "32", "--silent", "f"});
   setRawFormat(1, 0, 16);
   EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
-            "lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --abr 32  --silent -q 2 -V 4 -B 64 tempfile.raw tempfile.mp3 ");
+            "lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --abr 32  --silent -q 2 -V 4 -B 64 - tempfile.mp3 ");
 
   encoderSettings = kDefaults;
   EXPECT_EQ(textOf("tempfile.raw", 1, 22050, "tempfile.ogg", Vorbis),
@@ -264,12 +264,12 @@ TEST(EncoderCommand, RawFormatPieces) {
   // lame reads raw 8-bit samples as signed unless told otherwise; the VOC
   // sound data of the defaults is unsigned.
   EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
-            "lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.raw tempfile.mp3 ");
+            "lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 - tempfile.mp3 ");
   setRawFormat(1, 0, 8);
   EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3),
-            "lame -t -m m -r --bitwidth 8 --unsigned --little-endian -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 in out ");
+            "lame -t -m m -r --bitwidth 8 --unsigned --little-endian -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 - out ");
   setRawFormat(0, 1, 16);
-  EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3), "lame -t -m m -r --bitwidth 16 -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 in out ");
+  EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3), "lame -t -m m -r --bitwidth 16 -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 - out ");
   EXPECT_EQ(textOf("in", 1, 8000, "out", Vorbis),
             "oggenc --raw --raw-chan=2 --raw-bits=16 --raw-rate=8000 --raw-endianness=1 --quality=3 --output=out in ");
   setRawFormat(1, 1, 16);
@@ -297,7 +297,9 @@ TEST(EncoderCommand, ArgumentsMatchTheTextAndAreNeverCut) {
   Parse mp3(parseMp3Args, {"--silent", "f"});
   const EncoderCommand lame = composeEncoderCommand("a", 0, -1, "b", Mp3);
   EXPECT_EQ(lame.args, (std::vector<std::string>{"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "--silent", "-q",
-                                                 "2", "-V", "4", "-B", "64", "a", "b"}));
+                                                 "2", "-V", "4", "-B", "64", "-", "b"}));
+  EXPECT_EQ(lame.input, "a");
+  EXPECT_EQ(c.input, "");
 }
 
 TEST(EncoderCommand, UnknownKindRunsNothing) {
@@ -320,7 +322,7 @@ void runFailingEncoder(bool encoderMissing) {
     setenv("PATH", FAKE_ENCODER_DIR, 1);
     setenv("FAKE_ENCODER_FAIL", "1", 1);
   }
-  runEncoder("tempfile.wav", 0, -1, "tempfile.mp3", Mp3);
+  runEncoder(SOURCE_DIR "/README.md", 0, -1, "tempfile.mp3", Mp3);  // any regular file
 }
 
 TEST(RunEncoder, FailureGivesTheTwoLinesAndWhy) {
@@ -329,7 +331,7 @@ TEST(RunEncoder, FailureGivesTheTwoLinesAndWhy) {
     const std::string why = encoderMissing ? "lame was not found on the search path" : "lame ended with status 1";
     EXPECT_EXIT(runFailingEncoder(encoderMissing), testing::ExitedWithCode(255),
                 "Got error from encoder. \\(check your parameters\\)\n"
-                "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 tempfile.wav tempfile.mp3 \n" +
+                "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 - tempfile.mp3 \n" +
                     why + "\n$");
   }
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,9 @@ TEST(WrittenFile, WhatStandsUnderTheName) {
 
 // A temporary file written anew holds exactly what was written last,
 // whether it was absent, longer or shorter before; a second link to it
-// keeps the old bytes.
+// keeps the old bytes. Whatever stands under its name is replaced by a new
+// file, not written through: a link (to a file, a device or nowhere) and a
+// pipe; a directory cannot be replaced.
 TEST(WrittenFile, ScratchFilesHoldExactlyTheNewBytes) {
   Sandbox box;
   const std::string name = box.path("tempfile.wav");
@@ -136,6 +139,26 @@ TEST(WrittenFile, ScratchFilesHoldExactlyTheNewBytes) {
   rewrite("new");
   EXPECT_EQ(box.read("tempfile.wav"), "new");
   EXPECT_EQ(box.read("kept"), std::string(4096, 'c'));
+
+  box.write("outside", "outside");
+  const std::vector<std::function<void()>> standing = {
+      [&] { std::filesystem::create_symlink(box.path("outside"), name); },
+      [&] { std::filesystem::create_symlink("/dev/full", name); },
+      [&] { std::filesystem::create_symlink("nowhere/at/all", name); },
+      [&] { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); },
+  };
+  for (size_t k = 0; k < standing.size(); ++k) {
+    std::filesystem::remove(name);
+    standing[k]();
+    rewrite("fresh");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) << k;
+    EXPECT_EQ(box.read("tempfile.wav"), "fresh") << k;
+    EXPECT_EQ(box.read("outside"), "outside") << k;
+  }
+  std::filesystem::remove(name);
+  box.makeDir("tempfile.wav");
+  const WrittenFile directory = WrittenFile::scratch(name);
+  EXPECT_EQ(directory.status(), WrittenFile::CannotCreate);
 }
 
 TEST(InputFile, OpensOnlyRegularFilesAndNeverWaits) {
@@ -152,7 +175,7 @@ TEST(InputFile, OpensOnlyRegularFilesAndNeverWaits) {
   EXPECT_EQ(missing.status(), InputFile::CannotOpen);
   EXPECT_EQ(missing.error(), ENOENT);
   const FailureForm form = {"cannot open %s\n", nullptr, true, 7};
-  EXPECT_EXIT(InputFile(box.path("missing"), &form), testing::ExitedWithCode(7), "^cannot open .*missing\n$");
+  EXPECT_EXIT(InputFile(box.path("missing"), &form), testing::ExitedWithCode(7), "^cannot open .*missing\n.*missing: No such file or directory\n$");
   const InputFile file(box.path("file"));
   ASSERT_TRUE(file.isOpen());
   EXPECT_EQ(file.size(), 5u);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,29 +66,34 @@ TEST(SlotNames, KeepTheExtensionLast) {
 }
 
 // Two jobs: they run at once unless the second writes the file that the
-// first writes, in which case it starts after the first ended. The first
-// waits for the second's marker (0.3 s at most), so that it ends second
-// exactly when both run at once.
+// first writes, in which case it starts after the first ended. Run at once,
+// the first waits for the second's marker, so that it ends second; run one
+// after the other, the second finds the first's marker.
 TEST(JobRunner, AJobWaitsForTheQueuedJobThatWritesItsFile) {
   struct Case {
     const char* secondOutput;
+    bool atOnce;
     std::string order;
   };
   const Case cases[] = {
-      {"first.out", "first\nsecond\n"},
-      {"second.out", "second\nfirst\n"},
+      {"first.out", false, "first\nsecond after first\n"},
+      {"second.out", true, "second beside first\nfirst\n"},
   };
   for (const Case& c : cases) {
     harness::Sandbox box;
     const std::string log = box.path("log");
+    const std::string firstEnded = box.path("first-ended");
+    const std::string secondRan = box.path("second-ran");
     std::string finished;
     {
       JobRunner jobs(2);
       jobs.begin();
-      jobs.submit(Job{{"sh", "-c", waitFor(box.path("second-ran"), 30) + "echo first >> " + log},
+      jobs.submit(Job{{"sh", "-c", (c.atOnce ? waitFor(secondRan, 6000) : "") + "echo first >> " + log + "; touch " +
+                                       firstEnded},
                       box.path("first.out"), [&] { finished += "1"; }, nullptr});
       jobs.begin();
-      jobs.submit(Job{{"sh", "-c", "echo second >> " + log + "; touch " + box.path("second-ran")},
+      jobs.submit(Job{{"sh", "-c", "if [ -e " + firstEnded + " ]; then echo second after first; else echo second beside "
+                                   "first; fi >> " + log + "; touch " + secondRan},
                       box.path(c.secondOutput), [&] { finished += "2"; }, nullptr});
       jobs.finish();
     }
@@ -312,6 +318,28 @@ TEST(StartProgram, FollowsThePathAndRemovesTheStaleOutput) {
   }
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(box.read("report"), "a\nb\na\n");
+}
+
+// The named input is the program's standard input, from its first byte,
+// with runProgram and with startProgram; the tool keeps no descriptor of it.
+TEST(StartProgram, ReadsTheNamedInputOnStandardInput) {
+  harness::Sandbox box;
+  box.write("in", std::string("\xff\xfb\x90\x64 sound", 10));
+  const auto descriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+  const auto before = descriptors();
+  const std::string copy = "cat > " + box.path("copy");
+  ASSERT_TRUE(runProgram({"sh", "-c", copy}, box.path("in")).succeeded());
+  EXPECT_EQ(box.read("copy"), box.read("in"));
+  std::filesystem::remove(box.path("copy"));
+  const int pid = startProgram({"sh", "-c", copy}, 1, 2, "", box.path("in"));
+  ASSERT_GT(pid, 0);
+  ProgramEnd end;
+  ASSERT_TRUE(collectProgram(pid, true, end));
+  EXPECT_TRUE(end.succeeded());
+  EXPECT_EQ(box.read("copy"), box.read("in"));
+  EXPECT_EQ(descriptors(), before);
+  EXPECT_EQ(startProgram({"true"}, 1, 2, "", box.path("missing")), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 // The tool ignores SIGXFSZ for itself (a file-size limit fails its writes

@@ -55,15 +55,15 @@ class TerminalAsStandardError {
   int saved_ = -1;
 };
 
-// Long enough that the next item is drawn: at most ten lines a second.
-void waitForARedraw() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+// Until the next item is drawn: at most ten lines a second.
+void waitForARedraw(const Progress& progress) { std::this_thread::sleep_until(progress.nextRedraw()); }
 
 TEST(Progress, CountsItemsOfAGrowingTotalAndTheTimeLeft) {
   TerminalAsStandardError terminal;
   {
     Progress progress("sounds", 2);
     progress.expect(3);
-    waitForARedraw();
+    waitForARedraw(progress);
     progress.advance();
   }
   const harness::TerminalBytes parts = harness::partTerminalBytes(terminal.written());
@@ -82,7 +82,7 @@ TEST(Progress, OneLineAtATime) {
   {
     Progress shown("files", 1);
     Progress other("frames", 7);
-    waitForARedraw();
+    waitForARedraw(other);
     other.advance();
   }
   const harness::TerminalBytes parts = harness::partTerminalBytes(terminal.written());
@@ -97,10 +97,10 @@ TEST(Progress, LeavesAnUnfinishedLineAlone) {
   {
     Progress progress("sounds", 2);
     std::fputs("sample 0: ", stderr);
-    waitForARedraw();
+    waitForARedraw(progress);
     progress.advance();
     std::fputs("done\n", stderr);
-    waitForARedraw();
+    waitForARedraw(progress);
     progress.advance();
   }
   const std::string bytes = terminal.written();

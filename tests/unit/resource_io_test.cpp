@@ -89,20 +89,20 @@ TEST_F(ResourceIo, PlainShortReadsReportAndGoOn) {
 }
 
 TEST_F(ResourceIo, MessagesEndTheirLine) {
-  const auto logged = console([] { log_line("Creating %s...", "01.LFL"); });
+  const auto logged = console([] { resource::log_line("Creating %s...", "01.LFL"); });
   EXPECT_EQ(logged.out, "Creating 01.LFL...\n");
   EXPECT_EQ(logged.status, -1);
 
   const auto plain = console([] {
-    check(true, "not printed");
-    check(false, "was %04X, expected %04X", 0xBA55u, 0x10u);
-    log_line("after");
+    resource::check(true, "not printed");
+    resource::check(false, "was %04X, expected %04X", 0xBA55u, 0x10u);
+    resource::log_line("after");
   });
   EXPECT_EQ(plain.err, "was BA55, expected 0010\n");
   EXPECT_EQ(plain.out, "after\n");
   EXPECT_EQ(plain.status, -1);
 
-  const auto failed = console([] { fail("ROM contents not recognized! (%08X)", 0u); });
+  const auto failed = console([] { resource::fail("ROM contents not recognized! (%08X)", 0u); });
   EXPECT_EQ(failed.err, "ROM contents not recognized! (00000000)\n");
   EXPECT_EQ(failed.status, 1);
 }
@@ -172,7 +172,7 @@ TEST_F(ResourceIo, OutputFilesThatCannotBeWrittenEndTheRun) {
   box.makeDir("dir");
   box.write("in.bin", "x");
   const auto created = console([&] { WrittenFile::output(box.path("dir"), &kIndexFileFailure); });
-  EXPECT_EQ(created.err, "Error: unable to create index file!\n");
+  EXPECT_EQ(created.err, "Error: unable to create index file!\n" + box.path("dir") + ": Is a directory\n");
   EXPECT_EQ(created.status, 1);
 
   const auto closed = console([&] {
@@ -180,7 +180,7 @@ TEST_F(ResourceIo, OutputFilesThatCannotBeWrittenEndTheRun) {
     std::fputs("data", full.stream());
     full.commit();
   });
-  EXPECT_EQ(closed.err, "Error: unable to write /dev/full!\n");
+  EXPECT_EQ(closed.err, "Error: unable to write /dev/full!\n/dev/full: No space left on device\n");
   EXPECT_EQ(closed.status, 1);
 
   const auto same = console([&] { refuse_input_as_output(box.path("in.bin").c_str(), box.path("./in.bin").c_str()); });

@@ -65,8 +65,8 @@ TEST_F(Romrip, WritersComplementEveryByte) {
 
 TEST_F(Romrip, FailedChecksAndShortReadsEndTheRun) {
   const auto fatal = console([] {
-    check(false, "extract_resource - no resource specified");
-    log_line("not reached");
+    resource::check(false, "extract_resource - no resource specified");
+    resource::log_line("not reached");
   });
   EXPECT_EQ(fatal.err, "extract_resource - no resource specified\n");
   EXPECT_EQ(fatal.out, "");

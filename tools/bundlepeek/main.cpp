@@ -1,9 +1,11 @@
 // bundlepeek: lists the entries of a game archive, or extracts one or all of
 // them into the current directory.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "pakfile.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 
@@ -22,14 +24,19 @@ void printUsageText(const char* self) {
       "-o xxx   Extract only file 'xxx'\n"
       "-x       Extract all files\n",
       self);
+  printOptionLines(stdout, nullptr, "", 9, {kHelpOption, kVersionOption});
 }
 
-// Options follow the archive and are told apart by their first two
-// characters, so "-xyz" is -x; anything else is ignored.
-Options parseOptions(int argc, char** argv) {
+// Options follow the archive (argv[first]) and are told apart by their
+// first two characters, so "-xyz" is -x; "--" ends them, and anything else
+// is ignored.
+Options parseOptions(int argc, char** argv, int first) {
   Options options;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first + 1; i < argc; ++i) {
     const char* arg = argv[i];
+    if (std::strcmp(arg, "--") == 0) {
+      break;
+    }
     if (arg[0] != '-') {
       continue;
     }
@@ -51,14 +58,17 @@ Options parseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "bundlepeek", printUsageText);
-  if (argc < 2) {
+  // "--" before the archive lets its name begin with '-'.
+  const int first = skipEndOfOptions(argc, argv, 1);
+  if (argc <= first) {
     printUsageText(argc > 0 ? argv[0] : "bundlepeek");
     exitProgram(0);
   }
-  const Options options = parseOptions(argc, argv);
+  const Options options = parseOptions(argc, argv, first);
 
   PakFile pak;
-  pak.loadPak(argv[1]);
+  hintOnFailure(argv[first], {"archive"});
+  pak.loadPak(argv[first]);
   bool succeeded = true;
   if (options.extractAll) {
     succeeded = pak.extractAllFiles();

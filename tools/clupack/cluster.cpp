@@ -7,6 +7,7 @@
 #include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
+#include "support/encoder/wave_header.h"
 
 std::vector<ClusterEntry> readClusterIndex(FILE* input, uint32_t count, uint64_t fileSize) {
   if (8 + 8 * uint64_t{count} > fileSize) {
@@ -32,25 +33,6 @@ std::vector<ClusterEntry> readClusterIndex(FILE* input, uint32_t count, uint64_t
 
 namespace {
 
-void writeTag(FILE* stream, const char* tag) { std::fwrite(tag, 1, 4, stream); }
-
-void writeWaveHeader(FILE* wav, uint32_t sampleCount) {
-  const uint32_t dataSize = 2 * sampleCount;
-  writeTag(wav, "RIFF");
-  writeU32LE(wav, dataSize + 36);
-  writeTag(wav, "WAVE");
-  writeTag(wav, "fmt ");
-  writeU32LE(wav, 16);
-  writeU16LE(wav, 1);  // PCM
-  writeU16LE(wav, 1);  // mono
-  writeU32LE(wav, kSampleRate);
-  writeU32LE(wav, 2 * kSampleRate);  // bytes per second
-  writeU16LE(wav, 2);                // block alignment
-  writeU16LE(wav, 16);               // bits per sample
-  writeTag(wav, "data");
-  writeU32LE(wav, dataSize);
-}
-
 // Delta code byte: bits 0-2 magnitude, bit 3 sign (set: subtract), bits 4-7
 // shift. The sample is kept modulo 65536 after every step.
 uint16_t applyDelta(uint16_t sample, uint8_t code) {
@@ -67,7 +49,7 @@ uint16_t applyDelta(uint16_t sample, uint8_t code) {
 // pieces are larger than the stream buffers, so that they pass in one system
 // call each.
 void writeDecodedWave(FILE* input, const ClusterEntry& entry, FILE* wav) {
-  writeWaveHeader(wav, entry.sampleCount);
+  writeWaveHeader(wav, {kSampleRate, 1, 16}, 2 * entry.sampleCount);  // write errors show at the commit
   fseeko(input, entry.offset, SEEK_SET);
   uint16_t sample = readU16LE(input);
   if (std::feof(input)) failedCheck("the sound data can be read whole");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 
 constexpr uint32_t kClusterSignature = 0xFFF0FFF0;  // read and written big-endian
 constexpr uint32_t kSampleRate = 22050;

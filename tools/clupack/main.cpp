@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "cluster.h"
-#include "extract-common/command_line.h"
-#include "extract-common/encoder.h"
+#include "recognise/hint.h"
+#include "support/encoder/command_line.h"
+#include "support/encoder/encoder.h"
 #include "support/core/byteio.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   refuseUnsafeInput(inputPath, outputName, temporaries);
   const DirectoryLock lock(".", temporaries);
 
+  hintOnFailure(inputPath, {"speech-cluster"});
   const InputFile inputFile(inputPath, &kInputFailure);
   FILE* input = inputFile.stream();
   const uint32_t count = readU32LE(input);

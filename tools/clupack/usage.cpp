@@ -1,9 +1,12 @@
 // The usage text of clupack.
-#include "extract-common/encoder.h"
-#include "extract-common/usage_text.h"
+#include "support/encoder/encoder.h"
+#include "support/encoder/usage_text.h"
 #include "support/core/diagnostics.h"
 
-void printUsageText(const char* name) { printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n"); }
+void printUsageText(const char* name) {
+  printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n");
+  printEncoderMoreOptions(" ");
+}
 
 void printUsage(const char* name) {
   printUsageText(name);

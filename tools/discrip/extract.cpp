@@ -78,10 +78,10 @@ uint16_t readHeader(FILE* image, const BlockType& block, const ResourceRecord& r
   imageByte(image);
   const uint8_t tag = imageByte(image);
   imageByte(image);
-  check(length == res_length(record),
+  resource::check(length == res_length(record),
         "extract_resource(%s) - length mismatch while extracting resource (was %04X, expected %04X)", block.name,
         length, res_length(record));
-  check(tag == block.imageTag, "extract_resource(%s) - resource tag is incorrect!", block.name);
+  resource::check(tag == block.imageTag, "extract_resource(%s) - resource tag is incorrect!", block.name);
   return length;
 }
 
@@ -126,7 +126,7 @@ void convertChunk(FILE* image, FILE* out, uint16_t w, uint8_t t, uint16_t& writt
   if (!tag) {
     const uint16_t skipped = static_cast<uint16_t>(w - 3);
     if (fseeko(image, skipped, SEEK_CUR) != 0) failedCheck("the image can seek past a room chunk");
-    log_line("extract_resource(room) - unknown resource tag encountered: len %04X type %02X", skipped, t);
+    resource::log_line("extract_resource(room) - unknown resource tag encountered: len %04X type %02X", skipped, t);
     return;
   }
   uint16_t body = static_cast<uint16_t>(w - 3);
@@ -198,10 +198,10 @@ void extract_resource(FILE* image, FILE* out, const ResourceRecord* record) {
       extractCharset(image, out, *record);
       break;
     case kSound:
-      check(false, "extract_resource(sound) - sound resources are not supported!");
+      resource::check(false, "extract_resource(sound) - sound resources are not supported!");
       break;
     default:
-      log_line("extract_resource - unknown resource type %i specified!", static_cast<int>(record->type));
+      resource::log_line("extract_resource - unknown resource type %i specified!", static_cast<int>(record->type));
       break;
   }
 }

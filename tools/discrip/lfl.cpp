@@ -14,7 +14,7 @@ namespace {
 
 template <size_t Slots>
 void note(LflIndexPart<Slots>& part, const ResourceRecord* record, int32_t fileNumber, uint32_t position) {
-  const int slot = slotOf(record);
+  const int slot = slot_of<ResourceRecord>(indexedTables, record);
   if (slot < 0 || static_cast<size_t>(slot) >= Slots) failedCheck("a listed record lies in its type's table");
   part.file[slot] = static_cast<uint8_t>(fileNumber);
   part.offset[slot] = position;
@@ -55,7 +55,7 @@ void writeLflFile(FILE* image, FILE* out, const LflFile& file) {
         note(lflIndex.sounds, record, file.number, position);
         break;
       default:
-        log_line("Unknown resource type %i detected in LFL index!", static_cast<int>(record->type));
+        resource::log_line("Unknown resource type %i detected in LFL index!", static_cast<int>(record->type));
         break;
     }
     extract_resource(image, out, record);

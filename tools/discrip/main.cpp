@@ -7,6 +7,7 @@
 
 #include "extract.h"
 #include "lfl.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -14,10 +15,10 @@
 #include "support/resource/resource_files.h"
 #include "support/resource/resource_io.h"
 #include "tables.h"
+#include "track.h"
 
 namespace {
 
-constexpr uint32_t kImageCrc = 0x29EED3C5;
 const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 
 // The whole image, from its first byte to its end, must have the CRC-32 of
@@ -25,41 +26,46 @@ const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 void verifyImage(const InputFile& file) {
   Crc32 crc;
   if (!add_stream_bytes(crc, file.stream(), file.size())) exitProgram(1);
-  if (crc.value() != kImageCrc) fail("ISO contents not recognized!");
+  if (crc.value() != kImageCrc) resource::fail("ISO contents not recognized!");
   version_index = 0;
-  log_line("ISO contents verified as Loom USA (track 2)");
+  resource::log_line("ISO contents verified as Loom USA (track 2)");
 }
 
 void writeCharsetFiles(FILE* image) {
   for (const char* name : kCharsetFiles) {
     WrittenFile out = WrittenFile::output(name, &kCharsetFileFailure);
-    log_line("Creating %s...", name);
+    resource::log_line("Creating %s...", name);
     extract_resource(image, out.stream(), &charset);
     out.commit();
   }
 }
 
-void printUsageText(const char* name) { std::printf("Syntax: %s <code_##.ISO>\n", name); }
+void printUsageText(const char* name) {
+  std::printf("Syntax: %s <code_##.ISO>\n", name);
+  printOptionLines(stdout, nullptr, "\t", 11, {kHelpOption, kVersionOption});
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "discrip", printUsageText);
-  if (argc < 2) {
+  const int first = skipEndOfOptions(argc, argv, 1);
+  if (argc <= first) {
     printUsageText(argc > 0 ? argv[0] : "discrip");
     exitProgram(1);
   }
-  const InputFile file(argv[1], &kImageFailure);
+  hintOnFailure(argv[first], {"cd-track"});
+  const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   verifyImage(file);
-  refuse_input_as_lfl(argv[1], lflFiles);
-  for (const char* name : kCharsetFiles) refuse_input_as_output(argv[1], name);
+  refuse_input_as_lfl(argv[first], lflFiles);
+  for (const char* name : kCharsetFiles) refuse_input_as_output(argv[first], name);
 
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);
   writeCharsetFiles(image);
-  log_line("All done!");
+  resource::log_line("All done!");
 
   finish_extraction(missingResources());
 }

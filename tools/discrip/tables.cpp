@@ -58,23 +58,9 @@ const ResourceRecord* const listOfRoom[2] = {&rooms[Room], nullptr};
 // no room file.
 constexpr int kScriptsWithData = 115;
 constexpr int kCostumesWithData = 160;
-constexpr int kUnfiledCostume = 136;
+constexpr size_t kUnfiledCostume = 136;
 
-template <size_t Slots>
-int withData(const std::array<ResourceRecord, Slots>& table) {
-  return static_cast<int>(
-      std::count_if(table.begin(), table.end(), [](const ResourceRecord& r) { return !res_empty(r); }));
-}
-
-template <size_t Slots>
-int unlistedWithData(const std::array<ResourceRecord, Slots>& table, int exempt = -1) {
-  int count = 0;
-  for (size_t slot = 0; slot < Slots; ++slot) {
-    const bool placed = res_empty(table[slot]) || is_listed(lflFiles, &table[slot]);
-    if (static_cast<int>(slot) != exempt && !placed) ++count;
-  }
-  return count;
-}
+bool isUnfiledCostume(size_t slot) { return slot == kUnfiledCostume; }
 
 }  // namespace
 
@@ -96,28 +82,17 @@ const LflFile lflFiles[] = {
     {86, listOfRoom<86>}, {87, listOfRoom<87>}, {-1, nullptr},
 };
 
-int slotOf(const ResourceRecord* record) {
-  switch (record->type) {
-    case kRoom:
-      return slot_in(rooms, record);
-    case kScript:
-      return slot_in(scripts, record);
-    case kCostume:
-      return slot_in(costumes, record);
-    case kSound:
-      return slot_in(sounds, record);
-    default:
-      return -1;
-  }
-}
+const TypeTable<ResourceRecord> indexedTables[4] = {
+    {kRoom, rooms}, {kScript, scripts}, {kCostume, costumes}, {kSound, sounds}};
 
 int missingResources() {
   int missing = 0;
   for (const LflFile* file = lflFiles; file->number != -1; ++file) {
     if (res_empty(rooms[static_cast<size_t>(file->number)])) ++missing;
   }
-  missing += std::max(0, kScriptsWithData - withData(scripts));
-  missing += std::max(0, kCostumesWithData - withData(costumes));
-  missing += unlistedWithData(rooms) + unlistedWithData(scripts) + unlistedWithData(costumes, kUnfiledCostume);
+  missing += std::max(0, kScriptsWithData - count_with_data<ResourceRecord>(scripts));
+  missing += std::max(0, kCostumesWithData - count_with_data<ResourceRecord>(costumes));
+  missing += count_unlisted<ResourceRecord>(rooms, lflFiles) + count_unlisted<ResourceRecord>(scripts, lflFiles) +
+             count_unlisted<ResourceRecord>(costumes, lflFiles, isUnfiledCostume);
   return missing;
 }

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/resource/resource_io.h"
 #include "support/resource/resource_tables.h"
 
 // One supported image, so one offset and one length per record.
@@ -40,9 +39,9 @@ extern const ResourceRecord charset;
 using LflFile = BasicLflFile<ResourceRecord>;
 extern const LflFile lflFiles[];
 
-// The slot of a record in the table of its type, or -1 when it is not one
-// of that table's records.
-int slotOf(const ResourceRecord* record);
+// The tables of the types that the index file records: rooms, scripts,
+// costumes and sounds.
+extern const TypeTable<ResourceRecord> indexedTables[4];
 
 // The resources of the image that the tables do not place yet: slots that
 // must hold data but are empty, and records with data that no file lists.

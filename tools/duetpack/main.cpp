@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "gamefiles.h"
 #include "music.h"
 #include "speech.h"

@@ -5,6 +5,8 @@
 
 #include "gamefiles.h"
 #include "music_table.h"
+#include "support/core/diagnostics.h"
+#include "support/core/input_file.h"
 
 // A track that stands more than once in the table is encoded again to the
 // same output; the runner starts that job only after the earlier one ended.
@@ -17,7 +19,8 @@ void convertMusic(EncoderKind kind, JobRunner& jobs) {
     const MusicTrack& track = kMusicTracks[n - 1];
     const std::string input = musicTrackPath(track.name, "WAV");
     jobs.begin();
-    if (canOpen(input)) {
+    const InputFile wave(input);
+    if (wave.isOpen()) {
       const std::string output = musicTrackPath(track.name, extension);
       std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
       Job job = encoderJob(input.c_str(), 0, 0, output.c_str(), kind, n, nullptr);
@@ -27,6 +30,7 @@ void convertMusic(EncoderKind kind, JobRunner& jobs) {
     }
     if (!track.mayBeMissing) {
       std::printf("unable to open file \"%s\"\n", input.c_str());
+      printFileReason(input, wave.error());
     }
     jobs.submit(Job{});
   }

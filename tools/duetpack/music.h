@@ -1,7 +1,7 @@
 // The music pass: every track of the built-in table, encoded from its WAVE file.
 #pragma once
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/jobs/job_runner.h"
 
 // Encodes each present "MUSIC/<name>.WAV" of the table, in table order, into

@@ -210,6 +210,7 @@ bool convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs)
     if (!input.isOpen()) {
       std::printf("Unable to open \"SPEECH%d.CLU\".\n", cd);
       std::printf("Please copy the \"SPEECH.CLU\" from CD %d\nand rename it to \"SPEECH%d.CLU\".\n", cd, cd);
+      printFileReason(input.path(), input.error());
       continue;
     }
     const std::string name = speechClusterPath(cd, extension);
@@ -217,6 +218,7 @@ bool convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs)
     if (!output.isOpen()) {
       std::printf("Unable to create file \"%s\".\n", name.c_str());
       std::printf("Please make sure you've got write permission in this directory.\n");
+      printFileReason(name, output.error());
       allCreated = false;
       continue;
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/jobs/job_runner.h"
 
 // The temporary files of the speech pass with `slots` job slots.

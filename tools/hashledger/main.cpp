@@ -22,12 +22,20 @@ void printUsageText(const char* name) {
   std::printf("\nParams:\n");
   std::printf(" --c++   output C++ code for inclusion in Corvane (default)\n");
   std::printf(" --php   output PHP code for the web site\n");
+  printOptionLines(stdout, nullptr, " ", 8, {kHelpOption, kVersionOption});
 }
 
 // The mode must always be given, whatever the usage text says.
 Mode chooseMode(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--c++") == 0) return Mode::Cpp;
-  if (argc == 2 && std::strcmp(argv[1], "--php") == 0) return Mode::Php;
+  const auto is = [](const char* arg, const char* word) { return std::strcmp(arg, word) == 0; };
+  if (argc == 2 && is(argv[1], "--c++")) return Mode::Cpp;
+  if (argc == 2 && is(argv[1], "--php")) return Mode::Php;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && !is(argv[i], "--c++") && !is(argv[i], "--php") && !isHelpOrVersion(argv[i])) {
+      reportUnknownOption(argv[i]);
+      break;
+    }
+  }
   printUsageText(argc > 0 ? argv[0] : "hashledger");
   exitProgram(2);
 }

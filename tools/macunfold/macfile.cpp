@@ -10,6 +10,9 @@
 
 namespace {
 
+// A member that cannot be created ends the run as fatalError would say it.
+constexpr FailureForm kMemberFailure = {"ERROR: Could not create '%s'.!\n", nullptr, true, 1};
+
 void seekOrFail(FILE* data, uint64_t position) {
   if (position > INT64_MAX || fseeko(data, static_cast<off_t>(position), SEEK_SET) != 0) {
     fatalError("Seek error.");
@@ -64,7 +67,7 @@ bool saveMember(FILE* data, const char* dataPath, const platform::FileInfo& data
     return false;
   }
   if (!out.isOpen()) {
-    fatalError("Could not create '%s'.", name.c_str());
+    failIn(kMemberFailure, kMemberFailure.cannotOpen, name, out.error());
   }
   uint8_t* bytes = buffer.reserve(record.size);
   if (!bytes) {

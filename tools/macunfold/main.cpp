@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "macfile.h"
+#include "recognise/hint.h"
 #include "support/core/byteview.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
@@ -21,17 +22,20 @@ void printUsageLines(FILE* to) {
   std::fputs(" i.e. % macunfold \"Sam & Max Demo Data\"\n", to);
   std::fputs("\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n", to);
   std::fputs("They actually contain a seperate data file as an invisible file.\n", to);
+  printOptionLines(to, "", " ", 11, {kHelpOption, kVersionOption});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "macunfold", [](const char*) { printUsageLines(stdout); });
-  if (argc != 2) {
+  const int first = skipEndOfOptions(argc, argv, 1);
+  if (argc != first + 1) {
     printUsageLines(stderr);
     exitProgram(1);
   }
-  const char* path = argv[1];
+  const char* path = argv[first];
+  hintOnFailure(path, {"mac-data"});
   const InputFile file(path, &kDataFileFailure);
   FILE* data = file.stream();
 

@@ -13,6 +13,9 @@
 #include "support/core/interruption.h"
 #include "support/core/platform.h"
 #include "support/core/written_file.h"
+#include "support/encoder/command_builder.h"
+#include "support/encoder/encoder_failure.h"
+#include "support/encoder/wave_header.h"
 #include "support/jobs/process.h"
 #include "tracks.h"
 
@@ -20,7 +23,7 @@ namespace reel {
 
 namespace {
 
-constexpr size_t kWavHeaderSize = 44;
+constexpr size_t kWavHeaderSize = kWaveHeaderSize;
 constexpr int kPairsPerBlock = 1024;
 constexpr size_t kDecodedBlock = 4 * kPairsPerBlock;
 // Pieces in which the track files are decoded and mixed; a multiple of 2
@@ -307,47 +310,19 @@ void mixTracks(WavOutput& wav, const AudioTracks& tracks, const std::string& out
 }
 
 void writeWavHeader(WavOutput& wav) {
-  const uint32_t size = static_cast<uint32_t>(wav.dataSize);
-  std::vector<uint8_t> header;
-  const auto tag = [&](const char* four) { header.insert(header.end(), four, four + 4); };
-  const auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) header.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  const auto u16 = [&](uint32_t v) {
-    header.push_back(static_cast<uint8_t>(v));
-    header.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  tag("RIFF");
-  u32(size + 36);
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);  // PCM
-  u16(2);  // channels
-  u32(22050);
-  u32(88200);  // bytes per second
-  u16(4);      // block align
-  u16(16);     // bits per sample
-  tag("data");
-  u32(size);
-
   fseeko(wav.file.stream(), 0, SEEK_SET);
-  writeOrFail(header.data(), header.size(), wav.file.stream());
+  if (!writeWaveHeader(wav.file.stream(), {22050, 2, 16}, static_cast<uint32_t>(wav.dataSize))) wavWriteFailed();
   if (!wav.file.commit()) wavWriteFailed();
 }
 
 // oggenc names its output after the WAV, a final output of the run's: until
 // it is done, a file that stood under the name before is kept aside.
 void encodeWav(const std::string& path) {
-  const std::string command = formatText("oggenc -q 0 %s", path.c_str());
-  ProgramOutput encoded(path.substr(0, path.size() - 4) + ".ogg");
-  const ProgramEnd end = runProgram({"oggenc", "-q", "0", path});
-  if (!end.succeeded()) {
-    std::printf("Got error from encoder. (check your parameters)\n");
-    std::printf("Encoder Commandline: %s\n", command.c_str());
-    printWhyProgramFailed("oggenc", end);
-    exitProgram(-1);
-  }
+  const EncoderCommand command = CommandBuilder().arg("oggenc").arg("-q").arg("0").last(path).take();
+  const std::string output = path.substr(0, path.size() - 4) + ".ogg";
+  ProgramOutput encoded(output);
+  const ProgramEnd end = judgedByOutput(runProgram(command.args), output);
+  if (!end.succeeded()) encoderFailed(command, end);
   encoded.accept();
 }
 

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "extract-common/command_line.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/command_line.h"
+#include "support/encoder/encoder.h"
 #include "resource.h"
+#include "recognise/hint.h"
 #include "support/core/byteio.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   temporaries.insert(temporaries.end(), extraSlots.begin(), extraSlots.end());
   refuseUnsafeNames(inputPath, kOutputFile, temporaries);
   const DirectoryLock lock(".", temporaries);
+  hintOnFailure(inputPath, {"resource-file"});
   const InputFile inputFile(inputPath, &kInputFailure);
   FILE* input = inputFile.stream();
 

@@ -1,7 +1,8 @@
 // The usage text of respack: the encoder options, without leading blanks.
 #include <cstdio>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
+#include "support/encoder/usage_text.h"
 #include "support/core/diagnostics.h"
 
 namespace {
@@ -40,6 +41,7 @@ void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params> [<file> | mac]\n", name);
   std::printf(kOptions, kDefaultMp3MinBitrate, kDefaultMp3MaxBitrate, kDefaultMp3VbrQuality,
               kDefaultMp3AlgorithmQuality, kDefaultVorbisQuality);
+  printEncoderMoreOptions("");
 }
 
 void printUsage(const char* name) {

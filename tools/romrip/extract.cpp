@@ -30,14 +30,14 @@ uint8_t copyByte(FILE* image, FILE* out) {
 // table's length.
 void checkConsumed(FILE* image, const ResourceRecord& record, const char* kind) {
   const int64_t consumed = static_cast<int64_t>(ftello(image)) - kHeaderSize - res_offset(record);
-  check(consumed == res_length(record),
+  resource::check(consumed == res_length(record),
         "extract_resource - length mismatch while extracting %s resource (was %04X, should be %04X)", kind,
         static_cast<unsigned>(consumed), res_length(record));
 }
 
 void extractRoomOrScript(FILE* image, FILE* out, const ResourceRecord& record) {
   const uint16_t length = read_word(image);
-  check(length == res_length(record),
+  resource::check(length == res_length(record),
         "extract_resource - length mismatch while extracting room/script resource (was %04X, should be %04X)", length,
         res_length(record));
   if (fseeko(image, -2, SEEK_CUR) != 0) failedCheck("the image can seek back to the length word");
@@ -90,7 +90,7 @@ void extractSound(FILE* image, FILE* out, const ResourceRecord& record) {
       copy_resource_bytes(image, out, c <= 0x0F ? 4 : 1);
     }
   } else {
-    fail("extract_resource - unknown sound type %i/%i detected", a, b);
+    resource::fail("extract_resource - unknown sound type %i/%i detected", a, b);
   }
   checkConsumed(image, record, "sound");
 }
@@ -125,6 +125,6 @@ void extract_resource(FILE* image, FILE* out, const ResourceRecord* record) {
       extractSound(image, out, *record);
       break;
     default:
-      fail("extract_resource - unknown resource type %i specified!", static_cast<int>(record->type));
+      resource::fail("extract_resource - unknown resource type %i specified!", static_cast<int>(record->type));
   }
 }

@@ -38,8 +38,9 @@ const IndexSection* sectionOf(uint32_t type) {
 }
 
 void note(const IndexSection& section, const ResourceRecord* record, int32_t fileNumber, uint32_t position) {
-  const int slot = slotOf(record);
-  if (slot < 0 || static_cast<size_t>(slot) >= section.slots) failedCheck("a listed record lies in its type's table");
+  const int found = slot_of<ResourceRecord>(indexedTables, record);
+  if (found < 0 || static_cast<size_t>(found) >= section.slots) failedCheck("a listed record lies in its type's table");
+  const size_t slot = static_cast<size_t>(found);
   lflIndex[section.fileNumbers + slot] = static_cast<uint8_t>(fileNumber);
   lflIndex[section.offsets + 2 * slot] = static_cast<uint8_t>(position);
   lflIndex[section.offsets + 2 * slot + 1] = static_cast<uint8_t>(position >> 8);

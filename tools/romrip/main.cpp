@@ -5,36 +5,23 @@
 #include <cstring>
 
 #include "lfl.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
 #include "support/resource/crc32.h"
 #include "support/resource/resource_files.h"
 #include "support/resource/resource_io.h"
+#include "releases.h"
 #include "tables.h"
 
 namespace {
-
-constexpr size_t kHeaderSize = 16;
-constexpr uint64_t kPrgBankSize = 16384;
-
-// The releases by the CRC-32 of their PRG data, in version_index order.
-struct Release {
-  uint32_t crc;
-  const char* name;
-};
-const Release kReleases[] = {
-    {0x0D9F5BD1, "USA"},
-    {0xF59CFC3D, "Europe"},
-    {0x3F2BDA65, "Sweden"},
-    {0xF4B70BFE, "France"},
-};
-constexpr uint32_t kJapaneseCrc = 0x3DA2085E;
 
 void printUsageText(const char* name) {
   std::printf("Syntax: %s <infile.NES>\n", name);
   std::printf("\tSupported versions: USA, Europe, Sweden, France\n");
   std::printf("\tJapanese version is NOT supported!\n");
+  printOptionLines(stdout, nullptr, "\t", 11, {kHelpOption, kVersionOption});
 }
 
 // The iNES header gives the number of 16 KiB PRG banks in byte 4; the PRG
@@ -42,37 +29,39 @@ void printUsageText(const char* name) {
 void detectRelease(FILE* image) {
   uint8_t header[kHeaderSize];
   for (uint8_t& byte : header) byte = read_byte(image);
-  if (std::memcmp(header, "NES\x1A", 4) != 0) fail("Selected file is not a valid NES ROM image!");
+  if (std::memcmp(header, "NES\x1A", 4) != 0) resource::fail("Selected file is not a valid NES ROM image!");
   Crc32 crc;
   add_stream_bytes(crc, image, header[4] * kPrgBankSize);
   for (size_t i = 0; i < sizeof kReleases / sizeof kReleases[0]; ++i) {
     if (crc.value() == kReleases[i].crc) {
       version_index = static_cast<int32_t>(i);
-      log_line("ROM contents verified as Maniac Mansion (%s)", kReleases[i].name);
+      resource::log_line("ROM contents verified as Maniac Mansion (%s)", kReleases[i].name);
       return;
     }
   }
-  if (crc.value() == kJapaneseCrc) fail("Maniac Mansion (Japan) is not supported!");
-  fail("ROM contents not recognized! (%08X)", crc.value());
+  if (crc.value() == kJapaneseCrc) resource::fail("Maniac Mansion (Japan) is not supported!");
+  resource::fail("ROM contents not recognized! (%08X)", crc.value());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "romrip", printUsageText);
-  if (argc < 2) {
+  const int first = skipEndOfOptions(argc, argv, 1);
+  if (argc <= first) {
     printUsageText(argc > 0 ? argv[0] : "romrip");
     exitProgram(1);
   }
-  const InputFile file(argv[1], &kImageFailure);
+  hintOnFailure(argv[first], {"nes-rom"});
+  const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   detectRelease(image);
-  refuse_input_as_lfl(argv[1], lflFiles);
+  refuse_input_as_lfl(argv[first], lflFiles);
 
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);
-  log_line("All done!");
+  resource::log_line("All done!");
 
   finish_extraction(missingResources());
 }

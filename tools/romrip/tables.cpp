@@ -62,14 +62,17 @@ const ResourceRecord* const listOfRoom[2] = {&rooms[Room], nullptr};
 constexpr size_t kEmptyRoom = 0;
 constexpr size_t kEmptyScripts[] = {0, 6, 8, 50, 72, 134, 162, 176};
 
-template <size_t Slots>
-int missingIn(const std::array<ResourceRecord, Slots>& table, bool (*emptyByDesign)(size_t) = nullptr) {
-  int missing = 0;
-  for (size_t slot = 0; slot < Slots; ++slot) {
-    if (emptyByDesign && emptyByDesign(slot)) continue;
-    if (res_empty(table[slot]) || !is_listed(lflFiles, &table[slot])) ++missing;
+bool isEmptyRoom(size_t slot) { return slot == kEmptyRoom; }
+
+bool isEmptyScript(size_t slot) {
+  for (size_t empty : kEmptyScripts) {
+    if (slot == empty) return true;
   }
-  return missing;
+  return false;
+}
+
+int unplaced(std::span<const ResourceRecord> table, SlotExempt emptyByDesign = nullptr) {
+  return count_unplaced(table, lflFiles, emptyByDesign);
 }
 
 }  // namespace
@@ -132,31 +135,13 @@ const LflFile lflFiles[] = {
     {-1, nullptr},
 };
 
-int slotOf(const ResourceRecord* record) {
-  switch (record->type) {
-    case kRoom:
-      return slot_in(rooms, record);
-    case kScript:
-      return slot_in(scripts, record);
-    case kSound:
-      return slot_in(sounds, record);
-    case kType5:
-      return slot_in(type5, record);
-    default:
-      return -1;
-  }
-}
+const TypeTable<ResourceRecord> indexedTables[4] = {
+    {kRoom, rooms}, {kScript, scripts}, {kSound, sounds}, {kType5, type5}};
 
 int missingResources() {
   int missing = res_empty(globdata) ? 1 : 0;
-  missing += missingIn(rooms, [](size_t slot) { return slot == kEmptyRoom; });
-  missing += missingIn(scripts, [](size_t slot) {
-    for (size_t empty : kEmptyScripts) {
-      if (slot == empty) return true;
-    }
-    return false;
-  });
-  missing += missingIn(graphics1) + missingIn(graphics2) + missingIn(sounds) + missingIn(type5);
-  for (const auto& pair : pairs) missing += missingIn(pair);
+  missing += unplaced(rooms, isEmptyRoom) + unplaced(scripts, isEmptyScript);
+  missing += unplaced(graphics1) + unplaced(graphics2) + unplaced(sounds) + unplaced(type5);
+  for (const auto& pair : pairs) missing += unplaced(pair);
   return missing;
 }

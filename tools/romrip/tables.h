@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/resource/resource_io.h"
 #include "support/resource/resource_tables.h"
 
 // Offsets and lengths per release, in the order of version_index: USA,
@@ -51,8 +50,9 @@ extern const ResourceRecord globdata;
 using LflFile = BasicLflFile<ResourceRecord>;
 extern const LflFile lflFiles[];
 
-// The slot of a room, script, sound or type-5 record in its table, or -1.
-int slotOf(const ResourceRecord* record);
+// The tables of the types that the index records: rooms, scripts, sounds
+// and type-5 resources.
+extern const TypeTable<ResourceRecord> indexedTables[4];
 
 // For the detected release: the slots that must hold data but are empty,
 // and records with data that no file lists.

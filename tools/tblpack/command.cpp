@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datafile.h"
+#include "support/core/command_options.h"
 #include "support/jobs/job_options.h"
 #include "usage.h"
 
@@ -11,11 +12,13 @@ namespace {
 
 // Every encoder reads raw 8-bit unsigned mono samples at 11025 Hz from the
 // sample file; lame must be told they are unsigned, or it reads them as signed.
-// lame takes the rate in kHz: "-s 11" would be 11000 Hz.
+// lame takes the rate in kHz ("-s 11" would be 11000 Hz), and reads the
+// samples on standard input: a file named to it is taken for what its
+// content looks like, despite "-r".
 const EncoderMode kModes[] = {
     {"--mp3", 1, "tempfile.mp3",
      {"lame", "-r", "-h", "-s", "11.025", "--bitwidth", "8", "--unsigned", "-m", "m"},
-     {kSampleFile, "tempfile.mp3"}, Codec::Mp3, 11025},
+     {kStandardInput, "tempfile.mp3"}, Codec::Mp3, 11025},
     {"--ogg", 2, "tempfile.ogg",
      {"oggenc", "-r", "-B", "8", "-C", "1", "-R", "11025", kSampleFile, "-o", "tempfile.ogg"},
      {}, Codec::Vorbis, 11025},
@@ -37,30 +40,25 @@ const EncoderMode* findMode(const char* word) {
 // Each argument of the head and each extra argument is followed by one
 // blank; the tail's are separated by one, with none after the last. So the
 // oggenc text, whose tail is empty, ends in a blank and the others do not.
-EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
-                                  const std::string& sampleFile, const std::string& outputFile) {
-  EncoderCommandLine line;
-  const auto add = [&line](const std::string& arg) {
-    line.args.push_back(arg);
-    line.text += arg;
-  };
+EncoderCommand composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
+                              const std::string& sampleFile, const std::string& outputFile) {
+  CommandBuilder command;
   const auto fixed = [&](const char* arg) {
     if (std::strcmp(arg, kSampleFile) == 0) return sampleFile;
+    if (std::strcmp(arg, kStandardInput) == 0) command.standardInput(sampleFile);
     if (std::strcmp(arg, mode.outputName) == 0) return outputFile;
     return std::string(arg);
   };
-  for (const char* arg : mode.head) add(fixed(arg)), line.text += ' ';
-  for (const std::string& arg : extras) add(arg), line.text += ' ';
-  for (size_t i = 0; i < mode.tail.size(); ++i) {
-    if (i > 0) line.text += ' ';
-    add(fixed(mode.tail[i]));
-  }
-  return line;
+  for (const char* arg : mode.head) command.arg(fixed(arg));
+  for (const std::string& arg : extras) command.arg(arg);
+  for (const char* arg : mode.tail) command.last(fixed(arg));
+  return command.take();
 }
 
 CommandLine readCommandLine(int argc, char** argv) {
-  CommandLine line{argc >= 3 ? findMode(argv[1]) : nullptr, 1, false, {}, ""};
-  if (!line.mode) {
+  CommandLine line{argc >= 2 ? findMode(argv[1]) : nullptr, 1, false, {}, ""};
+  if (argc >= 2 && !line.mode && argv[1][0] == '-') reportUnknownOption(argv[1]);
+  if (!line.mode || argc < 3) {
     printUsage(argv[0]);
   }
   bool jobs = false;
@@ -80,7 +78,9 @@ CommandLine readCommandLine(int argc, char** argv) {
       break;
     }
   }
-  line.extras.assign(argv + firstExtra, argv + argc - 1);
+  // A "--" directly before the data file ends the options; it is no extra argument.
+  const int lastExtra = argc - 2 >= firstExtra && std::strcmp(argv[argc - 2], "--") == 0 ? argc - 2 : argc - 1;
+  line.extras.assign(argv + firstExtra, argv + lastExtra);
   line.dataPath = argv[argc - 1];
   return line;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/encoder/command_builder.h"
 #include "support/sound/sound_decoder.h"
 
 struct EncoderMode {
@@ -20,22 +21,18 @@ struct EncoderMode {
 // The mode of a mode word, or null.
 const EncoderMode* findMode(const char* word);
 
-// The command as the text a shell would read, and the argument vector that
-// is started: each extra argument is one element, whatever it holds.
-struct EncoderCommandLine {
-  std::string text;
-  std::vector<std::string> args;
-};
+// Stands in a mode's arguments for the sample file read on standard input.
+constexpr char kStandardInput[] = "-";
 
 // The encoder's fixed arguments with the user's extra arguments in their
 // place: before the file names for lame and flac, after them for oggenc.
 // `sampleFile` and `outputFile` stand for the fixed sample and output names.
-EncoderCommandLine composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
-                                  const std::string& sampleFile, const std::string& outputFile);
+EncoderCommand composeCommand(const EncoderMode& mode, const std::vector<std::string>& extras,
+                              const std::string& sampleFile, const std::string& outputFile);
 
 // The command line: a mode word, optionally "--jobs" and its count and
 // "--verify" directly after it (each once, in either order), the extra
-// encoder arguments, and the data file.
+// encoder arguments, optionally "--" to end the options, and the data file.
 struct CommandLine {
   const EncoderMode* mode;
   int jobs;
@@ -44,6 +41,7 @@ struct CommandLine {
   std::string dataPath;
 };
 
-// Ends the run with the usage text when there is no mode word, no data file,
-// or a "--jobs" count that is no count.
+// Ends the run with the usage text when there is no mode word (an unknown
+// option in its place named first), no data file, or a "--jobs" count that
+// is no count.
 CommandLine readCommandLine(int argc, char** argv);

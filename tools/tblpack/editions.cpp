@@ -35,10 +35,15 @@ const PatchRow kPatches[] = {
 
 }  // namespace
 
-const Edition& findVersion(uint64_t dataFileSize) {
+const Edition* editionOfSize(uint64_t dataFileSize) {
   for (const Edition& edition : kEditions) {
-    if (edition.dataFileSize == dataFileSize) return edition;
+    if (edition.dataFileSize == dataFileSize) return &edition;
   }
+  return nullptr;
+}
+
+const Edition& findVersion(uint64_t dataFileSize) {
+  if (const Edition* edition = editionOfSize(dataFileSize)) return *edition;
   std::printf("Unknown/unsupported FOTAQ version!\n");
   exitProgram(1);
 }

@@ -12,8 +12,11 @@ struct Edition {
   uint32_t dataFileSize;
 };
 
-// The first edition whose data file has this size; without one the run ends
-// with "Unknown/unsupported FOTAQ version!" and status 1.
+// The first edition whose data file has this size, or nullptr.
+const Edition* editionOfSize(uint64_t dataFileSize);
+
+// The same; without one the run ends with "Unknown/unsupported FOTAQ
+// version!" and status 1.
 const Edition& findVersion(uint64_t dataFileSize);
 
 // True when this edition replaces the named entry by a file of that name.

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command.h"
 #include "datafile.h"
 #include "editions.h"
+#include "recognise/hint.h"
 #include "support/core/byteio.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
@@ -17,6 +19,7 @@
 #include "support/core/input_file.h"
 #include "support/core/unsafe_names.h"
 #include "support/core/written_file.h"
+#include "support/encoder/encoder_failure.h"
 #include "support/jobs/job_runner.h"
 #include "support/jobs/process.h"
 #include "support/sound/sound_verify.h"
@@ -40,13 +43,14 @@ Job soundJob(FILE* data, uint64_t dataSize, const DirectoryEntry& entry, int num
   samples.commit();
 
   Job job;
-  job.program = composeCommand(*line.mode, line.extras, sampleName, encodedName).args;
+  EncoderCommand command = composeCommand(*line.mode, line.extras, sampleName, encodedName);
+  job.program = command.args;
+  job.input = command.input;
   job.output = encodedName;  // removed first: flac will not overwrite an output left by an earlier run
-  job.failed = [sampleName, program = job.program[0]](const ProgramEnd& end) {
-    std::printf("Got error from encoder. (check your parameters)\n");
-    printWhyProgramFailed(program, end);
+  // The sample file goes; the failure does not show the command line.
+  job.failed = [sampleName, command = std::move(command)](const ProgramEnd& end) {
     std::remove(sampleName.c_str());
-    exitProgram(-1);
+    encoderFailed(command, end, ShownCommand::Hidden);
   };
   job.done = [sampleName, encodedName, to, add] {
     const InputFile encoded(encodedName, &kFileFailure);
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
   refuseUnsafeNames(dataPath, kOutputFile, temporaries);
   const DirectoryLock lock(".", temporaries);
 
+  hintOnFailure(dataPath, {"data-file"});
   InputFile dataFile(dataPath, &kFileFailure);
   InputFile tableFile(kTableFile, &kFileFailure);
   FILE* data = dataFile.stream();

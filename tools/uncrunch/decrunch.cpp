@@ -56,6 +56,7 @@ class BitReader {
   }
 
   bool failed() const { return failed_; }
+  uint64_t wordsBelow() const { return position_ / 4; }
 
  private:
   bool refill() {
@@ -88,7 +89,7 @@ bool lengthFitsBits(ByteView packed) {
   return uint64_t{unpackedLength(packed)} * 23 <= bits * 256;
 }
 
-bool decrunch(ByteView packed, uint8_t* out) {
+bool decrunch(ByteView packed, uint8_t* out, uint64_t* unusedWords) {
   const uint32_t length = unpackedLength(packed);
   BitReader bits(packed);
   uint32_t q = length;  // out[q..length) is written
@@ -151,5 +152,6 @@ bool decrunch(ByteView packed, uint8_t* out) {
       for (uint32_t i = count; i-- > 0;) to[i] = to[i + distance];
     }
   }
+  if (unusedWords) *unusedWords = bits.wordsBelow();
   return true;
 }

@@ -29,5 +29,7 @@ bool lengthFitsBits(ByteView packed);
 // Fills `out` (L bytes) from a file of at least kTrailerSize bytes. False on
 // any inconsistency: bit words running out before the start of the file, a
 // token longer than the space left, or a copy whose source is not an
-// already written byte of the output.
-bool decrunch(ByteView packed, uint8_t* out);
+// already written byte of the output. With `unusedWords`, it is given the
+// number of bit words below those the stream took (0 when the stream runs
+// to the start of the file).
+bool decrunch(ByteView packed, uint8_t* out, uint64_t* unusedWords = nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decrunch.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -67,6 +68,7 @@ bool saveFile(const std::string& path, const uint8_t* data, uint32_t length) {
 
 bool decrunchError(const std::string& path) {
   std::printf("%s: decrunch error\n", path.c_str());
+  printInputHint(path, {"crunched"});
   return false;
 }
 
@@ -96,6 +98,7 @@ bool uncrunchFile(const std::string& path) {
 void printUsageText(const char* name) {
   std::printf("Usage: %s <file>...\n", name);
   std::printf("Unpacks each crunched file into a file beside it named <file>.out.\n");
+  printOptionLines(stdout, "", " ", 11, {kHelpOption, kVersionOption});
 }
 
 }  // namespace
@@ -103,7 +106,7 @@ void printUsageText(const char* name) {
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "uncrunch", printUsageText);
   bool allDone = true;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = skipEndOfOptions(argc, argv, 1); i < argc; ++i) {
     if (!uncrunchFile(argv[i])) {
       allDone = false;
     }

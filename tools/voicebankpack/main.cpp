@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "bank.h"
-#include "extract-common/command_line.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/command_line.h"
+#include "support/encoder/encoder.h"
 #include "output.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
@@ -61,6 +62,7 @@ DirectoryLock claimRun(const std::string& input, const std::string& output, int 
 [[noreturn]] void convertSingleFile(const std::string& argument, EncoderKind kind, JobRunner& jobs) {
   const std::string output = singleFileBase(argument) + extensionOf(kind);
   const DirectoryLock lock = claimRun(argument, output, jobs.slots());
+  hintOnFailure(argument, {"voice-bank"});
   InputFile input(argument, &kInputFailure);
   BankWriter writer(output);
   const std::vector<SampleSource> sources = scanOffsetTable(input.stream());
@@ -75,6 +77,7 @@ DirectoryLock claimRun(const std::string& input, const std::string& output, int 
 [[noreturn]] void convertMacBank(EncoderKind kind, JobRunner& jobs) {
   const std::string output = std::string(kMacBase) + extensionOf(kind);
   const DirectoryLock lock = claimRun(kMacIndex, output, jobs.slots());
+  hintOnFailure(kMacIndex, {"voice-bank-set"});
   InputFile input(kMacIndex, &kInputFailure);
   BankWriter writer(output);
   const std::vector<SampleSource> sources = readMacIndex(input.stream());

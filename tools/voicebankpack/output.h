@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bank.h"
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/core/written_file.h"
 #include "support/jobs/job_runner.h"
 

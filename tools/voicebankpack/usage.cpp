@@ -1,13 +1,14 @@
 // The usage text of voicebankpack.
 #include <cstdio>
 
-#include "extract-common/encoder.h"
-#include "extract-common/usage_text.h"
+#include "support/encoder/encoder.h"
+#include "support/encoder/usage_text.h"
 #include "support/core/diagnostics.h"
 
 void printUsageText(const char* name) {
   printEncoderUsageText(name, "\nUsage: %s <params> [<file> | mac]\n");
   std::printf("Use the `mac' option instead of a filename if converting simon2mac sounds\n");
+  printEncoderMoreOptions(" ");
 }
 
 void printUsage(const char* name) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -114,21 +115,28 @@ int probeWrite(const std::string& path) {
   return 0;
 }
 
-// Without O_NONBLOCK the open of a pipe would wait for a reader.
-FILE* openScratch(const std::string& path, bool& inPlace) {
+// The file made before is looked at before it is opened, so that no device
+// or pipe put in its place is opened; without O_NONBLOCK the open of a pipe
+// would wait for a reader.
+FILE* openScratch(const std::string& path, const FileInfo* made, bool& inPlace) {
   inPlace = false;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  struct stat info {};
-  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    if (info.st_nlink > 1) {
-      close(fd);
-      unlink(path.c_str());
-      fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  struct stat s {};
+  const auto isMade = [&s, made] {
+    const FileInfo info = describe(s);
+    return info.kind == FileKind::Regular && info.links == 1 && info.sameFile(*made);
+  };
+  if (made && lstat(path.c_str(), &s) == 0 && !S_ISLNK(s.st_mode) && isMade()) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && fstat(fd, &s) == 0 && isMade()) {
+      clearNonblocking(fd);
+      inPlace = true;
+      return streamOf(fd, "wb");
     }
-    inPlace = true;
+    if (fd >= 0) close(fd);
   }
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
-  clearNonblocking(fd);
   return streamOf(fd, "wb");
 }
 
@@ -153,6 +161,11 @@ bool moveAside(const std::string& from, const std::string& to) {
 }
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool fileSystemFull(const std::string& dir) {
+  struct statvfs s {};
+  return statvfs(dir.c_str(), &s) == 0 && s.f_bavail == 0;
+}
 
 unsigned long processId() { return static_cast<unsigned long>(getpid()); }
 

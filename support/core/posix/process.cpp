@@ -66,14 +66,15 @@ pid_t spawn(const std::vector<std::string>& args, const posix_spawn_file_actions
 
 }  // namespace
 
-int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd) {
-  if (outputFd < 0 && errorFd < 0) return spawn(args, nullptr);
+int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd, int inputFd) {
+  if (outputFd < 0 && errorFd < 0 && inputFd < 0) return spawn(args, nullptr);
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) {
     return -1;
   }
   pid_t pid = -1;
-  if ((outputFd < 0 || posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0) &&
+  if ((inputFd < 0 || posix_spawn_file_actions_adddup2(&actions, inputFd, 0) == 0) &&
+      (outputFd < 0 || posix_spawn_file_actions_adddup2(&actions, outputFd, 1) == 0) &&
       (errorFd < 0 || posix_spawn_file_actions_adddup2(&actions, errorFd, 2) == 0)) {
     pid = spawn(args, &actions);
   }

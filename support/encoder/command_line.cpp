@@ -1,5 +1,5 @@
 // The mode word and the options of the tools whose options are those of the front end.
-#include "extract-common/command_line.h"
+#include "support/encoder/command_line.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Reading back a file that the tool or its encoder wrote.
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/core/filecopy.h"
 #include "support/core/input_file.h"
 

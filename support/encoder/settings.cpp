@@ -2,7 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "extract-common/encoder.h"
+#include "support/core/command_options.h"
+#include "support/encoder/encoder.h"
 #include "support/jobs/job_options.h"
 
 EncoderSettings encoderSettings = {
@@ -83,8 +84,8 @@ namespace {
 // The options of MP3 and Vorbis mode, from argv[first] up to the input:
 // `own` reads an option of the mode (and its value, moving i past it) and
 // says whether it knew the word; "--jobs" and "--verify" count in both
-// modes, and any other word starting with '-' ("--help" included) is bad
-// usage.
+// modes, "--" ends the options (the input follows), and any other word
+// starting with '-' ("--help" included) is bad usage, an unknown one named.
 template <class ModeOption>
 int parseModeArgs(int argc, char** argv, int first, ModeOption own) {
   int i = first;
@@ -97,7 +98,11 @@ int parseModeArgs(int argc, char** argv, int first, ModeOption own) {
       encoderSettings.jobs = jobCount(argc, argv, i++);
     } else if (is(arg, "--verify")) {
       encoderSettings.verify = 1;
+    } else if (is(arg, "--")) {
+      ++i;
+      break;
     } else if (arg[0] == '-') {
+      reportUnknownOption(arg);
       printUsage(argv[0]);
     } else {
       break;
@@ -153,8 +158,9 @@ int parseVorbisArgs(int argc, char** argv, int first) {
 }
 
 // Nothing is interpreted in FLAC mode but "--jobs" and "--verify" directly
-// after the mode word, each once and in either order: everything else
-// between the mode word and the input passes to flac unchanged.
+// after the mode word, each once and in either order, and a "--" directly
+// before the input, which ends the options: everything else between the
+// mode word and the input passes to flac unchanged.
 int parseFlacArgs(int argc, char** argv, int first) {
   bool jobs = false;
   bool verify = false;
@@ -174,6 +180,7 @@ int parseFlacArgs(int argc, char** argv, int first) {
   }
   encoderSettings.flacArgs = argv + first;
   encoderSettings.flacArgCount = argc - first - 1;
+  if (encoderSettings.flacArgCount > 0 && is(argv[argc - 2], "--")) --encoderSettings.flacArgCount;
   return encoderSettings.flacArgCount;
 }
 

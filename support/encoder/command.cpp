@@ -3,32 +3,13 @@
 #include <string>
 #include <utility>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/core/diagnostics.h"
+#include "support/encoder/encoder_failure.h"
 #include "support/jobs/process.h"
 #include "support/sound/sound_verify.h"
 
 namespace {
-
-// Builds the shown text and the argument vector side by side: every argument
-// is shown followed by one blank.
-class CommandBuilder {
- public:
-  CommandBuilder& arg(const std::string& a) {
-    command_.text += a;
-    command_.text += ' ';
-    command_.args.push_back(a);
-    return *this;
-  }
-  CommandBuilder& blank() {
-    command_.text += ' ';
-    return *this;
-  }
-  EncoderCommand take() { return std::move(command_); }
-
- private:
-  EncoderCommand command_;
-};
 
 std::string number(long value) { return std::to_string(value); }
 
@@ -54,7 +35,8 @@ EncoderCommand lameCommand(const char* input, bool raw, int sampleRate, const ch
   c.arg("-q").arg(number(s.mp3AlgorithmQuality));
   c.arg("-V").arg(number(s.mp3VbrQuality));  // passed in ABR mode too
   c.arg("-B").arg(number(s.mp3MaxBitrate));
-  c.arg(input).arg(output);
+  c.arg("-").arg(output);
+  c.standardInput(input);
   return c.take();
 }
 
@@ -111,17 +93,6 @@ EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sa
   return {};
 }
 
-namespace {
-
-[[noreturn]] void encoderFailed(const EncoderCommand& command, const ProgramEnd& end) {
-  std::printf("Got error from encoder. (check your parameters)\n");
-  std::printf("Encoder Commandline: %s\n", command.text.c_str());
-  printWhyProgramFailed(command.args[0], end);
-  exitProgram(-1);
-}
-
-}  // namespace
-
 void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
                 EncoderKind kind) {
   const EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, kind);
@@ -131,7 +102,7 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   // flac refuses to overwrite an existing output file, and the tools keep the
   // previous sound's output until their end.
   std::remove(outputPath);
-  const ProgramEnd end = runProgram(command.args);
+  const ProgramEnd end = judgedByOutput(runProgram(command.args, command.input), outputPath);
   if (!end.succeeded()) {
     encoderFailed(command, end);
   }
@@ -164,6 +135,7 @@ Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* 
     return job;
   }
   job.program = command.args;
+  job.input = command.input;
   job.output = outputPath;  // removed before the start, like runEncoder does
   job.failed = [command = std::move(command)](const ProgramEnd& end) { encoderFailed(command, end); };
   if (encoderSettings.verify) {

@@ -2,7 +2,7 @@
 // an optional mode word, then the options of its kind, then the input.
 #pragma once
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 
 // Chooses the kind by the mode word "--mp3", "--vorbis" or "--flac", which
 // counts in the first position only (MP3 without one), sets

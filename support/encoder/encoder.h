@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/core/written_file.h"
+#include "support/encoder/command_builder.h"
 #include "support/jobs/job_runner.h"
 
 // How the tools of the front end report a file they cannot create or write,
@@ -76,13 +77,6 @@ int parseFlacArgs(int argc, char** argv, int first);    // returns flacArgCount
 
 // How a raw (headerless) PCM input is to be read.
 void setRawFormat(int littleEndian, int stereo, int bits);
-
-// One encoder run: the text shown to the user (every piece ends in a blank)
-// and the argument vector that is started, element for element.
-struct EncoderCommand {
-  std::string text;
-  std::vector<std::string> args;  // empty for an unknown kind
-};
 
 EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sampleRate,
                                      const char* outputPath, EncoderKind kind);

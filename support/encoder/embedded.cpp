@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "extract-common/encoder.h"
+#include "support/encoder/encoder.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"

@@ -1,0 +1,35 @@
+// Recognises speech clusters: the signature, then every entry's data inside
+// the file and after the index.
+#include "recognise/recogniser.h"
+
+namespace {
+
+constexpr uint32_t kSignature = 0xFFF0FFF0;  // big-endian, after the LE entry count
+
+const Kind kSpeechCluster = {"speech-cluster", "a speech cluster", "clupack"};
+
+bool recogniseCluster(const Probe& file, Claim& claim) {
+  const ByteView head = file.head();
+  if (!head.contains(0, 8) || head.u32be(4) != kSignature) return false;
+  const uint64_t count = head.u32le(0);
+  const uint64_t indexEnd = 8 + 8 * count;
+  std::vector<uint8_t> bytes;
+  if (count == 0 || !file.read(8, 8 * count, bytes)) return false;
+  const ByteView index(bytes);
+  bool sounds = false;
+  for (uint64_t i = 0; i < count; ++i) {
+    const uint64_t offset = index.u32le(8 * i);
+    const uint64_t samples = index.u32le(8 * i + 4);
+    if (offset == 0 || samples == 0) continue;
+    // The first sample takes two bytes, each further one a delta byte.
+    if (offset < indexEnd || offset + samples + 1 > file.size()) return false;
+    sounds = true;
+  }
+  if (!sounds) return false;
+  claim = claimInFolder(kSpeechCluster, file, {file.name()});
+  return true;
+}
+
+}  // namespace
+
+extern const Recogniser kSpeechClusterRecogniser = {kSpeechCluster, recogniseCluster};
