@@ -34,3 +34,8 @@ void reportUnknownOption(const char* word) {
 int skipEndOfOptions(int argc, char** argv, int at) {
   return at < argc && std::strcmp(argv[at], "--") == 0 ? at + 1 : at;
 }
+
+void endWithUsage(UsageText usage, const char* invokedName) {
+  usage(invokedName);
+  exitProgram(2);
+}

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "support/encoder/encoder.h"
-#include "support/core/diagnostics.h"
+#include "usage.h"
 
 void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params>\n", name);
@@ -36,9 +36,4 @@ void printUsageText(const char* name) {
   std::printf("If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n");
   std::printf("\nPlease run this tool from your BS1 main directory.\n");
   std::printf("(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n");
-}
-
-void printUsage(const char* name) {
-  printUsageText(name);
-  exitProgram(2);
 }

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "support/encoder/encoder.h"
-#include "support/core/diagnostics.h"
+#include "usage.h"
 
 namespace {
 
@@ -40,9 +40,4 @@ void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params> [<file> | mac]\n", name);
   std::printf(kOptions, kDefaultMp3MinBitrate, kDefaultMp3MaxBitrate, kDefaultMp3VbrQuality,
               kDefaultMp3AlgorithmQuality, kDefaultVorbisQuality);
-}
-
-void printUsage(const char* name) {
-  printUsageText(name);
-  exitProgram(2);
 }

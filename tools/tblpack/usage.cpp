@@ -1,7 +1,6 @@
 // The usage text of tblpack.
 #include <cstdio>
 
-#include "support/core/diagnostics.h"
 #include "usage.h"
 
 void printUsageText(const char* name) {
@@ -12,9 +11,4 @@ void printUsageText(const char* name) {
   std::printf(" --flac <args>        encode to Flac Format\n");
   std::printf("                      (Optional: <args> are passed on to the encoder)\n");
   std::printf("\nExample: %s --mp3 -q 5 queen.1\n", name);
-}
-
-void printUsage(const char* name) {
-  printUsageText(name);
-  exitProgram(2);
 }
