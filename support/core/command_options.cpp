@@ -35,6 +35,21 @@ int skipEndOfOptions(int argc, char** argv, int at) {
   return at < argc && std::strcmp(argv[at], "--") == 0 ? at + 1 : at;
 }
 
+const OptionLine kJobsOption = {"--jobs <n>", "run <n> encoders at once (0: one per processor) (default:1)"};
+const OptionLine kVerifyOption = {"--verify", "decode every encoded sound and compare it with its source"};
+const OptionLine kHelpOption = {"--help", "this help message"};
+const OptionLine kVersionOption = {"--version", "print the version and exit"};
+
+void printOptionLines(FILE* to, const char* heading, const char* indent, size_t width,
+                      std::initializer_list<OptionLine> lines) {
+  if (heading) std::fprintf(to, "%s\n", heading);
+  for (const OptionLine& line : lines) {
+    const size_t length = std::strlen(line.option);
+    const int pad = static_cast<int>(length < width ? width - length : 1);
+    std::fprintf(to, "%s%s%*s%s\n", indent, line.option, pad, "", line.text);
+  }
+}
+
 void endWithUsage(UsageText usage, const char* invokedName) {
   usage(invokedName);
   exitProgram(2);

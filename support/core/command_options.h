@@ -1,6 +1,10 @@
 // The command lines that every tool answers alike: help and version.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+#include <initializer_list>
+
 // Prints a tool's usage text on standard output; `invokedName` is the name
 // by which the tool was started (argv[0]).
 using UsageText = void (*)(const char* invokedName);
@@ -25,3 +29,20 @@ void reportUnknownOption(const char* word);
 // "--" ends the options: every argument after it is a file name, even one
 // that begins with '-'. Returns at + 1 when argv[at] is "--", else at.
 int skipEndOfOptions(int argc, char** argv, int at);
+
+// A line of the options that a usage text lists after its described text:
+// the option and what it does. An empty option continues the line above.
+struct OptionLine {
+  const char* option;
+  const char* text;
+};
+extern const OptionLine kJobsOption;     // "--jobs <n>": encoders at once
+extern const OptionLine kVerifyOption;   // "--verify"
+extern const OptionLine kHelpOption;     // "--help"
+extern const OptionLine kVersionOption;  // "--version"
+
+// Prints `heading` (when not null) and the lines in the layout of the text
+// above them: each option after `indent`, its text from `width` characters
+// after the indent on (one blank at least).
+void printOptionLines(FILE* to, const char* heading, const char* indent, size_t width,
+                      std::initializer_list<OptionLine> lines);

@@ -78,6 +78,12 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Moves `from` to `to` only where nothing stands at `to` (EEXIST otherwise).
 bool moveAside(const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);
+// The file system that holds the directory `dir` has no block left for
+// this process's user; false where that cannot be told.
+bool fileSystemFull(const std::string& dir);
+// The bytes that this process's user may still write to the file system
+// that holds `directory`; false where that cannot be told.
+bool freeSpace(const std::string& directory, uint64_t& bytes);
 // Puts the data of the stream's file (already flushed out of the stream) on
 // stable storage.
 bool flushToDisk(FILE* stream);
@@ -140,9 +146,11 @@ struct ProgramEnd {
     Exited,      // `number` is its exit status
     Killed,      // `number` is the signal that ended it
     NotStarted,  // `number` is the errno of the failed start
+    OutputCut,   // it exited 0, but the file system of its output, in `where`, was full
   };
   Kind kind = Exited;
   int number = 0;
+  std::string where = "";
   bool succeeded() const { return kind == Exited && number == 0; }
 };
 

@@ -100,7 +100,7 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   // flac refuses to overwrite an existing output file, and the tools keep the
   // previous sound's output until their end.
   std::remove(outputPath);
-  const ProgramEnd end = runProgram(command.args, command.input);
+  const ProgramEnd end = judgedByOutput(runProgram(command.args, command.input), outputPath);
   if (!end.succeeded()) {
     encoderFailed(command, end);
   }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "support/core/command_options.h"
 #include "support/encoder/encoder.h"
 
 void printEncoderUsageText(const char* name, const char* usageFormat) {
@@ -36,4 +37,9 @@ void printEncoderUsageText(const char* name, const char* usageFormat) {
   std::printf("\n --help     this help message\n");
   std::printf("\n\nIf a parameter is not given the default value is used\n");
   std::printf("If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n");
+}
+
+void printEncoderMoreOptions(const char* indent) {
+  printOptionLines(stdout, "\nParams of every mode:", indent, 13,
+                   {kJobsOption, kVerifyOption, {"", "(in Flac mode both must follow the mode word)"}, kVersionOption});
 }

@@ -113,7 +113,7 @@ void JobRunner::work() {
       const int pid = startProgram(slot.job.program, slot.console.outFd(), slot.console.errFd(), slot.job.output,
                                      slot.job.input);
       end = ProgramEnd{ProgramEnd::NotStarted, errno};
-      if (pid >= 0) collectProgram(pid, true, end);
+      if (pid >= 0 && collectProgram(pid, true, end)) end = judgedByOutput(end, slot.job.output);
     }
     std::string reason;
     if (end.succeeded() && slot.job.work) {
@@ -185,7 +185,7 @@ void JobRunner::runInPlace(Job& job) {
   if (job.finalOutput) earlier = std::make_unique<ProgramOutput>(job.output);
   if (!job.program.empty()) {
     if (!job.output.empty()) std::remove(job.output.c_str());
-    const ProgramEnd end = runProgram(job.program, job.input);
+    const ProgramEnd end = judgedByOutput(runProgram(job.program, job.input), job.output);
     if (!end.succeeded()) {
       if (job.failed) job.failed(end);
       exitProgram(-1);

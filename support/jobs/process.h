@@ -13,7 +13,8 @@ using ProgramEnd = platform::ProgramEnd;
 
 // Why a program that did not succeed failed, in one line without its line
 // feed: "lame was not found on the search path", "lame was killed by signal
-// 9", "lame ended with status 1".
+// 9", "lame ended with status 1", "lame may have been cut short: MUSIC is
+// full".
 std::string whyProgramFailed(const std::string& program, const ProgramEnd& end);
 
 // Prints that line on standard error, standard output flushed first: the
@@ -37,6 +38,12 @@ ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& i
 // call from several threads at once.
 int startProgram(const std::vector<std::string>& args, int outputFd, int errorFd,
                  const std::string& staleOutput = "", const std::string& input = "");
+
+// How a program that wrote `output` ended, judged by the file system too:
+// one that exited 0 while the file system holding the output has no block
+// left may have been cut short in writing it (lame exits 0 after a failed
+// write), and counts as failed (OutputCut). Any other end is kept.
+ProgramEnd judgedByOutput(const ProgramEnd& end, const std::string& output);
 
 // Collects a program that startProgram started. With `block` it waits for
 // the program's end; without, it returns false at once while the program

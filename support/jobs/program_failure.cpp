@@ -1,10 +1,13 @@
-// Why a program failed, in words: kept apart from starting programs, so that
-// a stand-in for the process helper can replace that alone.
+// Why a program failed, in words, and whether it did: kept apart from
+// starting programs, so that a stand-in for the process helper can replace
+// that alone.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "support/core/diagnostics.h"
+#include "support/core/pathname.h"
+#include "support/core/platform.h"
 #include "support/jobs/process.h"
 
 std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) {
@@ -17,6 +20,8 @@ std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) 
       return program + " could not be started: " + std::strerror(end.number);
     case ProgramEnd::Killed:
       return program + " was killed by signal " + std::to_string(end.number);
+    case ProgramEnd::OutputCut:
+      return program + " may have been cut short: " + end.where + " is full";
     case ProgramEnd::Exited:
       break;
   }
@@ -25,4 +30,10 @@ std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) 
 
 void printWhyProgramFailed(const std::string& program, const ProgramEnd& end) {
   printToStderr("%s\n", whyProgramFailed(program, end).c_str());
+}
+
+ProgramEnd judgedByOutput(const ProgramEnd& end, const std::string& output) {
+  if (!end.succeeded() || output.empty()) return end;
+  const std::string dir = directoryPart(output);
+  return platform::fileSystemFull(dir) ? ProgramEnd{ProgramEnd::OutputCut, 0, dir} : end;
 }

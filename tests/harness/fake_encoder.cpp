@@ -15,6 +15,8 @@
 // failing sound, whatever order parallel calls start in).
 // FAKE_ENCODER_PARTIAL=1 writes the start of its output, then fails, as an
 // encoder that breaks off leaves its file.
+// FAKE_ENCODER_FILL=1 writes on into its output until the file system is
+// full, and exits 0 all the same, as lame does after a failed last write.
 // FAKE_ENCODER_ECHO=1 prints, instead of its line with the file names, one
 // line about the input on standard output and one on standard error, so that
 // runs with other temporary names print the same.
@@ -160,6 +162,12 @@ int main(int argc, char** argv) {
   }
   if (!std::getenv("FAKE_ENCODER_NO_OUTPUT")) {
     std::ofstream(output, std::ios::binary) << name << '(' << content << ')';
+  }
+  if (std::getenv("FAKE_ENCODER_FILL")) {
+    const int fd = open(output.c_str(), O_WRONLY | O_APPEND);
+    const std::string filler(65536, 'f');
+    while (fd >= 0 && write(fd, filler.data(), filler.size()) > 0) {
+    }
   }
   if (std::getenv("FAKE_ENCODER_ECHO")) {
     unsigned sum = 0;

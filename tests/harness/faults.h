@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sandbox.h"
+#include "small_filesystem.h"
 
 namespace faults {
 
@@ -64,6 +65,13 @@ inline std::string differences(const Files& expected, const Files& actual) {
   return text;
 }
 
+// The tool's run with one encoder, and with several where it has one.
+inline std::vector<std::vector<std::string>> runsOf(const SoundTool& t) {
+  std::vector<std::vector<std::string>> runs = {t.args};
+  if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
+  return runs;
+}
+
 // A sandbox with the tool's inputs and an earlier output under its name.
 inline void prepareWithEarlierOutput(const SoundTool& t, Sandbox& box) {
   t.prepare(box);
@@ -73,10 +81,8 @@ inline void prepareWithEarlierOutput(const SoundTool& t, Sandbox& box) {
 // SIGTERM or SIGINT while an encoder runs: the run ends with 128 + the
 // signal, its encoders end with it, and every file is as before the run.
 inline void expectInterruptionLosesNothing(const SoundTool& t) {
-  std::vector<std::vector<std::string>> runs = {t.args};
-  if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
   for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) {
-    for (const std::vector<std::string>& args : runs) {
+    for (const std::vector<std::string>& args : runsOf(t)) {
       const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, signal " + std::to_string(signal);
       Sandbox box;
       prepareWithEarlierOutput(t, box);
@@ -100,9 +106,7 @@ inline void expectInterruptionLosesNothing(const SoundTool& t) {
 // encoders, its temporary files and its lock gone and the earlier output
 // as it was.
 inline void expectBrokenPipeLosesNothing(const SoundTool& t) {
-  std::vector<std::vector<std::string>> runs = {t.args};
-  if (!t.argsWithJobs.empty()) runs.push_back(t.argsWithJobs);
-  for (const std::vector<std::string>& args : runs) {
+  for (const std::vector<std::string>& args : runsOf(t)) {
     const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, output pipe broken";
     Sandbox box;
     prepareWithEarlierOutput(t, box);
@@ -242,7 +246,31 @@ inline void expectLinksUnderTemporaryNamesLeadNowhere(const SoundTool& t) {
   }
 }
 
-// Every fault above.
+// An encoder that fills the file system while it writes its output and
+// exits 0 all the same: the output counts as cut short, an encoder failure
+// that names the full directory (where the encoder writes, the lock's),
+// with one encoder or several.
+inline void expectEncoderOutputOnAFullDiskIsAFailure(const SoundTool& t) {
+  for (const std::vector<std::string>& args : runsOf(t)) {
+    const std::string what = t.tool + " " + std::to_string(args.size()) + " arguments, encoder output cut short";
+    Sandbox box;
+    const harness::SmallFileSystem small(box.dir(), 8 << 20);
+    if (!small.unavailable().empty()) GTEST_SKIP() << small.unavailable();
+    prepareWithEarlierOutput(t, box);
+    box.setEnv("FAKE_ENCODER_FILL", "1");
+    const RunResult r = box.run(t.tool, args);
+    EXPECT_NE(r.out.find("Got error from encoder. (check your parameters)\n"), std::string::npos) << what;
+    const std::string reason = reasonOf(t, "may have been cut short: " + t.lockDirectory + " is full");
+    EXPECT_TRUE(r.err.size() >= reason.size() && r.err.substr(r.err.size() - reason.size()) == reason)
+        << what << ": " << r.err;
+    EXPECT_EQ(r.status, 255) << what;
+    expectEarlierOutputKept(t, box, what);
+  }
+}
+
+// Every fault above. The full file system comes last: where the test runs
+// as a user other than root, it is mounted in a user namespace in which the
+// test is root from then on.
 inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMessage, int fullDiskStatus) {
   expectInterruptionLosesNothing(t);
   expectBrokenPipeLosesNothing(t);
@@ -251,6 +279,7 @@ inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMes
   expectShrinkingInputEndsTheRun(t);
   expectFullDiskKeepsTheEarlierOutput(t, fullDiskMessage, fullDiskStatus);
   expectLinksUnderTemporaryNamesLeadNowhere(t);
+  expectEncoderOutputOnAFullDiskIsAFailure(t);
 }
 
 }  // namespace faults

@@ -25,7 +25,8 @@ for program in "$@"; do
   fi
   [ -f "$root/usr/share/man/man1/$program.1.gz" ] || fail "$program.1.gz is not in the package"
 done
-echo "$files" | grep -q '\.1$' && fail "a manual page is not gzipped"
+[ -f "$root/usr/share/man/man7/adventure-data-tools.7.gz" ] || fail "adventure-data-tools.7.gz is not in the package"
+echo "$files" | grep -q '\.[17]$' && fail "a manual page is not gzipped"
 doc=$root/usr/share/doc/$package
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" 2>/dev/null ||
   fail "no machine-readable copyright file in /usr/share/doc/$package"

@@ -12,6 +12,7 @@
 #include "bytes.h"
 #include "real_encoders.h"
 #include "sandbox.h"
+#include "small_filesystem.h"
 #include "speech_cluster.h"
 #include "wave.h"
 
@@ -135,6 +136,46 @@ TEST(DuetpackVerify, StopsAtASampleOrTrackThatDiffersFromItsSource) {
       EXPECT_EQ(box.read(c.kept), "an earlier output") << c.mode << jobs;
     }
   }
+}
+
+// lame writing music tracks onto a file system that fills: the first track
+// is cut short, lame exiting 0 or not (it exits 0 when the write that fails
+// is its last). The run fails there, with one encoder or two, and leaves
+// no track under its final name, or the one that stood there before.
+TEST(DuetpackFullDisk, AMusicTrackCutShortIsAFailureAndGoes) {
+  const std::string track = monoWave16(sineTone(440, 22050, 3 * 22050, 12000));
+  const uint64_t page = 4096;
+  const uint64_t trackPages = (track.size() + page - 1) / page;
+  bool exitedZero = false;
+  for (const uint64_t free : {0u, 1u, 2u}) {
+    for (const bool earlier : {false, true}) {
+      for (const char* jobs : {"1", "2"}) {
+        const std::string what = std::to_string(free) + " pages free, jobs " + jobs + (earlier ? ", earlier track" : "");
+        harness::Sandbox box;
+        const harness::SmallFileSystem small(box.dir(), (2 * trackPages + (earlier ? 1 : 0) + free) * page);
+        if (!small.unavailable().empty()) GTEST_SKIP() << small.unavailable();
+        box.write("MUSIC/1M2.WAV", track);
+        box.write("MUSIC/1M3.WAV", track);
+        if (earlier) box.write("MUSIC/1M2.MP3", "an earlier track");
+        const harness::RunResult r = box.runWithRealEncoders("duetpack", {"--music-only", "--jobs", jobs, "--silent"});
+        EXPECT_EQ(r.status, 255) << what;
+        EXPECT_NE(r.out.find("Got error from encoder. (check your parameters)\nEncoder Commandline: lame "),
+                  std::string::npos)
+            << what << ": " << r.out;
+        const std::string err = harness::withoutLameNotes(r.err);
+        const bool cut = err.find("lame may have been cut short: MUSIC is full\n") != std::string::npos;
+        EXPECT_TRUE(cut || err.find("lame ended with status 1\n") != std::string::npos) << what << ": " << err;
+        exitedZero = exitedZero || cut;
+        std::vector<std::string> left = {"MUSIC/1M2.WAV", "MUSIC/1M3.WAV"};
+        if (earlier) left.insert(left.begin(), "MUSIC/1M2.MP3");
+        EXPECT_EQ(box.fileNames(), left) << what;
+        if (earlier) {
+          EXPECT_TRUE(box.read("MUSIC/1M2.MP3") == "an earlier track") << what << ": the earlier track was replaced";
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(exitedZero) << "lame exited 0 on no cut track";
 }
 
 }  // namespace

@@ -287,3 +287,71 @@ TEST(Advdata, AFailingToolMakesTheStatusOneAndTheSummaryShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HintCase {
+  std::string tool;
+  std::vector<std::string> args;
+  std::string hint;  // the last line on standard error
+};
+
+// Every tool that reads a file, given a sample of another kind: after its
+// own message, one line that names the kind and the command.
+TEST(Advdata, EachToolGivenAFileOfAnotherKindHintsAtTheRightTool) {
+  Sandbox box;
+  makeSamples(box, "clupack", ".");
+  makeSamples(box, "macunfold", ".");
+  makeSamples(box, "bundlepeek", ".");
+  makeSamples(box, "romrip", ".");
+  makeSamples(box, "uncrunch", ".");
+  box.makeDir("out");
+  box.write("anim/x.san", box.read("speech.clu"));
+  const std::string cluster = "speech.clu looks like a speech cluster; try: clupack speech.clu\n";
+  const std::vector<HintCase> cases = {
+      {"clupack", {"Sam & Max Demo Data"},
+       "Sam & Max Demo Data looks like a Mac data file; try: macunfold 'Sam & Max Demo Data'\n"},
+      {"respack", {"speech.clu"}, cluster},
+      {"voicebankpack", {"script.pak"}, "script.pak looks like a crunched file; try: uncrunch script.pak\n"},
+      {"tblpack", {"--mp3", "mm.nes"}, "mm.nes looks like a ROM image; try: romrip mm.nes\n"},
+      {"reelpack", {"x.san", "anim", "out"}, "anim/x.san looks like a speech cluster; try: cd anim && clupack x.san\n"},
+      {"macunfold", {"A_E.PAK"}, "A_E.PAK looks like a game archive; try: bundlepeek A_E.PAK -x\n"},
+      {"uncrunch", {"speech.clu"}, cluster},
+      {"discrip", {"speech.clu"}, cluster},
+      {"romrip", {"speech.clu"}, cluster},
+  };
+  for (const HintCase& c : cases) {
+    const RunResult r = box.run(c.tool, c.args);
+    EXPECT_NE(r.status, 0) << c.tool;
+    ASSERT_GE(r.err.size(), c.hint.size()) << c.tool << ": " << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - c.hint.size()), c.hint) << c.tool;
+    // The tool's own message stands before it, as without the hint.
+    EXPECT_GT(r.out.size() + r.err.size(), c.hint.size()) << c.tool;
+  }
+  // A file of the tool's own kind, or of none, gets no hint.
+  box.write("notes.txt", "plain text\n");
+  EXPECT_EQ(box.run("clupack", {"notes.txt"}).err, "");
+  EXPECT_EQ(box.run("uncrunch", {"broken.pak"}).err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// What bash offers after the words typed so far.
+std::string completed(const std::string& words, int current) {
+  Sandbox box;
+  const std::string script = std::string("source ") + SOURCE_DIR + "/completion/advdata; COMP_WORDS=(" + words +
+                             "); COMP_CWORD=" + std::to_string(current) + "; _advdata; echo \"${COMPREPLY[*]}\"";
+  return box.runProgramAt("/bin/bash", {"-c", script}, "", false).out;
+}
+
+TEST(Advdata, BashCompletesTheSubcommandsAndTheirOptions) {
+  EXPECT_EQ(completed("advdata ''", 1), "scan convert --help --version\n");
+  EXPECT_EQ(completed("advdata co", 1), "convert\n");
+  EXPECT_EQ(completed("advdata scan --", 2), "--json\n");
+  EXPECT_EQ(completed("advdata convert --d", 2), "--dry-run\n");
+  EXPECT_EQ(completed("advdata convert --v", 2), "--vorbis --verify\n");
+}
+
+}  // namespace

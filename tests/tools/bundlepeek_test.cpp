@@ -14,6 +14,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -27,7 +28,7 @@ const std::string kUsage =
     "Use:\nbundlepeek filename [OPTIONS]\n"
     "Here are the options, default is listing files to stdout\n"
     "-o xxx   Extract only file 'xxx'\n"
-    "-x       Extract all files\n";
+    "-x       Extract all files\n" + usageTail("bundlepeek");
 
 using Member = PakMember;
 using Ending = PakEnding;

@@ -14,6 +14,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -21,7 +22,7 @@ using harness::ToolCase;
 
 namespace {
 
-const std::string kUsage = encoderUsageText("\nUsage: clupack <params> file.clu\n");
+const std::string kUsage = encoderUsageText("\nUsage: clupack <params> file.clu\n") + usageTail("clupack");
 
 // One index entry: a sound (first sample and delta codes), or an empty entry
 // with the given offset and sample count.

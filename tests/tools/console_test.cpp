@@ -15,6 +15,7 @@
 #include "sandbox.h"
 #include "speech_cluster.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -28,7 +29,8 @@ const char* const kTools[] = {"bundlepeek", "clupack",  "discrip", "duetpack", "
 // standard error in macunfold's case), or uncrunch's own.
 std::string usageText(const std::string& tool) {
   if (tool == "uncrunch") {
-    return "Usage: uncrunch <file>...\nUnpacks each crunched file into a file beside it named <file>.out.\n";
+    return "Usage: uncrunch <file>...\nUnpacks each crunched file into a file beside it named <file>.out.\n" +
+           usageTail(tool);
   }
   Sandbox box;
   // duetpack runs without arguments; an unknown option shows its usage.
@@ -54,6 +56,21 @@ TEST(CommandLine, HelpAndVersionAloneEndWithStatusZero) {
     EXPECT_EQ(r.out, tool + " (adventure-data-tools) " PACKAGE_VERSION "\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+  }
+}
+
+// After its described text each usage text lists the options that the text
+// does not name, in its layout: --jobs and --verify where the tool has them,
+// --help where the text lacks it, and --version.
+TEST(CommandLine, HelpListsEveryOption) {
+  for (const std::string tool : kTools) {
+    SCOPED_TRACE(tool);
+    Sandbox box;
+    const RunResult r = box.run(tool, {"--help"});
+    const std::string tail = usageTail(tool);
+    ASSERT_GT(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    for (const char* option : {"--help", "--version"}) EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
 

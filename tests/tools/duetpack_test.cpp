@@ -16,6 +16,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -51,7 +52,7 @@ const std::string kUsage =
     "\nIf a parameter is not given the default value is used\n"
     "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n"
     "\nPlease run this tool from your BS1 main directory.\n"
-    "(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n";
+    "(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n" + usageTail("duetpack");
 
 const std::string kSpeechMissing =
     "Unable to find speech files.\n"

@@ -12,6 +12,7 @@
 
 #include "sandbox.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -22,7 +23,7 @@ const std::string kUsage =
     "\nUsage: hashledger <params>\n"
     "\nParams:\n"
     " --c++   output C++ code for inclusion in Corvane (default)\n"
-    " --php   output PHP code for the web site\n";
+    " --php   output PHP code for the web site\n" + usageTail("hashledger");
 
 // The headers with the date text (and its line feed) shown as DATE.
 const std::string kCppHeader =

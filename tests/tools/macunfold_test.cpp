@@ -13,6 +13,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -25,7 +26,7 @@ const std::string kUsage =
     "error: you must specify the mac data file on the command line.\n"
     " i.e. % macunfold \"Sam & Max Demo Data\"\n"
     "\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n"
-    "They actually contain a seperate data file as an invisible file.\n";
+    "They actually contain a seperate data file as an invisible file.\n" + usageTail("macunfold");
 
 using Member = MacMember;
 

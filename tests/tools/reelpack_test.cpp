@@ -17,6 +17,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -660,7 +661,7 @@ TEST(Reelpack, FailureRowsOfFilesAndArguments) {
       b.makeDir("out");
     };
   };
-  const std::string kUsage = "\nUsage: reelpack <inputfile> <inputdir> <outputdir>\n";
+  const std::string kUsage = "\nUsage: reelpack <inputfile> <inputdir> <outputdir>\n" + usageTail("reelpack");
   const harness::ToolCase cases[] = {
       {.name = "no arguments", .out = kUsage, .err = "", .status = 2},
       {.name = "two arguments", .prepare = put(plain), .args = {"a.san", "in"}, .out = kUsage, .err = "", .status = 2},

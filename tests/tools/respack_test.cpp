@@ -13,6 +13,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -45,7 +46,7 @@ const std::string kUsage =
     "             recommended is: --best -b 1152\n"
     "\n--help     this help message\n"
     "\n\nIf a parameter is not given the default value is used\n"
-    "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n";
+    "If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n" + usageTail("respack");
 
 const std::vector<std::string> kDefaultLame = {"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "-q", "2",
                                                "-V", "4",   "-B", "64", "-", "tempfile.mp3"};

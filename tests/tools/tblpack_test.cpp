@@ -17,6 +17,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -30,7 +31,7 @@ const std::string kUsage =
     " --ogg <args>         encode to Ogg Vorbis Format\n"
     " --flac <args>        encode to Flac Format\n"
     "                      (Optional: <args> are passed on to the encoder)\n"
-    "\nExample: tblpack --mp3 -q 5 queen.1\n";
+    "\nExample: tblpack --mp3 -q 5 queen.1\n" + usageTail("tblpack");
 
 struct Edition {
   std::string identifier;

@@ -15,6 +15,7 @@
 #include "sandbox.h"
 #include "terminal.h"
 #include "tool_case.h"
+#include "usage_tails.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -23,7 +24,7 @@ namespace {
 
 const std::string kUsage =
     encoderUsageText("\nUsage: voicebankpack <params> [<file> | mac]\n") +
-    "Use the `mac' option instead of a filename if converting simon2mac sounds\n";
+    "Use the `mac' option instead of a filename if converting simon2mac sounds\n" + usageTail("voicebankpack");
 
 // A complete VOC file: the 26-byte header, one 8-bit sound-data block and
 // the terminator.

@@ -172,6 +172,7 @@ std::string statusText(const Run& run) {
     case ProgramEnd::Exited: return std::to_string(run.end.number);
     case ProgramEnd::Killed: return "killed by signal " + std::to_string(run.end.number);
     case ProgramEnd::NotStarted: return "not started";
+    case ProgramEnd::OutputCut: return "cut short";
   }
   return "";
 }

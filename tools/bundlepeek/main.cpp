@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pakfile.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 
@@ -23,6 +24,7 @@ void printUsageText(const char* self) {
       "-o xxx   Extract only file 'xxx'\n"
       "-x       Extract all files\n",
       self);
+  printOptionLines(stdout, nullptr, "", 9, {kHelpOption, kVersionOption});
 }
 
 // Options follow the archive (argv[first]) and are told apart by their
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv, first);
 
   PakFile pak;
+  hintOnFailure(argv[first], {"archive"});
   pak.loadPak(argv[first]);
   bool succeeded = true;
   if (options.extractAll) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cluster.h"
+#include "recognise/hint.h"
 #include "support/encoder/command_line.h"
 #include "support/encoder/encoder.h"
 #include "support/core/byteio.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   refuseUnsafeInput(inputPath, outputName, temporaries);
   const DirectoryLock lock(".", temporaries);
 
+  hintOnFailure(inputPath, {"speech-cluster"});
   const InputFile inputFile(inputPath, &kInputFailure);
   FILE* input = inputFile.stream();
   const uint32_t count = readU32LE(input);

@@ -3,4 +3,7 @@
 #include "support/encoder/usage_text.h"
 #include "usage.h"
 
-void printUsageText(const char* name) { printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n"); }
+void printUsageText(const char* name) {
+  printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n");
+  printEncoderMoreOptions(" ");
+}

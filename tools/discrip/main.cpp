@@ -7,6 +7,7 @@
 
 #include "extract.h"
 #include "lfl.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -39,7 +40,10 @@ void writeCharsetFiles(FILE* image) {
   }
 }
 
-void printUsageText(const char* name) { std::printf("Syntax: %s <code_##.ISO>\n", name); }
+void printUsageText(const char* name) {
+  std::printf("Syntax: %s <code_##.ISO>\n", name);
+  printOptionLines(stdout, nullptr, "\t", 11, {kHelpOption, kVersionOption});
+}
 
 }  // namespace
 
@@ -52,12 +56,17 @@ int main(int argc, char** argv) {
     printUsageText(argc > 0 ? argv[0] : "discrip");
     exitProgram(1);
   }
+  hintOnFailure(argv[first], {"cd-track"});
   const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   verifyImage(file);
   refuse_input_as_lfl(argv[first], lflFiles);
   for (const char* name : kCharsetFiles) refuse_input_as_output(argv[first], name);
 
+  SpaceNeed need;
+  add_room_files(need, lflFiles);
+  for (const char* name : kCharsetFiles) need.output(name, res_length(charset));
+  need.check();
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);

@@ -1,6 +1,7 @@
 // The usage text of duetpack.
 #include <cstdio>
 
+#include "support/core/command_options.h"
 #include "support/encoder/encoder.h"
 #include "usage.h"
 
@@ -36,4 +37,5 @@ void printUsageText(const char* name) {
   std::printf("If using VBR mode for MP3 -b and -B must be multiples of 8; the maximum is 160!\n");
   std::printf("\nPlease run this tool from your BS1 main directory.\n");
   std::printf("(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n");
+  printOptionLines(stdout, "\nMore params:", " ", 15, {kJobsOption, kVerifyOption, kVersionOption});
 }

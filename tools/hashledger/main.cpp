@@ -22,6 +22,7 @@ void printUsageText(const char* name) {
   std::printf("\nParams:\n");
   std::printf(" --c++   output C++ code for inclusion in Corvane (default)\n");
   std::printf(" --php   output PHP code for the web site\n");
+  printOptionLines(stdout, nullptr, " ", 8, {kHelpOption, kVersionOption});
 }
 
 // The mode must always be given, whatever the usage text says.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "animation.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
@@ -30,7 +31,14 @@ struct RunPaths {
   std::string outputIndex() const { return outputDir + "/" + name + ".flu"; }
 };
 
-void printUsageText(const char* program) { std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", program); }
+void printUsageText(const char* program) {
+  std::printf("\nUsage: %s <inputfile> <inputdir> <outputdir>\n", program);
+  printOptionLines(stdout, "\nParams:", " ", 13,
+                   {{"--jobs <n>", "deflate <n> frame objects at once (0: one per processor) (default:1)"},
+                    {"", "(it must be the first parameter)"},
+                    kHelpOption,
+                    kVersionOption});
+}
 
 // "--jobs N" before the three arguments: the count of frame objects deflated
 // at once; then "--" may end the options. Returns the index of the first of
@@ -75,6 +83,7 @@ int main(int argc, char** argv) {
   Animation anim;
   anim.outDir = paths.outputDir;
   anim.name = paths.name;
+  hintOnFailure(paths.inputAnim(), {"animation", "indexed-animation"});
   anim.input = InputFile(paths.inputAnim(), &kFileFailure);
   anim.inputLength = anim.input.size();
   anim.output = WrittenFile::output(paths.outputAnim(), &kFileFailure);

@@ -314,8 +314,9 @@ void writeWavHeader(WavOutput& wav) {
 // it is done, a file that stood under the name before is kept aside.
 void encodeWav(const std::string& path) {
   const EncoderCommand command = CommandBuilder().arg("oggenc").arg("-q").arg("0").last(path).take();
-  ProgramOutput encoded(path.substr(0, path.size() - 4) + ".ogg");
-  const ProgramEnd end = runProgram(command.args);
+  const std::string output = path.substr(0, path.size() - 4) + ".ogg";
+  ProgramOutput encoded(output);
+  const ProgramEnd end = judgedByOutput(runProgram(command.args), output);
   if (!end.succeeded()) encoderFailed(command, end);
   encoded.accept();
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "support/encoder/encoder.h"
+#include "support/encoder/usage_text.h"
 #include "usage.h"
 
 namespace {
@@ -40,4 +41,5 @@ void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params> [<file> | mac]\n", name);
   std::printf(kOptions, kDefaultMp3MinBitrate, kDefaultMp3MaxBitrate, kDefaultMp3VbrQuality,
               kDefaultMp3AlgorithmQuality, kDefaultVorbisQuality);
+  printEncoderMoreOptions("");
 }

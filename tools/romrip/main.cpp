@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lfl.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -20,6 +21,7 @@ void printUsageText(const char* name) {
   std::printf("Syntax: %s <infile.NES>\n", name);
   std::printf("\tSupported versions: USA, Europe, Sweden, France\n");
   std::printf("\tJapanese version is NOT supported!\n");
+  printOptionLines(stdout, nullptr, "\t", 11, {kHelpOption, kVersionOption});
 }
 
 // The iNES header gives the number of 16 KiB PRG banks in byte 4; the PRG
@@ -52,11 +54,15 @@ int main(int argc, char** argv) {
     printUsageText(argc > 0 ? argv[0] : "romrip");
     exitProgram(1);
   }
+  hintOnFailure(argv[first], {"nes-rom"});
   const InputFile file(argv[first], &kImageFailure);
   FILE* image = file.stream();
   detectRelease(image);
   refuse_input_as_lfl(argv[first], lflFiles);
 
+  SpaceNeed need;
+  add_room_files(need, lflFiles);
+  need.check();
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);

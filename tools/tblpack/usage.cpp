@@ -1,6 +1,7 @@
 // The usage text of tblpack.
 #include <cstdio>
 
+#include "support/core/command_options.h"
 #include "usage.h"
 
 void printUsageText(const char* name) {
@@ -11,4 +12,7 @@ void printUsageText(const char* name) {
   std::printf(" --flac <args>        encode to Flac Format\n");
   std::printf("                      (Optional: <args> are passed on to the encoder)\n");
   std::printf("\nExample: %s --mp3 -q 5 queen.1\n", name);
+  printOptionLines(stdout, "\nMore params:", " ", 21,
+                   {kJobsOption, kVerifyOption, {"", "(Both go directly after the mode word)"}, kHelpOption,
+                    kVersionOption});
 }

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "decrunch.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
+#include "support/core/free_space.h"
 #include "support/core/input_file.h"
 #include "support/core/written_file.h"
 
@@ -67,6 +69,7 @@ bool saveFile(const std::string& path, const uint8_t* data, uint32_t length) {
 
 bool decrunchError(const std::string& path) {
   std::printf("%s: decrunch error\n", path.c_str());
+  printInputHint(path, {"crunched"});
   return false;
 }
 
@@ -92,16 +95,37 @@ bool uncrunchFile(const std::string& path) {
   return saveFile(path + ".out", out.get(), length);
 }
 
+// The room the unpacked files take, from the lengths that the files give,
+// before any is written. A file that cannot be read here is reported when
+// its turn comes.
+void checkRoom(int argc, char** argv) {
+  SpaceNeed need;
+  for (int i = 1; i < argc; ++i) {
+    const InputFile input(argv[i], nullptr, InputFile::Irregular::Report);
+    uint8_t trailer[kTrailerSize];
+    if (!input.isOpen() || input.size() < kTrailerSize ||
+        fseeko(input.stream(), static_cast<off_t>(input.size() - kTrailerSize), SEEK_SET) != 0 ||
+        std::fread(trailer, 1, sizeof trailer, input.stream()) != sizeof trailer) {
+      continue;
+    }
+    const ByteView view(trailer, sizeof trailer);
+    if (lengthFitsBits(input.size(), view)) need.output(std::string(argv[i]) + ".out", unpackedLength(view));
+  }
+  need.check();
+}
+
 // The tool takes file names only and needs no usage text but this one, for "--help".
 void printUsageText(const char* name) {
   std::printf("Usage: %s <file>...\n", name);
   std::printf("Unpacks each crunched file into a file beside it named <file>.out.\n");
+  printOptionLines(stdout, "", " ", 11, {kHelpOption, kVersionOption});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "uncrunch", printUsageText);
+  checkRoom(argc, argv);
   bool allDone = true;
   for (int i = skipEndOfOptions(argc, argv, 1); i < argc; ++i) {
     if (!uncrunchFile(argv[i])) {

@@ -9,6 +9,7 @@
 #include "support/encoder/command_line.h"
 #include "support/encoder/encoder.h"
 #include "output.h"
+#include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
@@ -63,6 +64,7 @@ DirectoryLock claimRun(const std::string& input, const std::string& output, cons
   const char* encoderOutput = encoder.settings.encoderOutputName;
   const std::string output = singleFileBase(argument) + extensionOf(encoder.kind);
   const DirectoryLock lock = claimRun(argument, output, encoderOutput, jobs.slots());
+  hintOnFailure(argument, {"voice-bank"});
   InputFile input(argument, &kInputFailure);
   BankWriter writer(output);
   const std::vector<SampleSource> sources = scanOffsetTable(input.stream());
@@ -78,6 +80,7 @@ DirectoryLock claimRun(const std::string& input, const std::string& output, cons
   const char* encoderOutput = encoder.settings.encoderOutputName;
   const std::string output = std::string(kMacBase) + extensionOf(encoder.kind);
   const DirectoryLock lock = claimRun(kMacIndex, output, encoderOutput, jobs.slots());
+  hintOnFailure(kMacIndex, {"voice-bank-set"});
   InputFile input(kMacIndex, &kInputFailure);
   BankWriter writer(output);
   const std::vector<SampleSource> sources = readMacIndex(input.stream());

@@ -8,4 +8,5 @@
 void printUsageText(const char* name) {
   printEncoderUsageText(name, "\nUsage: %s <params> [<file> | mac]\n");
   std::printf("Use the `mac' option instead of a filename if converting simon2mac sounds\n");
+  printEncoderMoreOptions(" ");
 }
