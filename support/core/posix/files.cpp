@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "support/core/platform.h"
@@ -162,11 +163,30 @@ bool moveAside(const std::string& from, const std::string& to) {
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool fileSystemFull(const std::string& dir) {
-  struct statvfs s {};
-  return statvfs(dir.c_str(), &s) == 0 && s.f_bavail == 0;
+  uint64_t bytes = 0;
+  return freeSpace(dir, bytes) && bytes == 0;
+}
+
+bool freeSpace(const std::string& directory, uint64_t& bytes) {
+  struct statvfs info {};
+  if (statvfs(directory.c_str(), &info) != 0) return false;
+  bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  return true;
 }
 
 unsigned long processId() { return static_cast<unsigned long>(getpid()); }
+
+MemoryStream::MemoryStream() : stream_(open_memstream(&buffer_, &length_)) {}
+
+MemoryStream::~MemoryStream() {
+  if (stream_) std::fclose(stream_);
+  std::free(buffer_);
+}
+
+std::string_view MemoryStream::bytes() {
+  std::fflush(stream_);
+  return std::string_view(buffer_, length_);
+}
 
 long long copyInSystem(int in, uint64_t offset, int out, size_t count) {
 #ifdef __linux__
