@@ -47,8 +47,8 @@ ProgramEnd runQuietProgram(const std::vector<std::string>& args, const std::stri
   std::fflush(stdout);
   std::fflush(stderr);
   // One file for both streams when they reach one place, as on a terminal.
-  FILE* out = platform::captureFile();
-  FILE* err = out && platform::sameOpenFile(1, 2) ? out : platform::captureFile();
+  FILE* out = platform::scratchFile();
+  FILE* err = out && platform::sameOpenFile(1, 2) ? out : platform::scratchFile();
   if (!out || !err) {
     if (out) std::fclose(out);
     if (err && err != out) std::fclose(err);
