@@ -96,10 +96,10 @@ namespace {
 
 // The encoder is told to print nothing: --silent (lame), --quiet (oggenc),
 // or -s or --silent among flac's arguments.
-bool silenced(EncoderKind kind) {
-  const EncoderSettings& s = encoderSettings;
-  if (kind == Mp3) return s.mp3Silent != 0;
-  if (kind == Vorbis) return s.vorbisSilent != 0;
+bool silenced(const Encoder& encoder) {
+  const EncoderSettings& s = encoder.settings;
+  if (encoder.kind == Mp3) return s.mp3Silent != 0;
+  if (encoder.kind == Vorbis) return s.vorbisSilent != 0;
   for (int i = 0; i < s.flacArgCount; ++i) {
     if (std::strcmp(s.flacArgs[i], "-s") == 0 || std::strcmp(s.flacArgs[i], "--silent") == 0) return true;
   }
@@ -118,7 +118,7 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   // previous sound's output until their end.
   std::remove(outputPath);
   const ProgramEnd run =
-      silenced(kind) ? runQuietProgram(command.args, command.input) : runProgram(command.args, command.input);
+      silenced(encoder) ? runQuietProgram(command.args, command.input) : runProgram(command.args, command.input);
   const ProgramEnd end = judgedByOutput(run, outputPath);
   if (!end.succeeded()) {
     encoderFailed(command, end);
@@ -152,7 +152,7 @@ Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* 
   }
   job.program = command.args;
   job.input = command.input;
-  job.quiet = silenced(kind);
+  job.quiet = silenced(encoder);
   job.output = outputPath;  // removed before the start, like runEncoder does
   job.failed = [command = std::move(command)](const ProgramEnd& end) { encoderFailed(command, end); };
   if (encoder.settings.verify) {
