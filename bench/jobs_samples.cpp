@@ -1,7 +1,7 @@
 // Sample inputs for the --jobs benchmark: a speech cluster and a voice bank
-// of `count` two-second sounds, each a tone of its own pitch with a little
+// of `count` two-second sounds (or sounds of the seconds given), each a tone of its own pitch with a little
 // noise, so that the encoders have real work to do.
-//   jobs_samples <dir> <count>
+//   jobs_samples <dir> <count> [seconds]
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,15 +55,16 @@ std::string bankSound(uint32_t sound, uint32_t samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: jobs_samples <dir> <count>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: jobs_samples <dir> <count> [seconds]\n");
     return 2;
   }
   const std::string dir = argv[1];
   const uint32_t count = static_cast<uint32_t>(std::atoi(argv[2]));
+  const uint32_t seconds = argc == 4 ? static_cast<uint32_t>(std::atoi(argv[3])) : 2;
 
   std::vector<std::string> sounds;
-  for (uint32_t i = 0; i < count; ++i) sounds.push_back(clusterSound(i, 2 * kClusterRate));
+  for (uint32_t i = 0; i < count; ++i) sounds.push_back(clusterSound(i, seconds * kClusterRate));
   ByteWriter cluster;
   cluster.u32le(count).u32be(0xFFF0FFF0);
   uint32_t offset = 8 + 8 * count;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
 
   // Entry 0 is unused; entry k holds the position of sample k.
   sounds.clear();
-  for (uint32_t i = 0; i < count; ++i) sounds.push_back(bankSound(i, 2 * kBankRate));
+  for (uint32_t i = 0; i < count; ++i) sounds.push_back(bankSound(i, seconds * kBankRate));
   ByteWriter bank;
   bank.u32le(0);
   uint32_t position = 4 * (count + 1);

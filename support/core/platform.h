@@ -81,6 +81,9 @@ bool removeFile(const std::string& path);
 // The file system that holds the directory `dir` has no block left for
 // this process's user; false where that cannot be told.
 bool fileSystemFull(const std::string& dir);
+// The bytes that this process's user may still write to the file system
+// that holds `directory`; false where that cannot be told.
+bool freeSpace(const std::string& directory, uint64_t& bytes);
 // Puts the data of the stream's file (already flushed out of the stream) on
 // stable storage.
 bool flushToDisk(FILE* stream);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/core/diagnostics.h"
+#include "support/core/free_space.h"
 #include "support/core/progress.h"
 #include "support/core/written_file.h"
 #include "support/resource/resource_io.h"
@@ -52,6 +53,17 @@ void write_room_files(FILE* image, const BasicLflFile<Record>* files,
     writeList(image, out.stream(), *file);
     out.commit();
     progress.advance();
+  }
+}
+
+// Adds the room files of the table to `need`, each at the sum of the
+// lengths that the table gives its resources for the detected version.
+template <typename Record>
+void add_room_files(SpaceNeed& need, const BasicLflFile<Record>* files) {
+  for (const BasicLflFile<Record>* file = files; file->number != -1; ++file) {
+    uint64_t bytes = 0;
+    for (const Record* const* entry = file->list; *entry; ++entry) bytes += res_length(**entry);
+    need.output(lfl_name(file->number), bytes);
   }
 }
 

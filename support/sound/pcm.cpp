@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/core/input_file.h"
+#include "support/core/platform.h"
 
 namespace {
 
@@ -31,18 +32,26 @@ int32_t sampleAt(const uint8_t* p, int width, bool isSigned, bool littleEndian) 
   return static_cast<int32_t>(value);
 }
 
+void convertSamples(const uint8_t* bytes, size_t count, const PcmFormat& format, int32_t* out) {
+  const int width = format.bits / 8;
+  if (width == 2 && format.isSigned && format.littleEndian) {
+    for (size_t k = 0; k < count; ++k) out[k] = static_cast<int16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    return;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    out[k] = sampleAt(bytes + k * static_cast<size_t>(width), width, format.isSigned, format.littleEndian);
+  }
+}
+
+size_t frameBytes(const PcmFormat& format) { return static_cast<size_t>(format.bits / 8 * format.channels); }
+
 void readSamples(const ByteView& bytes, const PcmFormat& format, PcmSound& sound) {
-  const size_t width = static_cast<size_t>(format.bits / 8);
-  const size_t frameBytes = width * static_cast<size_t>(format.channels);
-  const size_t count = bytes.size() / frameBytes * static_cast<size_t>(format.channels);
+  const size_t count = bytes.size() / frameBytes(format) * static_cast<size_t>(format.channels);
   sound.rate = format.rate;
   sound.channels = format.channels;
   sound.bits = format.bits;
   sound.samples.resize(count);
-  for (size_t k = 0; k < count; ++k) {
-    sound.samples[k] = sampleAt(bytes.data() + k * width, static_cast<int>(width), format.isSigned,
-                                format.littleEndian);
-  }
+  convertSamples(bytes.data(), count, format, sound.samples.data());
 }
 
 std::string checkFormat(const PcmFormat& format) {
@@ -107,11 +116,14 @@ std::string readRawPcm(const ByteView& bytes, const PcmFormat& format, PcmSound&
   return "";
 }
 
-std::string readWavePcm(const ByteView& bytes, PcmSound& sound) {
+std::string findWaveData(const ByteView& bytes, bool whole, WaveData& data, bool& found) {
+  found = false;
+  if (!bytes.contains(0, 12)) {
+    if (!whole) return "";
+  }
   if (!tagAt(bytes, 0, "RIFF") || !tagAt(bytes, 8, "WAVE")) {
     return "it is no RIFF WAVE file";
   }
-  PcmFormat format;
   bool haveFormat = false;
   // Chunks follow one another to the end of the bytes, each padded to an even length.
   for (uint64_t at = 12; bytes.contains(at, 8);) {
@@ -122,14 +134,16 @@ std::string readWavePcm(const ByteView& bytes, PcmSound& sound) {
       if (!haveFormat) {
         return "its data chunk comes before a format chunk";
       }
-      readSamples(bytes.sub(body, std::min(size, available)), format, sound);
+      data.at = body;
+      data.size = size;
+      found = true;
       return "";
     }
     if (size > available) {
-      return "a chunk runs past the end of the file";
+      return whole ? "a chunk runs past the end of the file" : "";
     }
     if (tagAt(bytes, at, "fmt ")) {
-      const std::string bad = readFormatChunk(bytes.sub(body, size), format);
+      const std::string bad = readFormatChunk(bytes.sub(body, size), data.format);
       if (!bad.empty()) {
         return bad;
       }
@@ -137,21 +151,141 @@ std::string readWavePcm(const ByteView& bytes, PcmSound& sound) {
     }
     at = body + size + (size & 1);
   }
-  return "it has no data chunk";
+  return whole ? "it has no data chunk" : "";
+}
+
+std::string readWavePcm(const ByteView& bytes, PcmSound& sound) {
+  WaveData data;
+  bool found = false;
+  const std::string bad = findWaveData(bytes, true, data, found);
+  if (!bad.empty()) {
+    return bad;
+  }
+  readSamples(bytes.sub(data.at, std::min(data.size, bytes.size() - data.at)), data.format, sound);
+  return "";
+}
+
+void WaveStream::take(const uint8_t* bytes, size_t size) {
+  if (!bad_.empty()) return;
+  if (found_) {
+    takeSamples(bytes, size);
+    return;
+  }
+  header_.insert(header_.end(), bytes, bytes + size);
+  bad_ = findWaveData(ByteView(header_), false, data_, found_);
+  if (!found_) return;
+  sink_.begin(data_.format);
+  left_ = data_.size;
+  frameBytes_ = frameBytes(data_.format);
+  std::vector<uint8_t> rest(header_.begin() + static_cast<ptrdiff_t>(data_.at), header_.end());
+  header_.clear();
+  takeSamples(rest.data(), rest.size());
+}
+
+// The bytes the data chunk claims, whole frames at a time; a partial frame
+// waits in header_ for the rest of it.
+void WaveStream::takeSamples(const uint8_t* bytes, size_t size) {
+  size = static_cast<size_t>(std::min<uint64_t>(size, left_));
+  left_ -= size;
+  while (size > 0) {
+    if (!header_.empty()) {
+      const size_t part = std::min(size, frameBytes_ - header_.size());
+      header_.insert(header_.end(), bytes, bytes + part);
+      bytes += part, size -= part;
+      if (header_.size() < frameBytes_) return;
+      samples_.resize(static_cast<size_t>(data_.format.channels));
+      convertSamples(header_.data(), samples_.size(), data_.format, samples_.data());
+      sink_.take(samples_.data(), 1);
+      header_.clear();
+      continue;
+    }
+    const size_t frames = size / frameBytes_;
+    if (frames == 0) {
+      header_.assign(bytes, bytes + size);
+      return;
+    }
+    samples_.resize(frames * static_cast<size_t>(data_.format.channels));
+    convertSamples(bytes, samples_.size(), data_.format, samples_.data());
+    sink_.take(samples_.data(), frames);
+    bytes += frames * frameBytes_, size -= frames * frameBytes_;
+  }
+}
+
+std::string WaveStream::finish() {
+  if (!found_ && bad_.empty()) bad_ = findWaveData(ByteView(header_), true, data_, found_);
+  return bad_;
+}
+
+MemorySource::MemorySource(const PcmSound& sound) : sound_(sound) {
+  rate = sound.rate;
+  channels = sound.channels;
+  bits = sound.bits;
+  frames = sound.frames();
+}
+
+bool MemorySource::read(uint64_t first, size_t count, int32_t* out) const {
+  const size_t width = static_cast<size_t>(channels);
+  std::copy_n(sound_.samples.begin() + static_cast<ptrdiff_t>(first * width), count * width, out);
+  return true;
 }
 
 // Read on the workers of the encoder jobs: whatever is wrong is the
 // caller's to report, none of it ends the run here.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  const InputFile file(path, nullptr, InputFile::Irregular::Report);
-  if (!file.isOpen()) {
+std::string FileSource::open(const std::string& path, bool raw, const PcmFormat& format) {
+  path_ = path;
+  file_ = InputFile(path, nullptr, InputFile::Irregular::Report);
+  if (!file_.isOpen()) {
+    return unreadable();
+  }
+  const uint64_t size = file_.size();
+  uint64_t dataBytes = size;
+  std::string bad;
+  if (raw) {
+    format_ = format;
+    bad = checkFormat(format);
+    if (!bad.empty()) bad = "raw samples cannot have " + bad;
+  } else {
+    // The header is read in growing pieces until the data chunk is found.
+    WaveData data;
+    bool found = false;
+    for (uint64_t piece = 4096; bad.empty() && !found; piece *= 4) {
+      const bool whole = piece >= size;
+      bytes_.resize(static_cast<size_t>(std::min(piece, size)));
+      if (!readFully(0)) {
+        return unreadable();
+      }
+      bad = findWaveData(ByteView(bytes_), whole, data, found);
+    }
+    format_ = data.format;
+    at_ = data.at;
+    dataBytes = std::min(data.size, size - std::min(size, data.at));
+  }
+  if (!bad.empty()) {
+    return "its source " + path + " is no PCM: " + bad;
+  }
+  rate = format_.rate;
+  channels = format_.channels;
+  bits = format_.bits;
+  frames = dataBytes / frameBytes(format_);
+  return "";
+}
+
+bool FileSource::read(uint64_t first, size_t count, int32_t* out) const {
+  const size_t width = frameBytes(format_);
+  bytes_.resize(count * width);
+  if (!readFully(at_ + first * width)) {
     return false;
   }
-  bytes.clear();
-  uint8_t piece[1 << 16];
-  size_t got = 0;
-  while ((got = std::fread(piece, 1, sizeof piece, file.stream())) > 0) {
-    bytes.insert(bytes.end(), piece, piece + got);
+  convertSamples(bytes_.data(), count * static_cast<size_t>(channels), format_, out);
+  return true;
+}
+
+bool FileSource::readFully(uint64_t at) const {
+  const int fd = fileno(file_.stream());
+  for (size_t done = 0; done < bytes_.size();) {
+    const long long got = platform::readAt(fd, bytes_.data() + done, bytes_.size() - done, at + done);
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
   }
-  return !std::ferror(file.stream());
+  return true;
 }

@@ -30,79 +30,9 @@ constexpr int64_t kMaxRateChange = 8;
 // The lag is found on the loudest stretch of this many frames.
 constexpr size_t kProbeFrames = 4096;
 
-// Samples as fractions of full scale, channels interleaved.
-struct Signal {
-  int channels = 1;
-  int rate = 0;
-  std::vector<double> x;
-  size_t frames() const { return x.size() / static_cast<size_t>(channels); }
-};
-
-Signal toSignal(const PcmSound& sound) {
-  Signal s;
-  s.channels = sound.channels;
-  s.rate = sound.rate;
-  s.x.resize(sound.samples.size());
-  for (size_t k = 0; k < s.x.size(); ++k) s.x[k] = sound.level(k);
-  return s;
-}
-
-// lame's "-m m": the channels' mean.
-Signal mixedToMono(const Signal& s) {
-  Signal mono;
-  mono.rate = s.rate;
-  mono.x.resize(s.frames());
-  for (size_t f = 0; f < mono.x.size(); ++f) {
-    double sum = 0;
-    for (int c = 0; c < s.channels; ++c) sum += s.x[f * static_cast<size_t>(s.channels) + static_cast<size_t>(c)];
-    mono.x[f] = sum / s.channels;
-  }
-  return mono;
-}
-
-bool isMp3Rate(int rate) { return std::find(std::begin(kMp3Rates), std::end(kMp3Rates), rate) != std::end(kMp3Rates); }
-
 double sinc(double t) { return t == 0 ? 1 : std::sin(M_PI * t) / (M_PI * t); }
 
-// Band-limited interpolation: a Hann-windowed sinc of 12 zero crossings,
-// cut off just below the lower of the two Nyquist frequencies, read from a
-// table of 256 phases per input frame.
-Signal resampled(const Signal& s, int rate) {
-  constexpr int kZeroCrossings = 12;
-  constexpr int kPhases = 256;
-  const double step = static_cast<double>(s.rate) / rate;  // input frames per output frame
-  const double cutoff = 0.95 * std::min(1.0, 1 / step);
-  const int halfWidth = static_cast<int>(std::ceil(kZeroCrossings / cutoff));
-  std::vector<double> table(static_cast<size_t>(halfWidth) * kPhases + 2);
-  for (size_t i = 0; i < table.size(); ++i) {
-    const double t = static_cast<double>(i) / kPhases;
-    const double window = t < halfWidth ? 0.5 + 0.5 * std::cos(M_PI * t / halfWidth) : 0;
-    table[i] = cutoff * sinc(cutoff * t) * window;
-  }
-  const size_t channels = static_cast<size_t>(s.channels);
-  const long inFrames = static_cast<long>(s.frames());
-  Signal out;
-  out.channels = s.channels;
-  out.rate = rate;
-  const size_t outFrames = static_cast<size_t>(static_cast<uint64_t>(inFrames) * static_cast<uint64_t>(rate) /
-                                               static_cast<uint64_t>(s.rate));
-  out.x.assign(outFrames * channels, 0);
-  for (size_t j = 0; j < outFrames; ++j) {
-    const double t = static_cast<double>(j) * step;
-    const long centre = static_cast<long>(t);
-    const long first = std::max(0L, centre - halfWidth + 1);
-    const long last = std::min(inFrames - 1, centre + halfWidth);
-    for (long m = first; m <= last; ++m) {
-      const double position = std::fabs(t - static_cast<double>(m)) * kPhases;
-      const size_t i = static_cast<size_t>(position);
-      if (i + 1 >= table.size()) continue;
-      const double fraction = position - static_cast<double>(i);
-      const double weight = table[i] + fraction * (table[i + 1] - table[i]);
-      for (size_t c = 0; c < channels; ++c) out.x[j * channels + c] += weight * s.x[static_cast<size_t>(m) * channels + c];
-    }
-  }
-  return out;
-}
+bool isMp3Rate(int rate) { return std::find(std::begin(kMp3Rates), std::end(kMp3Rates), rate) != std::end(kMp3Rates); }
 
 std::string formatted(const char* format, double value) {
   char text[64];
@@ -110,192 +40,486 @@ std::string formatted(const char* format, double value) {
   return text;
 }
 
-// Per channel, the mean of the source's frames and of the decoded frames
-// that stand `lag` later (frames outside the decoded sound count as 0).
-struct Fit {
-  double level = 0;        // decoded RMS over source RMS
-  double correlation = 0;  // normalised, means removed
-};
-
-Fit fitAt(const Signal& ref, const Signal& dec, long lag) {
-  const size_t channels = static_cast<size_t>(ref.channels);
-  const long decodedFrames = static_cast<long>(dec.frames());
-  const size_t frames = ref.frames();
-  double rr = 0, dd = 0, rd = 0;
-  for (size_t c = 0; c < channels; ++c) {
-    double sumR = 0, sumD = 0, sumRR = 0, sumDD = 0, sumRD = 0;
-    for (size_t f = 0; f < frames; ++f) {
-      const long at = static_cast<long>(f) + lag;
-      const double r = ref.x[f * channels + c];
-      const double d = at >= 0 && at < decodedFrames ? dec.x[static_cast<size_t>(at) * channels + c] : 0;
-      sumR += r, sumD += d, sumRR += r * r, sumDD += d * d, sumRD += r * d;
-    }
-    const double n = static_cast<double>(frames);
-    rr += sumRR - sumR * sumR / n;
-    dd += sumDD - sumD * sumD / n;
-    rd += sumRD - sumR * sumD / n;
-  }
-  Fit fit;
-  fit.level = rr > 0 ? std::sqrt(std::max(dd, 0.0) / rr) : 0;
-  fit.correlation = rr > 0 && dd > 0 ? rd / std::sqrt(rr * dd) : 0;
-  return fit;
+std::string lengthReason(uint64_t decoded, uint64_t expected) {
+  return "length " + std::to_string(decoded) + " of " + std::to_string(expected) + " samples";
 }
 
-// Where the decoded frames best follow the source's loudest stretch: the
-// normalised correlation of that stretch with the decoded frames at a lag.
-class LagProbe {
+// Frames read or compared at a time.
+constexpr size_t kPiece = 8192;
+
+// The source as the decoded sound is compared with it: samples as
+// fractions of full scale, channels interleaved, mixed to mono as lame's
+// "-m m" makes it (the channels' mean) and resampled to the decoded rate.
+class Reference {
  public:
-  LagProbe(const Signal& ref, const Signal& dec)
-      : ref_(ref), dec_(dec), channels_(static_cast<size_t>(ref.channels)), window_(std::min(ref.frames(), kProbeFrames)) {
-    const std::vector<double> refEnergy = energies(ref);
-    for (size_t f = 0; f + window_ <= ref.frames(); f += std::max<size_t>(1, window_ / 8)) {
-      if (refEnergy[f + window_] - refEnergy[f] > refEnergy[start_ + window_] - refEnergy[start_]) start_ = f;
+  Reference(const PcmSource& source, bool mono, int rate)
+      : source_(source), mono_(mono), channels_(mono ? 1 : static_cast<size_t>(source.channels)),
+        unit_(1 / static_cast<double>(uint64_t{1} << (source.bits - 1))), rate_(rate) {
+    frames_ = source.frames;
+    if (rate != source.rate) {
+      prepareResampling();
+      frames_ = source.frames * static_cast<uint64_t>(rate) / static_cast<uint64_t>(source.rate);
     }
-    windowEnergy_ = refEnergy[start_ + window_] - refEnergy[start_];
-    decEnergy_ = energies(dec);
   }
 
+  size_t channels() const { return channels_; }
+  uint64_t frames() const { return frames_; }
+
+  // Frames [first, first + count) into `out`; false when the source cannot be read.
+  bool read(uint64_t first, size_t count, double* out) {
+    if (table_.empty()) return readInput(first, count, out);
+    // Band-limited interpolation: a Hann-windowed sinc of 12 zero crossings,
+    // cut off just below the lower of the two Nyquist frequencies, read from
+    // a table of 256 phases per input frame.
+    const long inFrames = static_cast<long>(source_.frames);
+    const auto centre = [&](uint64_t j) { return static_cast<long>(static_cast<double>(j) * step_); };
+    const long low = std::max(0L, centre(first) - halfWidth_ + 1);
+    const long high = std::min(inFrames - 1, centre(first + count - 1) + halfWidth_);
+    input_.assign(static_cast<size_t>(std::max(0L, high - low + 1)) * channels_, 0);
+    if (high >= low && !readInput(static_cast<uint64_t>(low), static_cast<size_t>(high - low + 1), input_.data())) {
+      return false;
+    }
+    std::fill(out, out + count * channels_, 0.0);
+    for (size_t n = 0; n < count; ++n) {
+      const double t = static_cast<double>(first + n) * step_;
+      const long c = static_cast<long>(t);
+      const long from = std::max(0L, c - halfWidth_ + 1);
+      const long to = std::min(inFrames - 1, c + halfWidth_);
+      for (long m = from; m <= to; ++m) {
+        const double position = std::fabs(t - static_cast<double>(m)) * kPhases;
+        const size_t i = static_cast<size_t>(position);
+        if (i + 1 >= table_.size()) continue;
+        const double fraction = position - static_cast<double>(i);
+        const double weight = table_[i] + fraction * (table_[i + 1] - table_[i]);
+        const double* x = &input_[static_cast<size_t>(m - low) * channels_];
+        for (size_t k = 0; k < channels_; ++k) out[n * channels_ + k] += weight * x[k];
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kZeroCrossings = 12;
+  static constexpr int kPhases = 256;
+
+  void prepareResampling() {
+    step_ = static_cast<double>(source_.rate) / rate_;  // input frames per output frame
+    const double cutoff = 0.95 * std::min(1.0, 1 / step_);
+    halfWidth_ = static_cast<int>(std::ceil(kZeroCrossings / cutoff));
+    table_.resize(static_cast<size_t>(halfWidth_) * kPhases + 2);
+    for (size_t i = 0; i < table_.size(); ++i) {
+      const double t = static_cast<double>(i) / kPhases;
+      const double window = t < halfWidth_ ? 0.5 + 0.5 * std::cos(M_PI * t / halfWidth_) : 0;
+      table_[i] = cutoff * sinc(cutoff * t) * window;
+    }
+  }
+
+  // Source frames as fractions of full scale, mixed when asked.
+  bool readInput(uint64_t first, size_t count, double* out) {
+    const size_t width = static_cast<size_t>(source_.channels);
+    raw_.resize(count * width);
+    if (!source_.read(first, count, raw_.data())) return false;
+    if (!mono_) {
+      for (size_t k = 0; k < raw_.size(); ++k) out[k] = raw_[k] * unit_;
+      return true;
+    }
+    for (size_t f = 0; f < count; ++f) {
+      double sum = 0;
+      for (size_t c = 0; c < width; ++c) sum += raw_[f * width + c] * unit_;
+      out[f] = sum / source_.channels;
+    }
+    return true;
+  }
+
+  const PcmSource& source_;
+  bool mono_;
+  size_t channels_;
+  double unit_;  // full scale is 1: a power of two, so exact
+  int rate_;
+  uint64_t frames_ = 0;
+  double step_ = 1;
+  int halfWidth_ = 0;
+  std::vector<double> table_;
+  std::vector<int32_t> raw_;
+  std::vector<double> input_;
+};
+
+// Sums over `n` values spaced `stride` apart, in four lanes that do not
+// wait on one another.
+void addPowers(const double* x, size_t n, size_t stride, double& sum, double& squares) {
+  double s[4] = {}, q[4] = {};
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    for (size_t i = 0; i < 4; ++i) {
+      const double v = x[(k + i) * stride];
+      s[i] += v, q[i] += v * v;
+    }
+  }
+  for (; k < n; ++k) s[0] += x[k * stride], q[0] += x[k * stride] * x[k * stride];
+  sum += (s[0] + s[1]) + (s[2] + s[3]);
+  squares += (q[0] + q[1]) + (q[2] + q[3]);
+}
+
+double dotProduct(const double* x, const double* y, size_t n, size_t stride) {
+  double p[4] = {};
+  size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    for (size_t i = 0; i < 4; ++i) p[i] += x[(k + i) * stride] * y[(k + i) * stride];
+  }
+  for (; k < n; ++k) p[0] += x[k * stride] * y[k * stride];
+  return (p[0] + p[1]) + (p[2] + p[3]);
+}
+
+// The same in single precision and eight lanes, for the lag search, which
+// takes one such product for every lag.
+float dotProduct(const float* a, const float* b, size_t n) {
+  float lanes[8] = {};
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    for (size_t i = 0; i < 8; ++i) lanes[i] += a[k + i] * b[k + i];
+  }
+  for (; k < n; ++k) lanes[0] += a[k] * b[k];
+  return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
+// The frames of [first, first + count) that lie within [low, high).
+struct Overlap {
+  uint64_t from = 0, to = 0;
+  Overlap(uint64_t first, uint64_t count, uint64_t low, uint64_t high) {
+    from = std::max(first, low);
+    to = std::max(from, std::min(first + count, high));
+  }
+  size_t size() const { return static_cast<size_t>(to - from); }
+};
+
+}  // namespace
+
+// The lossy comparison, fed a piece at a time. Before the decoded frames
+// arrive, one pass over the source gives its sums and its loudest stretch
+// of kProbeFrames frames. The decoded frames around that stretch, at every
+// lag searched, are kept to find the lag; the frames before it are held
+// until it is found. From then on each decoded frame adds to the level
+// and correlation at that lag with the source frame `lag` before it.
+class SoundComparison::Lossy {
+ public:
+  Lossy(Codec codec, const PcmSource& source, const PcmFormat& decoded)
+      : ref_(source, decoded.channels != source.channels, decoded.rate),
+        channels_(ref_.channels()),
+        unit_(1 / static_cast<double>(uint64_t{1} << (decoded.bits - 1))),
+        mp3_(codec == Codec::Mp3),
+        nominal_(mp3_ ? kMp3Delay : 0),
+        earliest_(mp3_ ? kMp3EarliestLag : -kVorbisLags),
+        latest_(mp3_ ? kMp3LatestLag : kVorbisLags),
+        sumR_(channels_), sumRR_(channels_), sumD_(channels_), sumDD_(channels_), sumRD_(channels_),
+        narrow_(decoded.bits <= 16) {}
+
+  // The pass over the source; false when it cannot be read.
+  bool prepare() {
+    const uint64_t frames = ref_.frames();
+    window_ = static_cast<size_t>(std::min<uint64_t>(frames, kProbeFrames));
+    step_ = std::max<size_t>(1, window_ / 8);
+    // The energy before each multiple of the step, where a stretch may
+    // start or end, and at the end (a sound shorter than the stretch is one
+    // stretch). The step divides the piece, or the sound is one piece.
+    std::vector<double> marks{0};
+    double energy = 0, sum = 0, squares = 0;
+    std::vector<double> x(kPiece * channels_);
+    for (uint64_t first = 0; first < frames; first += kPiece) {
+      const size_t count = static_cast<size_t>(std::min<uint64_t>(kPiece, frames - first));
+      if (!ref_.read(first, count, x.data())) return false;
+      for (size_t f = 0; f < count; f += step_) {
+        const size_t n = std::min(step_, count - f);
+        double chunkSum = 0, chunkSquares = 0;
+        addPowers(&x[f * channels_], n * channels_, 1, chunkSum, chunkSquares);
+        sum += chunkSum, squares += chunkSquares, energy += chunkSquares;
+        if (n == step_) marks.push_back(energy);
+      }
+      for (size_t c = 0; c < channels_; ++c) addPowers(&x[c], count, channels_, sumR_[c], sumRR_[c]);
+    }
+    const auto energyAt = [&](uint64_t f) { return f == frames ? energy : marks[static_cast<size_t>(f / step_)]; };
+    for (uint64_t f = 0; f + window_ <= frames; f += step_) {
+      if (energyAt(f + window_) - energyAt(f) > energyAt(start_ + window_) - energyAt(start_)) start_ = f;
+    }
+    windowEnergy_ = energyAt(start_ + window_) - energyAt(start_);
+    const double n = static_cast<double>(std::max<uint64_t>(frames * channels_, 1));
+    silent_ = std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n))) < kNearSilence;
+    if (!silent_) {
+      std::vector<double> stretch(window_ * channels_);
+      if (window_ > 0 && !ref_.read(start_, window_, stretch.data())) return false;
+      stretch_.assign(stretch.begin(), stretch.end());
+      probeFrom_ = static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(start_) + earliest_));
+      probeTo_ = start_ + window_ + static_cast<uint64_t>(latest_);
+      probeEnergy_.reserve(static_cast<size_t>(probeTo_ - probeFrom_) + 1);
+      probeEnergy_.push_back(0);
+      probe_.reserve(static_cast<size_t>(probeTo_ - probeFrom_) * channels_);
+      // The frames held until the lag is known: at most those before the
+      // stretch's end and the latest lag, a little more than the source.
+      const size_t held = static_cast<size_t>(probeTo_) * channels_;
+      narrow_ ? held16_.reserve(held) : held32_.reserve(held);
+    }
+    return true;
+  }
+
+  // False when the source cannot be read.
+  bool take(const int32_t* samples, size_t frames) {
+    const uint64_t first = decoded_;
+    decoded_ += frames;
+    d_.resize(frames * channels_);
+    for (size_t k = 0; k < d_.size(); ++k) d_[k] = samples[k] * unit_;
+    if (silent_) {
+      // What stands where the source would.
+      const Overlap quiet(first, frames, static_cast<uint64_t>(nominal_), static_cast<uint64_t>(nominal_) + ref_.frames());
+      addPowers(&d_[(quiet.from - first) * channels_], quiet.size() * channels_, 1, quietSum_, quietSquares_);
+      quietCount_ += quiet.size() * channels_;
+      return true;
+    }
+    const Overlap probe(first, frames, probeFrom_, probeTo_);
+    for (uint64_t g = probe.from; g < probe.to; ++g) {
+      const double* frame = &d_[(g - first) * channels_];
+      double e = 0;
+      for (size_t c = 0; c < channels_; ++c) {
+        probe_.push_back(static_cast<float>(frame[c]));
+        e += frame[c] * frame[c];
+      }
+      probeEnergy_.push_back(probeEnergy_.back() + e);
+    }
+    if (lagFound_) return fit(d_.data(), first, frames);
+    if (narrow_) {
+      held16_.insert(held16_.end(), samples, samples + frames * channels_);
+    } else {
+      held32_.insert(held32_.end(), samples, samples + frames * channels_);
+    }
+    return decoded_ < probeTo_ || findLag();
+  }
+
+  // An empty text, or why the decoded sound does not follow the source.
+  std::string finish(bool& unreadable) {
+    const uint64_t expected = ref_.frames();
+    const int64_t extra = static_cast<int64_t>(decoded_) - static_cast<int64_t>(expected);
+    if (mp3_ ? extra < kMp3ShortestExtra || extra > kMp3LongestExtra : extra != 0) {
+      return lengthReason(decoded_, expected);
+    }
+    if (silent_) {
+      const double n = static_cast<double>(std::max<uint64_t>(quietCount_, 1));
+      const double level = std::sqrt(std::max(0.0, quietSquares_ / n - (quietSum_ / n) * (quietSum_ / n)));
+      return level < 2 * kNearSilence ? "" : formatted("level %.2g of full scale for a source near silence", level);
+    }
+    if (!lagFound_ && !findLag()) {
+      unreadable = true;
+      return "";
+    }
+    double rr = 0, dd = 0, rd = 0;
+    const double n = static_cast<double>(expected);
+    for (size_t c = 0; c < channels_; ++c) {
+      rr += sumRR_[c] - sumR_[c] * sumR_[c] / n;
+      dd += sumDD_[c] - sumD_[c] * sumD_[c] / n;
+      rd += sumRD_[c] - sumR_[c] * sumD_[c] / n;
+    }
+    const double level = rr > 0 ? std::sqrt(std::max(dd, 0.0) / rr) : 0;
+    const double correlation = rr > 0 && dd > 0 ? rd / std::sqrt(rr * dd) : 0;
+    if (std::fabs(level - 1) > kLevelTolerance) {
+      return formatted("level %.2g times the source", level);
+    }
+    if (correlation < kMinCorrelation) {
+      return formatted("correlation %.2f with the source", correlation);
+    }
+    return "";
+  }
+
+ private:
+  // The normalised correlation of the loudest stretch with the decoded
+  // frames that stand `lag` later.
   double score(long lag) const {
     const long first = static_cast<long>(start_) + lag;
-    const long decodedFrames = static_cast<long>(dec_.frames());
-    // The window's frames [from, to) have decoded frames at the lag.
-    const long from = std::clamp(-first, 0L, static_cast<long>(window_));
-    const long to = std::clamp(decodedFrames - first, 0L, static_cast<long>(window_));
+    const long window = static_cast<long>(window_);
+    // The stretch's frames [from, to) have decoded frames at the lag.
+    const long from = std::clamp(-first, 0L, window);
+    const long to = std::clamp(static_cast<long>(decoded_) - first, 0L, window);
     if (to <= from) return 0;
-    double dot = 0;
-    const double* r = ref_.x.data() + (start_ + static_cast<size_t>(from)) * channels_;
-    const double* d = dec_.x.data() + static_cast<size_t>(first + from) * channels_;
-    for (size_t k = 0, n = static_cast<size_t>(to - from) * channels_; k < n; ++k) dot += r[k] * d[k];
-    const double energy = decEnergy_[static_cast<size_t>(first + to)] - decEnergy_[static_cast<size_t>(first + from)];
-    return energy > 0 && windowEnergy_ > 0 ? dot / std::sqrt(energy * windowEnergy_) : 0;
+    const size_t at = static_cast<size_t>(first + from) - static_cast<size_t>(probeFrom_);
+    const double product = dotProduct(stretch_.data() + static_cast<size_t>(from) * channels_,
+                                      probe_.data() + at * channels_, static_cast<size_t>(to - from) * channels_);
+    const double energy = probeEnergy_[at + static_cast<size_t>(to - from)] - probeEnergy_[at];
+    return energy > 0 && windowEnergy_ > 0 ? product / std::sqrt(energy * windowEnergy_) : 0;
   }
 
   // The best lag in [earliest, latest] and its score. Of lags that fit as
-  // well (a steady tone fits at every period), the one nearest `nominal`.
-  std::pair<long, double> best(long earliest, long latest, long nominal) const {
+  // well (a steady tone fits at every period), the one nearest the nominal.
+  std::pair<long, double> best(long earliest, long latest) const {
     std::vector<double> scores;
     for (long lag = earliest; lag <= latest; ++lag) scores.push_back(score(lag));
     const auto top = std::max_element(scores.begin(), scores.end());
     const double good = *top - 1e-3 * std::fabs(*top);
-    long best = earliest + (top - scores.begin());
+    long bestLag = earliest + (top - scores.begin());
     for (long lag = earliest; lag <= latest; ++lag) {
-      if (scores[static_cast<size_t>(lag - earliest)] >= good && std::labs(lag - nominal) < std::labs(best - nominal)) {
-        best = lag;
+      if (scores[static_cast<size_t>(lag - earliest)] >= good && std::labs(lag - nominal_) < std::labs(bestLag - nominal_)) {
+        bestLag = lag;
       }
     }
-    return {best, scores[static_cast<size_t>(best - earliest)]};
+    return {bestLag, scores[static_cast<size_t>(bestLag - earliest)]};
   }
 
- private:
-  std::vector<double> energies(const Signal& s) const {
-    std::vector<double> sums(s.frames() + 1, 0);
-    for (size_t f = 0; f < s.frames(); ++f) {
-      double e = 0;
-      for (size_t c = 0; c < channels_; ++c) e += s.x[f * channels_ + c] * s.x[f * channels_ + c];
-      sums[f + 1] = sums[f] + e;
+  // The codec's own delay fits a faithful stream: the lags near it are
+  // tried first, and the whole range only when none of them fits. Then the
+  // frames held are added at that lag.
+  bool findLag() {
+    constexpr long kNear = 128;
+    const auto near = best(std::max(earliest_, nominal_ - kNear), std::min(latest_, nominal_ + kNear));
+    lag_ = near.second >= kMinCorrelation ? near.first : best(earliest_, latest_).first;
+    lagFound_ = true;
+    probe_ = {};
+    probeEnergy_ = {};
+    const uint64_t held = (narrow_ ? held16_.size() : held32_.size()) / channels_;
+    for (uint64_t first = 0; first < held; first += kPiece) {
+      const size_t count = static_cast<size_t>(std::min<uint64_t>(kPiece, held - first));
+      d_.resize(count * channels_);
+      for (size_t k = 0; k < d_.size(); ++k) {
+        const size_t at = static_cast<size_t>(first) * channels_ + k;
+        d_[k] = (narrow_ ? held16_[at] : held32_[at]) * unit_;
+      }
+      if (!fit(d_.data(), first, count)) return false;
     }
-    return sums;
+    held16_ = {};
+    held32_ = {};
+    return true;
   }
 
-  const Signal& ref_;
-  const Signal& dec_;
+  // Adds the decoded frames from `first` on to the sums at the lag, with
+  // the source frames they stand for (frames outside the decoded sound
+  // count as 0).
+  bool fit(const double* d, uint64_t first, size_t frames) {
+    // Source frame f stands for decoded frame f + lag.
+    const int64_t shift = lag_;
+    for (uint64_t g = first; g < first + frames;) {
+      const int64_t f = static_cast<int64_t>(g) - shift;
+      if (f < 0) {
+        g += static_cast<uint64_t>(-f);
+        continue;
+      }
+      if (static_cast<uint64_t>(f) >= ref_.frames()) break;
+      const size_t count = static_cast<size_t>(
+          std::min<uint64_t>({kPiece, first + frames - g, ref_.frames() - static_cast<uint64_t>(f)}));
+      r_.resize(count * channels_);
+      if (!ref_.read(static_cast<uint64_t>(f), count, r_.data())) return false;
+      const double* x = d + (g - first) * channels_;
+      for (size_t c = 0; c < channels_; ++c) {
+        addPowers(x + c, count, channels_, sumD_[c], sumDD_[c]);
+        sumRD_[c] += dotProduct(r_.data() + c, x + c, count, channels_);
+      }
+      g += count;
+    }
+    return true;
+  }
+
+  Reference ref_;
   size_t channels_;
-  size_t window_;
-  size_t start_ = 0;
+  double unit_;  // as the Reference's
+  bool mp3_;
+  long nominal_, earliest_, latest_;
+  // The source's sums per channel, and the decoded sums at the lag.
+  std::vector<double> sumR_, sumRR_, sumD_, sumDD_, sumRD_;
+  bool silent_ = false;
+  double quietSum_ = 0, quietSquares_ = 0;
+  uint64_t quietCount_ = 0;
+  // The loudest stretch and the decoded frames around it.
+  size_t window_ = 0, step_ = 1;
+  uint64_t start_ = 0;
   double windowEnergy_ = 0;
-  std::vector<double> decEnergy_;
+  std::vector<float> stretch_;
+  uint64_t probeFrom_ = 0, probeTo_ = 0;
+  std::vector<float> probe_;
+  std::vector<double> probeEnergy_;  // the decoded energy from probeFrom_ to each frame
+  uint64_t decoded_ = 0;
+  std::vector<double> d_;  // a piece of decoded frames as fractions of full scale
+  std::vector<double> r_;  // the source frames they stand for
+  // The frames before the lag is known.
+  bool narrow_;
+  std::vector<int16_t> held16_;
+  std::vector<int32_t> held32_;
+  bool lagFound_ = false;
+  long lag_ = 0;
 };
 
-// The codec's own delay fits a faithful stream: the lags near it are tried
-// first, and the whole range only when none of them fits.
-long bestLag(const Signal& ref, const Signal& dec, long earliest, long latest, long nominal) {
-  constexpr long kNear = 128;
-  const LagProbe probe(ref, dec);
-  const auto near = probe.best(std::max(earliest, nominal - kNear), std::min(latest, nominal + kNear), nominal);
-  return near.second >= kMinCorrelation ? near.first : probe.best(earliest, latest, nominal).first;
-}
+SoundComparison::SoundComparison(Codec codec, const PcmSource& source) : codec_(codec), source_(source) {}
 
-// The level of `frames` frames from `first` on (fewer where the sound
-// ends), its mean removed.
-double rmsAt(const Signal& s, long first, size_t frames) {
-  const size_t channels = static_cast<size_t>(s.channels);
-  const size_t from = std::min(static_cast<size_t>(std::max(first, 0L)), s.frames());
-  const size_t to = std::min(from + frames, s.frames());
-  double sum = 0, squares = 0;
-  for (size_t k = from * channels; k < to * channels; ++k) sum += s.x[k], squares += s.x[k] * s.x[k];
-  const double n = static_cast<double>(std::max<size_t>((to - from) * channels, 1));
-  return std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
-}
+SoundComparison::~SoundComparison() = default;
 
-double rms(const Signal& s) { return rmsAt(s, 0, s.frames()); }
-
-std::string lengthReason(size_t decoded, size_t expected) {
-  return "length " + std::to_string(decoded) + " of " + std::to_string(expected) + " samples";
-}
-
-std::string compareLossless(const PcmSound& source, const PcmSound& decoded) {
-  if (decoded.bits != source.bits) {
-    return "bits " + std::to_string(decoded.bits) + " of " + std::to_string(source.bits);
-  }
-  if (decoded.frames() != source.frames()) {
-    return lengthReason(decoded.frames(), source.frames());
-  }
-  const auto differ = std::mismatch(source.samples.begin(), source.samples.end(), decoded.samples.begin());
-  if (differ.first != source.samples.end()) {
-    const size_t frame = static_cast<size_t>(differ.first - source.samples.begin()) /
-                         static_cast<size_t>(source.channels);
-    return "sample " + std::to_string(frame) + " differs from the source";
-  }
-  return "";
-}
-
-std::string compareLossy(Codec codec, Signal ref, const Signal& dec) {
-  if (ref.rate != dec.rate) ref = resampled(ref, dec.rate);
-  const long expected = static_cast<long>(ref.frames());
-  const long extra = static_cast<long>(dec.frames()) - expected;
-  const bool mp3 = codec == Codec::Mp3;
-  if (mp3 ? extra < kMp3ShortestExtra || extra > kMp3LongestExtra : extra != 0) {
-    return lengthReason(dec.frames(), ref.frames());
-  }
-  const long nominal = mp3 ? kMp3Delay : 0;
-  if (rms(ref) < kNearSilence) {
-    // Nothing to find a lag by: what stands where the source would.
-    const double level = rmsAt(dec, nominal, ref.frames());
-    return level < 2 * kNearSilence ? "" : formatted("level %.2g of full scale for a source near silence", level);
-  }
-  const long lag = mp3 ? bestLag(ref, dec, kMp3EarliestLag, kMp3LatestLag, nominal)
-                       : bestLag(ref, dec, -kVorbisLags, kVorbisLags, nominal);
-  const Fit fit = fitAt(ref, dec, lag);
-  if (std::fabs(fit.level - 1) > kLevelTolerance) {
-    return formatted("level %.2g times the source", fit.level);
-  }
-  if (fit.correlation < kMinCorrelation) {
-    return formatted("correlation %.2f with the source", fit.correlation);
-  }
-  return "";
-}
-
-}  // namespace
-
-std::string compareSound(Codec codec, const PcmSound& source, const PcmSound& decoded) {
-  if (source.channels < 1 || source.rate < 1 || decoded.channels < 1 || decoded.rate < 1) {
-    return "a sound without channels or rate";
+void SoundComparison::begin(const PcmFormat& decoded) {
+  const auto decide = [this](std::string reason) {
+    verdict_ = std::move(reason);
+    decided_ = true;
+  };
+  if (source_.channels < 1 || source_.rate < 1 || decoded.channels < 1 || decoded.rate < 1) {
+    return decide("a sound without channels or rate");
   }
   // Only lame changes the rate or the channels, and only so: to a rate of
   // MP3, at most eight times higher or lower.
-  const bool mp3 = codec == Codec::Mp3;
-  const bool rateChanged = decoded.rate != source.rate;
-  if (rateChanged && (!mp3 || !isMp3Rate(decoded.rate) || decoded.rate > kMaxRateChange * int64_t{source.rate} ||
-                    source.rate > kMaxRateChange * int64_t{decoded.rate})) {
-    return "rate " + std::to_string(decoded.rate) + " of " + std::to_string(source.rate) + " Hz";
+  const bool mp3 = codec_ == Codec::Mp3;
+  const bool rateChanged = decoded.rate != source_.rate;
+  if (rateChanged && (!mp3 || !isMp3Rate(decoded.rate) || decoded.rate > kMaxRateChange * int64_t{source_.rate} ||
+                      source_.rate > kMaxRateChange * int64_t{decoded.rate})) {
+    return decide("rate " + std::to_string(decoded.rate) + " of " + std::to_string(source_.rate) + " Hz");
   }
-  if (decoded.channels != source.channels && !(mp3 && decoded.channels == 1)) {
-    return "channels " + std::to_string(decoded.channels) + " of " + std::to_string(source.channels);
+  if (decoded.channels != source_.channels && !(mp3 && decoded.channels == 1)) {
+    return decide("channels " + std::to_string(decoded.channels) + " of " + std::to_string(source_.channels));
   }
-  if (codec == Codec::Flac) {
-    return compareLossless(source, decoded);
+  if (codec_ == Codec::Flac) {
+    if (decoded.bits != source_.bits) {
+      return decide("bits " + std::to_string(decoded.bits) + " of " + std::to_string(source_.bits));
+    }
+    return;
   }
-  Signal ref = toSignal(source);
-  if (ref.channels != decoded.channels) ref = mixedToMono(ref);
-  return compareLossy(codec, std::move(ref), toSignal(decoded));
+  lossy_ = std::make_unique<Lossy>(codec_, source_, decoded);
+  if (!lossy_->prepare()) decide(source_.unreadable());
+}
+
+void SoundComparison::take(const int32_t* samples, size_t frames) {
+  if (decided_) return;
+  if (lossy_) {
+    if (!lossy_->take(samples, frames)) {
+      verdict_ = source_.unreadable();
+      decided_ = true;
+    }
+    return;
+  }
+  // Lossless: every sample as the source has it.
+  const size_t width = static_cast<size_t>(source_.channels);
+  const uint64_t count = std::min<uint64_t>(frames, source_.frames - std::min(frames_, source_.frames));
+  if (differs_ < 0 && count > 0) {
+    expected_.resize(static_cast<size_t>(count) * width);
+    if (!source_.read(frames_, static_cast<size_t>(count), expected_.data())) {
+      verdict_ = source_.unreadable();
+      decided_ = true;
+      return;
+    }
+    const auto differ = std::mismatch(expected_.begin(), expected_.end(), samples);
+    if (differ.first != expected_.end()) {
+      differs_ = static_cast<int64_t>(frames_ + static_cast<uint64_t>(differ.first - expected_.begin()) / width);
+    }
+  }
+  frames_ += frames;
+}
+
+std::string SoundComparison::finish() {
+  if (decided_) return verdict_;
+  if (lossy_) {
+    bool unreadable = false;
+    const std::string reason = lossy_->finish(unreadable);
+    return unreadable ? source_.unreadable() : reason;
+  }
+  if (frames_ != source_.frames) {
+    return lengthReason(frames_, source_.frames);
+  }
+  if (differs_ >= 0) {
+    return "sample " + std::to_string(differs_) + " differs from the source";
+  }
+  return "";
+}
+
+std::string compareSound(Codec codec, const PcmSound& source, const PcmSound& decoded) {
+  const MemorySource from(source);
+  SoundComparison comparison(codec, from);
+  comparison.begin({decoded.bits, true, true, decoded.channels, decoded.rate});
+  comparison.take(decoded.samples.data(), decoded.frames());
+  return comparison.finish();
 }

@@ -42,19 +42,23 @@ class Descriptor {
 };
 
 // Reads the pipe to its end, or until more than `limit` bytes came.
-bool readPipe(int fd, size_t limit, std::vector<uint8_t>& bytes) {
-  uint8_t piece[1 << 15];
-  for (;;) {
+bool readPipe(int fd, uint64_t limit, const std::function<void(const uint8_t*, size_t)>& take) {
+  uint8_t piece[1 << 16];
+  for (uint64_t total = 0;;) {
     const long long got = platform::readSome(fd, piece, sizeof piece);
     if (got <= 0) return true;
-    if (bytes.size() + static_cast<size_t>(got) > limit) return false;
-    bytes.insert(bytes.end(), piece, piece + got);
+    total += static_cast<uint64_t>(got);
+    if (total > limit) return false;
+    take(piece, static_cast<size_t>(got));
   }
 }
 
 }  // namespace
 
-std::string decodeSound(Codec codec, const std::string& encodedPath, size_t limit, PcmSound& sound) {
+const char* decoderName(Codec codec) { return codec == Codec::Mp3 ? "lame" : codec == Codec::Vorbis ? "oggdec" : "flac"; }
+
+std::string decodeSound(Codec codec, const std::string& encodedPath, uint64_t limit,
+                        const std::function<void(const uint8_t*, size_t)>& take) {
   const std::vector<std::string> command = decoderCommand(codec, encodedPath);
   const std::string& program = command.at(0);
   int readEnd = -1;
@@ -73,8 +77,7 @@ std::string decodeSound(Codec codec, const std::string& encodedPath, size_t limi
   if (pid < 0) {
     return program + " could not be started";
   }
-  std::vector<uint8_t> wave;
-  const bool whole = readPipe(output.get(), limit, wave);
+  const bool whole = readPipe(output.get(), limit, take);
   output.reset();  // a decoder that writes on after the limit ends on a broken pipe
   ProgramEnd end;
   collectProgram(pid, true, end);
@@ -85,6 +88,5 @@ std::string decodeSound(Codec codec, const std::string& encodedPath, size_t limi
     const int status = end.kind == ProgramEnd::Exited ? end.number : -1;
     return program + " could not decode it (status " + std::to_string(status) + ")";
   }
-  const std::string bad = readWavePcm(ByteView(wave), sound);
-  return bad.empty() ? "" : "what " + program + " decoded is no PCM: " + bad;
+  return "";
 }

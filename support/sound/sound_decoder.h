@@ -3,15 +3,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
-
-#include "support/sound/pcm.h"
 
 enum class Codec { Mp3, Vorbis, Flac };
 
-// Decodes `encodedPath` and reads the WAVE file that the decoder writes to
-// its standard output; at most `limit` bytes of it, so that no stream makes
-// the reader take memory without bound. Nothing is printed and no file is
-// written. Returns an empty text, or why the sound did not decode. Safe to
-// call from several threads at once.
-std::string decodeSound(Codec codec, const std::string& encodedPath, size_t limit, PcmSound& sound);
+// The program that decodes the codec's streams.
+const char* decoderName(Codec codec);
+
+// Decodes `encodedPath` and hands the WAVE file that the decoder writes to
+// its standard output to `take`, a piece at a time as it arrives; at most
+// `limit` bytes of it, so that no stream keeps the reader without end.
+// Nothing is printed and no file is written. Returns an empty text, or why
+// the sound did not decode. Safe to call from several threads at once.
+std::string decodeSound(Codec codec, const std::string& encodedPath, uint64_t limit,
+                        const std::function<void(const uint8_t*, size_t)>& take);

@@ -1,42 +1,41 @@
 // Checking each encoded sound against the PCM its encoder was given.
 #include "support/sound/sound_verify.h"
 
-#include <vector>
 
 #include "support/core/diagnostics.h"
 #include "support/sound/sound_compare.h"
 
 namespace {
 
-std::string readSource(const SoundSource& source, PcmSound& sound) {
-  std::vector<uint8_t> bytes;
-  if (!readWholeFile(source.path, bytes)) {
-    return "its source " + source.path + " cannot be read";
-  }
-  const ByteView view(bytes);
-  const std::string bad = source.raw ? readRawPcm(view, source.format, sound) : readWavePcm(view, sound);
-  return bad.empty() ? "" : "its source " + source.path + " is no PCM: " + bad;
-}
-
 // More than a faithful decoder writes for the source: 32-bit samples of as
 // many channels, at up to eight times its rate (lame resamples no more),
 // with the padding.
-size_t decodedLimit(const PcmSound& source) {
-  const size_t frames = source.frames() + 8192;
-  return (size_t{1} << 20) + frames * 4 * static_cast<size_t>(source.channels) * 9;
+uint64_t decodedLimit(const PcmSource& source) {
+  const uint64_t frames = source.frames + 8192;
+  return (uint64_t{1} << 20) + frames * 4 * static_cast<uint64_t>(source.channels) * 9;
 }
 
 }  // namespace
 
-std::string verifySound(Codec codec, const SoundSource& source, const std::string& encodedPath) {
-  PcmSound original;
-  std::string bad = readSource(source, original);
+std::string verifyDecoded(Codec codec, const PcmSource& source, const std::string& encodedPath, uint64_t limit) {
+  SoundComparison comparison(codec, source);
+  WaveStream wave(comparison);
+  const std::string bad =
+      decodeSound(codec, encodedPath, limit, [&wave](const uint8_t* bytes, size_t size) { wave.take(bytes, size); });
   if (!bad.empty()) {
     return bad;
   }
-  PcmSound decoded;
-  bad = decodeSound(codec, encodedPath, decodedLimit(original), decoded);
-  return bad.empty() ? compareSound(codec, original, decoded) : bad;
+  const std::string noPcm = wave.finish();
+  if (!noPcm.empty()) {
+    return std::string("what ") + decoderName(codec) + " decoded is no PCM: " + noPcm;
+  }
+  return comparison.finish();
+}
+
+std::string verifySound(Codec codec, const SoundSource& source, const std::string& encodedPath) {
+  FileSource original;
+  const std::string bad = original.open(source.path, source.raw, source.format);
+  return bad.empty() ? verifyDecoded(codec, original, encodedPath, decodedLimit(original)) : bad;
 }
 
 void verifyInJob(Job& job, int number, Codec codec, const SoundSource& source, const std::string& encodedPath) {

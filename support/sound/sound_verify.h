@@ -18,9 +18,13 @@ struct SoundSource {
   PcmFormat format;  // of a raw file
 };
 
-// Decodes the encoded file and compares it with its source: an empty text
-// when it follows the source, else why not. Prints nothing.
+// Decodes the encoded file and compares it with its source as the decoded
+// sound arrives: an empty text when it follows the source, else why not.
+// Prints nothing.
 std::string verifySound(Codec codec, const SoundSource& source, const std::string& encodedPath);
+// The same with the source's frames at hand, and at most `limit` bytes of
+// the decoder's output.
+std::string verifyDecoded(Codec codec, const PcmSource& source, const std::string& encodedPath, uint64_t limit);
 
 // Makes the job verify its sound once its encoder succeeded. A sound that
 // fails ends the run in turn, the sounds before it finished, with

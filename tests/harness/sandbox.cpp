@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "support/jobs/process.h"
-#include "support/sound/sound_compare.h"
+#include "support/sound/sound_verify.h"
 
 namespace fs = std::filesystem;
 
@@ -406,9 +406,7 @@ std::string mismatch(Codec codec, const PcmSound& source, const std::string& enc
   Sandbox scratch;
   const char* name = codec == Codec::Mp3 ? "encoded.mp3" : codec == Codec::Vorbis ? "encoded.ogg" : "encoded.flac";
   spit(scratch.path(name), encoded);
-  PcmSound decoded;
-  const std::string bad = decodeSound(codec, scratch.path(name), size_t{1} << 30, decoded);
-  return bad.empty() ? compareSound(codec, source, decoded) : bad;
+  return verifyDecoded(codec, MemorySource(source), scratch.path(name), uint64_t{1} << 30);
 }
 
 }  // namespace harness

@@ -13,6 +13,8 @@
 #include "faults.h"
 #include "placed.h"
 #include "sandbox.h"
+#include "small_filesystem.h"
+#include "space_refusal.h"
 #include "terminal.h"
 #include "tool_case.h"
 #include "usage_tails.h"
@@ -265,6 +267,27 @@ TEST(Discrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(box.read("05.LFL"), faults::kEarlier);
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "02.LFL", "03.LFL", "04.LFL", "05.LFL", "track2.iso"}));
+}
+
+// The lengths of the table's resources count before anything is written:
+// no more than a run with room writes.
+TEST(Discrip, ARunWithoutRoomIsRefusedBeforeItWritesAnything) {
+  const std::string image = Track().image();
+  Sandbox roomy;
+  roomy.write("../control/track2.iso", image);
+  roomy.run("discrip", {"../control/track2.iso"});
+  Sandbox box;
+  const harness::SmallFileSystem disk(box.dir(), 64 * 1024);
+  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+  box.write("../control/track2.iso", image);
+  const RunResult r = box.run("discrip", {"../control/track2.iso"});
+  const uint64_t need = harness::refusedNeed(r.err);
+  EXPECT_EQ(r.out, kVerified);
+  EXPECT_EQ(r.err, harness::spaceRefusal(box, need));
+  EXPECT_GT(need, harness::freeBytes(box.dir()));
+  EXPECT_LE(need, harness::bytesWritten(roomy));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(box.files().empty());
 }
 
 // On a terminal a status line counts the room files written.

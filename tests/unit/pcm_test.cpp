@@ -2,10 +2,12 @@
 // files, whose malformed forms give a reason instead of a read outside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "sandbox.h"
 #include "support/sound/pcm.h"
 #include "wave.h"
 
@@ -108,6 +110,64 @@ TEST(WavePcm, MalformedFilesGiveTheirFault) {
     PcmSound sound;
     EXPECT_EQ(readWavePcm(viewOf(c.bytes), sound), c.reason) << c.reason;
   }
+}
+
+// What a stream of the file in pieces hands on, as one sound.
+struct Collected : PcmSink {
+  PcmSound sound;
+  void begin(const PcmFormat& format) override {
+    sound.rate = format.rate, sound.channels = format.channels, sound.bits = format.bits;
+  }
+  void take(const int32_t* samples, size_t frames) override {
+    sound.samples.insert(sound.samples.end(), samples, samples + frames * static_cast<size_t>(sound.channels));
+  }
+};
+
+TEST(WavePcm, AStreamInPiecesReadsAsTheWholeFile) {
+  const std::string pcm16 = fmt(1, 2, 8000, 4, 16);
+  const std::string files[] = {
+      riff(chunk("LIST", "odd") + chunk("fmt ", pcm16) + chunk("data", ByteWriter().u16le(1).u16le(2).u16le(3).u16le(4).u16le(5))),
+      waveHeader(1, 8000, 16, 0x7FFFFFFF) + le16(5) + le16(6) + "\x07",
+      // Bytes after those the data chunk claims are not samples.
+      riff(chunk("fmt ", pcm16) + ByteWriter().tag("data").u32le(4).u16le(7).u16le(8).u16le(9).u16le(10).str()),
+      riff(chunk("fmt ", pcm16)),
+      riff(ByteWriter().tag("fmt ").u32le(0xFFFFFFF0).raw(pcm16)),
+      "RIFF",
+  };
+  for (const std::string& file : files) {
+    PcmSound whole;
+    const std::string reason = readWavePcm(viewOf(file), whole);
+    for (const size_t piece : {size_t{1}, size_t{3}, size_t{7}, file.size()}) {
+      Collected collected;
+      WaveStream stream(collected);
+      for (size_t at = 0; at < file.size(); at += piece) {
+        stream.take(reinterpret_cast<const uint8_t*>(file.data()) + at, std::min(piece, file.size() - at));
+      }
+      EXPECT_EQ(stream.finish(), reason) << piece;
+      if (reason.empty()) {
+        EXPECT_EQ(collected.sound.samples, whole.samples) << piece;
+        EXPECT_EQ(collected.sound.channels, whole.channels) << piece;
+      }
+    }
+  }
+}
+
+TEST(FileSource, ReadsFramesOfRawAndWaveFilesWhereTheyLie) {
+  harness::Sandbox box;
+  const std::string samples = ByteWriter().u16le(1).u16le(2).u16le(3).u16le(0xFFFF).u16le(5).u16le(6);
+  box.write("sound.raw", samples + "\x09");
+  box.write("sound.wav", riff(chunk("LIST", std::string(5000, 'x')) + chunk("fmt ", fmt(1, 2, 8000, 4, 16)) +
+                              chunk("data", samples)));
+  for (const bool raw : {true, false}) {
+    FileSource source;
+    ASSERT_EQ(source.open(box.path(raw ? "sound.raw" : "sound.wav"), raw, {16, true, true, 2, 8000}), "");
+    EXPECT_EQ(source.frames, 3u);
+    int32_t frames[4] = {};
+    ASSERT_TRUE(source.read(1, 2, frames));
+    EXPECT_EQ(std::vector<int32_t>(frames, frames + 4), (std::vector<int32_t>{3, -1, 5, 6}));
+  }
+  FileSource missing;
+  EXPECT_EQ(missing.open(box.path("missing.wav"), false, {}), "its source " + box.path("missing.wav") + " cannot be read");
 }
 
 }  // namespace

@@ -49,6 +49,19 @@ PcmSound mono(const PcmSound& s) {
   return m;
 }
 
+// The comparison fed `piece` decoded frames at a time, as a decoder's
+// output arrives.
+std::string inPieces(Codec codec, const PcmSound& source, const PcmSound& decoded, size_t piece) {
+  const MemorySource from(source);
+  SoundComparison comparison(codec, from);
+  comparison.begin({decoded.bits, true, true, decoded.channels, decoded.rate});
+  const size_t width = static_cast<size_t>(decoded.channels);
+  for (size_t at = 0; at < decoded.frames(); at += piece) {
+    comparison.take(decoded.samples.data() + at * width, std::min(piece, decoded.frames() - at));
+  }
+  return comparison.finish();
+}
+
 // The second's tone as lame decodes it: its delay in front, its padding after.
 PcmSound delayed(const PcmSound& s) { return tone(s.rate, static_cast<double>(s.frames()) / s.rate, 1, 440, 576, 600); }
 
@@ -75,6 +88,7 @@ TEST(SoundCompare, WhatEachCodecMayChangePasses) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compareSound(c.codec, c.source, c.decoded), "") << c.name;
+    EXPECT_EQ(inPieces(c.codec, c.source, c.decoded, 333), "") << c.name;
   }
 }
 
@@ -105,6 +119,7 @@ TEST(SoundCompare, DamageFailsWithItsReason) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compareSound(c.codec, c.source, c.decoded), c.reason);
+    EXPECT_EQ(inPieces(c.codec, c.source, c.decoded, 333), c.reason);
   }
   // Another tone at the same level correlates at no lag, also where the
   // decoded sound ends before the lags searched.

@@ -11,6 +11,7 @@
 #include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
+#include "support/core/free_space.h"
 #include "support/core/input_file.h"
 #include "support/core/progress.h"
 #include "support/core/unsafe_names.h"
@@ -118,17 +119,6 @@ void PakFile::walkEntries(Action action, bool quiet) const {
   }
 }
 
-uint32_t PakFile::reachableEntries() const {
-  uint32_t count = 0;
-  walkEntries(
-      [&count](const Entry&) {
-        ++count;
-        return true;
-      },
-      true);
-  return count;
-}
-
 void PakFile::listFiles() const {
   walkEntries([](const Entry& entry) {
     std::printf("Filename: %s size: %" PRIu32 "\n", entry.name, entry.end - entry.start);
@@ -154,7 +144,18 @@ bool PakFile::extractFile(const std::string& name) const {
 }
 
 bool PakFile::extractAllFiles() const {
-  Progress progress("entries", reachableEntries());
+  // The entries that the walk will reach, and the room their files take.
+  uint32_t count = 0;
+  SpaceNeed need;
+  walkEntries(
+      [&](const Entry& entry) {
+        ++count;
+        if (isPlainFileName(entry.name)) need.output(entry.name, entry.end - entry.start);
+        return true;
+      },
+      true);
+  need.check();
+  Progress progress("entries", count);
   bool allWritten = true;
   walkEntries([&](const Entry& entry) {
     allWritten = writeEntry(entry) && allWritten;

@@ -31,7 +31,8 @@ class PakFile {
   bool extractFile(const std::string& name) const;
 
   // Writes every entry into the current directory; an entry that is refused
-  // or cannot be written is reported and the others are still written.
+  // or cannot be written is reported and the others are still written. A
+  // run whose files the filesystem has no room for is refused first.
   // False when any entry was not written.
   bool extractAllFiles() const;
 
@@ -47,8 +48,6 @@ class PakFile {
   // failed check ends the run, or with `quiet` only the walk.
   template <class Action>
   void walkEntries(Action action, bool quiet = false) const;
-  // The number of entries that a walk reaches before it ends or fails.
-  uint32_t reachableEntries() const;
 
   bool writeEntry(const Entry& entry) const;
 

@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
   refuse_input_as_lfl(argv[first], lflFiles);
   for (const char* name : kCharsetFiles) refuse_input_as_output(argv[first], name);
 
+  SpaceNeed need;
+  add_room_files(need, lflFiles);
+  for (const char* name : kCharsetFiles) need.output(name, res_length(charset));
+  need.check();
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);

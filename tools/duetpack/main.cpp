@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   if (!choice.convertSpeech && !choice.convertMusic) exitProgram(0);
   JobRunner jobs(encoderSettings.jobs);
   const DirectoryLock lock(".", speechTemporaries(speechEncoderOutput, jobs.slots()));
+  if (choice.convertSpeech) checkSpeechRoom(choice.kind);
   // A cluster whose output cannot be created is skipped, and the rest still
   // converted, but the run has not done its work.
   bool allCreated = true;

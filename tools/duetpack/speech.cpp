@@ -14,6 +14,7 @@
 #include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
+#include "support/core/free_space.h"
 #include "support/core/input_file.h"
 #include "support/core/written_file.h"
 #include "unpack.h"
@@ -43,37 +44,44 @@ struct ClusterHeader {
   uint64_t outputHeaderSize() const { return indexStart() + 8 * uint64_t{samples}; }
 };
 
-ClusterHeader readClusterHeader(FILE* input, uint64_t fileSize) {
+// Reads and checks the header; a failed check ends the run, or with
+// `quiet` gives false.
+bool readClusterHeader(FILE* input, uint64_t fileSize, ClusterHeader& h, bool quiet = false) {
   if (fileSize < 4) {
+    if (quiet) return false;
     fatalError("failed check: the cluster of %llu bytes holds its 4-byte header size",
                static_cast<unsigned long long>(fileSize));
   }
-  ClusterHeader h;
   h.size = readU32LE(input);
-  if (h.size % 4 != 0) fatalError("failed check: header size %u is a multiple of 4", h.size);
-  if (h.size < 8) fatalError("failed check: header size %u is at least 8", h.size);
-  if (h.size > fileSize) {
+  if (h.size % 4 != 0 || h.size < 8 || h.size > fileSize) {
+    if (quiet) return false;
+    if (h.size % 4 != 0) fatalError("failed check: header size %u is a multiple of 4", h.size);
+    if (h.size < 8) fatalError("failed check: header size %u is at least 8", h.size);
     fatalError("failed check: the header of %u bytes lies inside the cluster of %llu bytes", h.size,
                static_cast<unsigned long long>(fileSize));
   }
   std::vector<uint8_t> bytes(h.size - 4);
   if (readBytes(input, bytes.data(), bytes.size()) != bytes.size()) {
+    if (quiet) return false;
     fatalError("reading the header of %u bytes fell short", h.size);
   }
   const ByteView view(bytes);
   h.words.resize(bytes.size() / 4);
   for (size_t k = 0; k < h.words.size(); ++k) h.words[k] = view.u32le(4 * k);
 
-  if (h.words[0] % 4 != 0) fatalError("failed check: room table size %u is a multiple of 4", h.words[0]);
   h.rooms = h.words[0] / 4;
   // H / 4 - R >= 2: room for the word after the table, and no negative count.
-  if (h.rooms > h.size / 4 - 2) {
-    fatalError("failed check: the room table of %u words and the word after it fit the header of %u bytes",
-               h.rooms, h.size);
+  if (h.words[0] % 4 != 0 || h.rooms > h.size / 4 - 2 || h.words[h.rooms] != 0) {
+    if (quiet) return false;
+    if (h.words[0] % 4 != 0) fatalError("failed check: room table size %u is a multiple of 4", h.words[0]);
+    if (h.rooms > h.size / 4 - 2) {
+      fatalError("failed check: the room table of %u words and the word after it fit the header of %u bytes",
+                 h.rooms, h.size);
+    }
+    fatalError("failed check: the word after the room table (%u) is 0", h.words[h.rooms]);
   }
-  if (h.words[h.rooms] != 0) fatalError("failed check: the word after the room table (%u) is 0", h.words[h.rooms]);
   h.samples = (h.size / 4 - h.rooms) / 2 - 1;
-  return h;
+  return true;
 }
 
 void checkWritten(FILE* stream, const char* what, const std::string& name) {
@@ -150,7 +158,8 @@ void convertCluster(const InputFile& cluster, WrittenFile& output, EncoderKind k
                     JobRunner& jobs) {
   FILE* input = cluster.stream();
   const std::string& name = output.path();
-  const ClusterHeader h = readClusterHeader(input, cluster.size());
+  ClusterHeader h;
+  readClusterHeader(input, cluster.size(), h);
   writeHeaderWithPlaceholders(output.stream(), h, name);
 
   std::vector<uint32_t> index(2 * size_t{h.samples}, 0);  // (position, length) pairs
@@ -199,6 +208,27 @@ std::vector<std::string> speechTemporaries(const char* encoderOutput, int slots)
   std::vector<std::string> names = {kRawFile, encoderOutput};
   for (const std::string& name : extraSlotNames({kRawFile, encoderOutput}, slots)) names.push_back(name);
   return names;
+}
+
+void checkSpeechRoom(EncoderKind kind) {
+  SpaceNeed need;
+  const char* extension = kind == Vorbis ? "CLV" : "CL3";
+  for (int cd = 1; cd <= 2; ++cd) {
+    const InputFile cluster(speechClusterPath(cd, "CLU"));
+    ClusterHeader h;
+    if (!cluster.isOpen() || !readClusterHeader(cluster.stream(), cluster.size(), h, true)) continue;
+    for (uint32_t j = 0; j < h.samples; ++j) {
+      const uint32_t offset = h.sampleOffset(j);
+      const uint32_t size = h.sampleSize(j);
+      if (offset == 0 && size == 0) continue;
+      uint32_t length = 0;
+      if (!unpackedLength(cluster.stream(), cluster.size(), uint64_t{h.size} + offset, size, length)) break;
+      need.scratch(kRawFile, length);
+    }
+    need.output(speechClusterPath(cd, extension), h.outputHeaderSize());
+  }
+  need.removed(kRawFile);
+  need.check();
 }
 
 bool convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs) {

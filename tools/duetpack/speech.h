@@ -10,6 +10,12 @@
 // The temporary files of the speech pass with `slots` job slots.
 std::vector<std::string> speechTemporaries(const char* encoderOutput, int slots);
 
+// Refuses a speech pass that the filesystem has no room for (free_space.h),
+// from the clusters' headers and the samples' declared lengths: each
+// sample's raw PCM in "tempfile.raw", and each output cluster's header. The
+// encoded samples cannot be known before and count as nothing.
+void checkSpeechRoom(EncoderKind kind);
+
 // Converts "SPEECH/SPEECH1.CLU" and "SPEECH/SPEECH2.CLU" into
 // "SPEECH/SPEECH<cd>.CL3" (MP3) or ".CLV" (Vorbis). A cluster that cannot
 // be opened, or whose output cannot be created, is reported and skipped;

@@ -16,12 +16,22 @@ namespace {
 constexpr uint64_t kTagSearchPositions = 100;
 constexpr uint64_t kLongestRepeat = 32768;
 
-uint64_t findDataTag(ByteView sample) {
+// Where the "data" tag starts, or kTagSearchPositions when it is not found.
+uint64_t dataTagAt(ByteView sample) {
   for (uint64_t p = 0; p < kTagSearchPositions && sample.contains(p, 4); ++p) {
     if (std::memcmp(sample.data() + p, "data", 4) == 0) return p;
   }
-  fatalError("Sound::uncompressSpeech(): DATA tag not found in wave header");
+  return kTagSearchPositions;
 }
+
+uint64_t findDataTag(ByteView sample) {
+  const uint64_t tag = dataTagAt(sample);
+  if (tag == kTagSearchPositions) fatalError("Sound::uncompressSpeech(): DATA tag not found in wave header");
+  return tag;
+}
+
+// The densest code is a repeat of 32768 samples in every two words.
+bool codeCanProduce(uint64_t samples, uint64_t words) { return samples <= kLongestRepeat * (words / 2); }
 
 int32_t signedWord(uint16_t word) { return word < 0x8000 ? word : static_cast<int32_t>(word) - 0x10000; }
 
@@ -41,10 +51,9 @@ UnpackedSpeech unpackSpeech(std::vector<uint8_t> bytes) {
   // The code is read as whole words; an odd last byte is not part of it.
   const ByteView code = sample.sub(tag + 8, sample.size() - (tag + 8));
   const uint64_t words = code.size() / 2;
-  // The densest code is a repeat of 32768 samples in every two words. A
-  // length beyond that is no length of this sample: it would only be
-  // filled with silence, up to 4 GiB of it from a few bytes.
-  if (limit > kLongestRepeat * (words / 2)) {
+  // A length beyond what the code can produce is no length of this sample:
+  // it would only be filled with silence, up to 4 GiB of it from a few bytes.
+  if (!codeCanProduce(limit, words)) {
     fatalError("failed check: the unpacked length %u is more than the %llu words of the run code can produce",
                declared, static_cast<unsigned long long>(words));
   }
@@ -85,4 +94,20 @@ UnpackedSpeech uncompressSpeech(FILE* stream, uint64_t fileSize, uint64_t positi
                static_cast<unsigned long long>(position));
   }
   return unpackSpeech(std::move(bytes));
+}
+
+bool unpackedLength(FILE* stream, uint64_t fileSize, uint64_t position, uint32_t size, uint32_t& length) {
+  if (position > fileSize || size > fileSize - position) return false;
+  std::vector<uint8_t> head(std::min<uint64_t>(size, kTagSearchPositions + 8));
+  if (fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0 ||
+      readBytes(stream, head.data(), head.size()) != head.size()) {
+    return false;
+  }
+  const ByteView sample(head);
+  const uint64_t tag = dataTagAt(sample);
+  if (tag == kTagSearchPositions || !sample.contains(tag + 4, 4)) return false;
+  const uint32_t declared = sample.u32le(tag + 4);
+  if (!codeCanProduce(declared / 2, (size - (tag + 8)) / 2)) return false;
+  length = declared & ~1u;
+  return true;
 }

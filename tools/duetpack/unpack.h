@@ -30,3 +30,7 @@ struct UnpackedSpeech {
 // `fileSize` bytes and unpacks them. Ends the run when the bytes lie outside
 // the file or when the header has no "data" tag.
 UnpackedSpeech uncompressSpeech(FILE* stream, uint64_t fileSize, uint64_t position, uint32_t size);
+
+// The length in bytes that the sample unpacks to, read from its header
+// alone; false when unpacking it would end the run.
+bool unpackedLength(FILE* stream, uint64_t fileSize, uint64_t position, uint32_t size, uint32_t& length);

@@ -9,6 +9,7 @@
 #include "support/core/byteview.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
+#include "support/core/free_space.h"
 #include "support/core/input_file.h"
 #include "support/core/progress.h"
 #include "support/core/unsafe_names.h"
@@ -23,6 +24,19 @@ void printUsageLines(FILE* to) {
   std::fputs("\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n", to);
   std::fputs("They actually contain a seperate data file as an invisible file.\n", to);
   printOptionLines(to, "", " ", 11, {kHelpOption, kVersionOption});
+}
+
+// The room the members' files take, up to the record at which the run
+// stops, before any of them is saved.
+void checkRoom(const ByteView& records, uint32_t recordsLength, uint64_t fileSize) {
+  SpaceNeed need;
+  for (uint64_t p = 0; p < recordsLength; p += kRecordSize) {
+    const MacRecord record = readRecord(records, p);
+    if (record.name[0] == '\0' || uint64_t{record.offset} + record.size > fileSize) break;
+    const std::string name = savedName(record);
+    if (isPlainFileName(name)) need.output(name, record.size);
+  }
+  need.check();
 }
 
 }  // namespace
@@ -60,6 +74,7 @@ int main(int argc, char** argv) {
     fatalError("failed check: the record area of '%s' can be read whole", path);
   }
   const ByteView records(area);
+  checkRoom(records, recordsLength, fileSize);
 
   bool allSaved = true;
   MemberBuffer buffer;

@@ -1,5 +1,6 @@
 // respack: rewrites a resource file into out.res with every RIFF WAVE record
 // encoded to MP3, Ogg Vorbis or FLAC, and all other records copied.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
 #include "support/core/filecopy.h"
+#include "support/core/free_space.h"
 #include "support/core/input_file.h"
 #include "support/core/unsafe_names.h"
 #include "support/core/written_file.h"
@@ -100,6 +102,21 @@ void storeRecord(FILE* input, const RecordEntry& record, int number, FILE* outpu
                          [=, &stored] { stored.push_back(appendStored(encodedName, output)); }));
 }
 
+// The room that out.res and tempfile.wav take before the run writes
+// anything: every record passes through tempfile.wav, and out.res holds
+// the records copied, its table and its trailer. What the encoder makes of
+// a WAVE record cannot be known before and counts as nothing.
+void checkRoom(FILE* input, const std::vector<RecordEntry>& records, uint64_t fileSize) {
+  SpaceNeed need;
+  for (const RecordEntry& record : records) {
+    const uint64_t bytes = std::min<uint64_t>(record.size, fileSize - record.offset);  // a record may run past the end
+    need.scratch(kWaveFile, bytes);
+    if (classifyRecord(input, record.offset) != RecordKind::Wave) need.grow(kOutputFile, bytes);
+  }
+  need.output(kOutputFile, 8 * uint64_t{records.size()} + kTrailerSize);
+  need.check();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +143,7 @@ int main(int argc, char** argv) {
   std::printf("filesize: %llu\n", static_cast<unsigned long long>(fileSize));
   const ResourceTrailer trailer = readLayout(input, fileSize);
   const std::vector<RecordEntry> records = readTable(input, trailer, fileSize);
+  checkRoom(input, records, fileSize);
 
   // out.res is written under a temporary name: an earlier one stays until the new one is whole.
   WrittenFile outputFile = WrittenFile::output(kOutputFile, &kWriteFailure);

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
   detectRelease(image);
   refuse_input_as_lfl(argv[first], lflFiles);
 
+  SpaceNeed need;
+  add_room_files(need, lflFiles);
+  need.check();
   clearLflIndex();
   write_room_files(image, lflFiles, writeLflFile);
   write_index_file(image, writeIndexFile);

@@ -16,7 +16,9 @@
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
 #include "support/core/filecopy.h"
+#include "support/core/free_space.h"
 #include "support/core/input_file.h"
+#include "support/core/platform.h"
 #include "support/core/unsafe_names.h"
 #include "support/core/written_file.h"
 #include "support/encoder/encoder_failure.h"
@@ -84,6 +86,37 @@ void checkOutputFits(uint64_t offset, uint64_t size, uint16_t count) {
   }
 }
 
+// The room that the scratch files and queen.1c take before the run writes
+// anything: tempfile.dat holds the entries copied (or their patch files),
+// then queen.1c holds them again behind its directory, and each sound's
+// samples pass through tempfile.sb. What the encoder makes of a sound cannot
+// be known before and counts as nothing; the count stops at an entry that
+// stops the run.
+void checkRoom(const Edition& edition, const std::vector<DirectoryEntry>& directory, uint64_t dataSize) {
+  SpaceNeed need;
+  uint64_t copied = 0;
+  for (const DirectoryEntry& entry : directory) {
+    if (uint64_t{entry.offset} + entry.size > dataSize) break;
+    if (isSound(entry)) {
+      if (entry.size < kSoundHeaderSize) break;
+      need.scratch(kSampleFile, entry.size - kSoundHeaderSize);
+      need.removed(kSampleFile);
+      continue;
+    }
+    uint64_t bytes = entry.size;
+    if (isPatchEntry(edition, entry.name)) {
+      const platform::FileInfo patch = platform::fileInfo(entry.name);
+      if (patch.kind == platform::FileKind::Regular) bytes = patch.size;
+    }
+    copied += bytes;
+    need.scratch(kScratchData, copied);
+  }
+  const uint64_t table = kEntrySize * directory.size();
+  need.scratch(kScratchTable, kScratchHeaderSize + table);
+  need.output(kOutputFile, kOutputHeaderSize + table + copied);
+  need.check();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +144,7 @@ int main(int argc, char** argv) {
   const Edition& edition = findVersion(dataSize);
   const std::vector<DirectoryEntry> directory = readDirectory(table, edition);
   const uint16_t count = static_cast<uint16_t>(directory.size());
+  checkRoom(edition, directory, dataSize);
 
   WrittenFile scratchTableFile = WrittenFile::scratch(kScratchTable, &kFileFailure);
   WrittenFile scratchDataFile = WrittenFile::scratch(kScratchData, &kFileFailure);

@@ -81,12 +81,16 @@ class BitReader {
 uint32_t unpackedLength(ByteView packed) { return packed.u32be(packed.size() - 4); }
 
 bool lengthFitsBits(ByteView packed) {
-  const uint64_t wordsBelow = (packed.size() - kTrailerSize) / 4;
-  const uint64_t bits = highestSetBit(packed.u32be(packed.size() - kTrailerSize)) + 32 * wordsBelow;
+  return lengthFitsBits(packed.size(), packed.sub(packed.size() - kTrailerSize, kTrailerSize));
+}
+
+bool lengthFitsBits(uint64_t size, ByteView trailer) {
+  const uint64_t wordsBelow = (size - kTrailerSize) / 4;
+  const uint64_t bits = highestSetBit(trailer.u32be(0)) + 32 * wordsBelow;
   if (bits >= (uint64_t{1} << 40)) {
     return true;  // room for far more than any 32-bit length
   }
-  return uint64_t{unpackedLength(packed)} * 23 <= bits * 256;
+  return uint64_t{unpackedLength(trailer)} * 23 <= bits * 256;
 }
 
 bool decrunch(ByteView packed, uint8_t* out, uint64_t* unusedWords) {

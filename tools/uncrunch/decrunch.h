@@ -17,7 +17,8 @@
 // The smallest crunched file: the first bit word and the unpacked length.
 constexpr uint64_t kTrailerSize = 8;
 
-// The unpacked length L of a file of at least kTrailerSize bytes.
+// The unpacked length L of a file of at least kTrailerSize bytes (or of its
+// last kTrailerSize bytes).
 uint32_t unpackedLength(ByteView packed);
 
 // False when the bit words of `packed` are too few to produce L bytes with
@@ -25,6 +26,8 @@ uint32_t unpackedLength(ByteView packed);
 // densest token, costs 23 bits. Lets a caller refuse a length before it
 // allocates the output.
 bool lengthFitsBits(ByteView packed);
+// The same from the last kTrailerSize bytes of a file of `size` bytes alone.
+bool lengthFitsBits(uint64_t size, ByteView trailer);
 
 // Fills `out` (L bytes) from a file of at least kTrailerSize bytes. False on
 // any inconsistency: bit words running out before the start of the file, a

@@ -13,6 +13,7 @@
 #include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
+#include "support/core/free_space.h"
 #include "support/core/input_file.h"
 #include "support/core/written_file.h"
 
@@ -94,6 +95,25 @@ bool uncrunchFile(const std::string& path) {
   return saveFile(path + ".out", out.get(), length);
 }
 
+// The room the unpacked files take, from the lengths that the files give,
+// before any is written. A file that cannot be read here is reported when
+// its turn comes.
+void checkRoom(int argc, char** argv) {
+  SpaceNeed need;
+  for (int i = 1; i < argc; ++i) {
+    const InputFile input(argv[i], nullptr, InputFile::Irregular::Report);
+    uint8_t trailer[kTrailerSize];
+    if (!input.isOpen() || input.size() < kTrailerSize ||
+        fseeko(input.stream(), static_cast<off_t>(input.size() - kTrailerSize), SEEK_SET) != 0 ||
+        std::fread(trailer, 1, sizeof trailer, input.stream()) != sizeof trailer) {
+      continue;
+    }
+    const ByteView view(trailer, sizeof trailer);
+    if (lengthFitsBits(input.size(), view)) need.output(std::string(argv[i]) + ".out", unpackedLength(view));
+  }
+  need.check();
+}
+
 // The tool takes file names only and needs no usage text but this one, for "--help".
 void printUsageText(const char* name) {
   std::printf("Usage: %s <file>...\n", name);
@@ -105,6 +125,7 @@ void printUsageText(const char* name) {
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "uncrunch", printUsageText);
+  checkRoom(argc, argv);
   bool allDone = true;
   for (int i = skipEndOfOptions(argc, argv, 1); i < argc; ++i) {
     if (!uncrunchFile(argv[i])) {

@@ -162,8 +162,15 @@ bool moveAside(const std::string& from, const std::string& to) {
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool fileSystemFull(const std::string& dir) {
-  struct statvfs s {};
-  return statvfs(dir.c_str(), &s) == 0 && s.f_bavail == 0;
+  uint64_t bytes = 0;
+  return freeSpace(dir, bytes) && bytes == 0;
+}
+
+bool freeSpace(const std::string& directory, uint64_t& bytes) {
+  struct statvfs info {};
+  if (statvfs(directory.c_str(), &info) != 0) return false;
+  bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  return true;
 }
 
 unsigned long processId() { return static_cast<unsigned long>(getpid()); }
