@@ -5,12 +5,15 @@
 BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 FUZZ_BUILD_DIR ?= build-fuzz
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_TEST_BUILD_DIR ?= build-test-windows
+WINDOWS_TOOLCHAIN = cmake/mingw-w64-x86_64.cmake
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # The make that CMake runs says nothing of the directories it enters.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build-deps build test fuzz demo install package clean
+.PHONY: all deps build-deps build test fuzz demo install package clean windows-deps windows test-windows package-windows
 
 all: build
 
@@ -58,5 +61,32 @@ install: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# Windows console programs, cross-built with mingw-w64 and linked statically:
+# build-windows/bin/<name>.exe.
+windows-deps:
+	@sh scripts/install-deps.sh build windows
+
+windows: windows-deps
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target all-tools
+
+# The zip of the Windows programs, the README, the manual pages as text and
+# the copyright file: build-windows/adventure-data-tools-<version>-win64.zip.
+package-windows: windows
+	sh scripts/package-windows.sh $(WINDOWS_BUILD_DIR)
+
+# The Windows build of the tests (in build-test-windows/), run under wine,
+# and every tool's demo run as the Linux build and as the Windows build,
+# their files compared.
+test-windows: windows-deps
+	@sh scripts/install-deps.sh test
+	cmake -S . -B $(WINDOWS_TEST_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
+	  $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_TEST_BUILD_DIR) -j $(JOBS)
+	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(TEST_BUILD_DIR) -j $(JOBS) --target all-tools demo-samples standin-encoder
+	sh scripts/test-windows.sh $(WINDOWS_TEST_BUILD_DIR) $(TEST_BUILD_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(WINDOWS_BUILD_DIR) $(WINDOWS_TEST_BUILD_DIR)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -104,6 +105,26 @@ long long copyInSystem(int in, uint64_t offset, int out, size_t count);
 // Reads up to `count` bytes at `offset` of descriptor `fd`.
 long long readAt(int fd, void* into, size_t count, uint64_t offset);
 
+// Bytes written through a stream and held in memory (a frame held back
+// until its turn).
+class MemoryStream {
+ public:
+  MemoryStream();
+  ~MemoryStream();
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+  // For writing; null when none could be made.
+  FILE* stream() const { return stream_; }
+  // What was written so far (the stream is flushed), valid until the next write.
+  std::string_view bytes();
+
+ private:
+  FILE* stream_ = nullptr;
+  char* buffer_ = nullptr;
+  size_t length_ = 0;
+  std::string copy_;
+};
+
 // ---- Descriptors and the console
 
 bool writeAll(int fd, const char* data, size_t size);
@@ -122,8 +143,10 @@ void restoreDescriptor(int saved, int fd);
 void redirectDescriptor(FILE* to, int fd);
 // Both descriptors reach one file.
 bool sameOpenFile(int a, int b);
-// An unnamed file for the console of an encoder job, not inherited.
-FILE* captureFile();
+// An unnamed file for reading back what was written to it (the console of
+// an encoder job, a frame held back), not inherited; in memory where the
+// system can.
+FILE* scratchFile();
 // Empties such a file; false when it cannot be cut.
 bool emptyFile(FILE* file);
 

@@ -12,7 +12,7 @@ namespace {
 // An unnamed file that the programs do not inherit unless it is given to
 // them.
 FILE* captureFile() {
-  FILE* file = platform::captureFile();
+  FILE* file = platform::scratchFile();
   if (!file) {
     fatalError("cannot create a file for the console output of an encoder job");
   }

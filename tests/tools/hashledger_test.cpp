@@ -151,6 +151,20 @@ TEST(Hashledger, WritesThePhpMarkup) {
                       "\t\t<?php addEntry(\"last\", \"All?\", \"All\", \"bbb\", \"game4\", \"sixth\"); ?>\n");
 }
 
+// A list saved with CR LF line ends (on Windows) gives what its LF form gives.
+TEST(Hashledger, ReadsCrLfLineEndsAsLineFeeds) {
+  std::string crlf;
+  for (const char c : kList) crlf += c == '\n' ? "\r\n" : std::string(1, c);
+  for (const std::string mode : {"--c++", "--php"}) {
+    SCOPED_TRACE(mode);
+    const Generated lf = generate(mode, kList);
+    const Generated windows = generate(mode, crlf);
+    EXPECT_EQ(windows.out, lf.out);
+    EXPECT_EQ(windows.err, lf.err);
+    EXPECT_EQ(windows.status, lf.status);
+  }
+}
+
 TEST(Hashledger, MapsEveryKnownName) {
   struct Case {
     const char* platform;

@@ -53,13 +53,15 @@ std::string generationDate() {
 
 void put(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-// One line with its line feed, of any length; false at the end of input.
+// One line with its line feed, of any length; false at the end of input. A
+// line ended by CR LF (a list saved on Windows) reads as one ended by LF.
 bool readLine(FILE* input, std::string& line) {
   line.clear();
   for (int c; (c = std::getc(input)) != EOF;) {
     line += static_cast<char>(c);
     if (c == '\n') break;
   }
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) line.erase(line.size() - 2, 1);
   return !line.empty();
 }
 

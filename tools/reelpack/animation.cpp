@@ -11,6 +11,7 @@
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
 #include "support/core/input_file.h"
+#include "support/core/platform.h"
 #include "support/jobs/job_runner.h"
 #include "tracks.h"
 #include "wav.h"
@@ -99,19 +100,14 @@ void compressFrameObject(Animation& anim, FrameInfo& info, uint32_t size) {
 // A frame walked while the frames before it are still being deflated: what
 // it writes is held in memory, with the place of its "ZFOB", until its turn.
 struct HeldFrame {
-  explicit HeldFrame(int32_t number) : frame(number), stream(open_memstream(&bytes, &length)) {
+  explicit HeldFrame(int32_t number) : frame(number), stream(memory.stream()) {
     if (!stream) fatalError("cannot hold frame %d in memory", number);
-  }
-  ~HeldFrame() {
-    std::fclose(stream);
-    std::free(bytes);
   }
   HeldFrame(const HeldFrame&) = delete;
   HeldFrame& operator=(const HeldFrame&) = delete;
 
   const int32_t frame;
-  char* bytes = nullptr;  // the stream's buffer, `length` bytes after a flush
-  size_t length = 0;
+  platform::MemoryStream memory;
   FILE* const stream;
   int64_t objectAt = -1;  // where the "ZFOB" goes; -1 while the frame object is not read
   std::vector<unsigned char> object;  // freed once deflated
@@ -131,16 +127,16 @@ void deflateHeld(HeldFrame& held) {
 // that could not be deflated ends the run after the bytes before it, where
 // a run of one would have ended.
 void writeHeld(Animation& anim, HeldFrame& held) {
-  std::fflush(held.stream);
+  const std::string_view bytes = held.memory.bytes();
   FILE* out = anim.output.stream();
   FrameInfo& info = anim.frames[static_cast<size_t>(held.frame)];
   info.sizeFieldPos += positionOf(out);  // it was the position in the held bytes
-  const size_t split = held.objectAt < 0 ? held.length : static_cast<size_t>(held.objectAt);
-  std::fwrite(held.bytes, 1, split, out);
+  const size_t split = held.objectAt < 0 ? bytes.size() : static_cast<size_t>(held.objectAt);
+  std::fwrite(bytes.data(), 1, split, out);
   if (held.objectAt < 0) return;
   if (!held.failure.empty()) fatalError("%s", held.failure.c_str());
   writeZfob(out, info, held.objSize, held.packed, held.packedSize);
-  std::fwrite(held.bytes + split, 1, held.length - split, out);
+  std::fwrite(bytes.data() + split, 1, bytes.size() - split, out);
 }
 
 // In a run of one the frame is written as it is walked (none is held).

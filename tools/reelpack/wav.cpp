@@ -11,6 +11,7 @@
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
 #include "support/core/interruption.h"
+#include "support/core/platform.h"
 #include "support/core/written_file.h"
 #include "support/encoder/command_builder.h"
 #include "support/encoder/encoder_failure.h"
@@ -172,8 +173,12 @@ void decodeTrackFile(AudioTrack& track, const std::string& path) {
   if (!raw.isOpen()) failedCheck("_audioTracks[l].file");
   const int64_t rawBytes = static_cast<int64_t>(raw.size());
   // The decoded data replaces the raw data under the same name; the raw
-  // bytes stay readable through the open stream.
-  if (std::remove(path.c_str()) != 0) failedCheck("_audioTracks->file");
+  // bytes stay readable through the open stream. The raw file is moved off
+  // the name before it is removed: on Windows a removed file that is still
+  // open keeps its name until it is closed.
+  const std::string aside = path + ".raw";
+  const KeptForRemoval keptAside(aside, Leftover::Temporary);
+  if (!platform::replaceFile(path, aside) || !platform::removeFile(aside)) failedCheck("_audioTracks->file");
   WrittenFile decoded = WrittenFile::scratch(path);
   if (!decoded.isOpen()) failedCheck("_audioTracks->file");
 

@@ -71,7 +71,7 @@ bool sameOpenFile(int a, int b) {
 }
 
 // In memory where the system offers that, since it is emptied for every job.
-FILE* captureFile() {
+FILE* scratchFile() {
   FILE* file = nullptr;
 #ifdef __linux__
   const int fd = memfd_create("encoder console", MFD_CLOEXEC);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "support/core/platform.h"
@@ -174,6 +175,18 @@ bool freeSpace(const std::string& directory, uint64_t& bytes) {
 }
 
 unsigned long processId() { return static_cast<unsigned long>(getpid()); }
+
+MemoryStream::MemoryStream() : stream_(open_memstream(&buffer_, &length_)) {}
+
+MemoryStream::~MemoryStream() {
+  if (stream_) std::fclose(stream_);
+  std::free(buffer_);
+}
+
+std::string_view MemoryStream::bytes() {
+  std::fflush(stream_);
+  return std::string_view(buffer_, length_);
+}
 
 long long copyInSystem(int in, uint64_t offset, int out, size_t count) {
 #ifdef __linux__

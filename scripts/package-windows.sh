@@ -1,0 +1,27 @@
+#!/bin/sh
+# Packs the Windows programs of a build into
+# <build>/adventure-data-tools-<version>-win64.zip: the twelve programs, the
+# README, the manual pages as text (CR LF, for Notepad) and the copyright file.
+# Usage: package-windows.sh <windows build>
+set -eu
+build=$(cd "$1" && pwd)
+top=$(cd "$(dirname "$0")/.." && pwd)
+version=$(sed -n 's/^project(adventure-data-tools VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+name=adventure-data-tools-$version-win64
+stage=$(mktemp -d "${TMPDIR:-/tmp}/package-windows-XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$stage/$name/man"
+for program in "$build"/bin/*.exe; do
+  x86_64-w64-mingw32-strip -o "$stage/$name/$(basename "$program")" "$program"
+done
+crlf() { sed 's/$/\r/'; }
+crlf <"$top/README.md" >"$stage/$name/README.txt"
+crlf <"$top/packaging/copyright" >"$stage/$name/COPYRIGHT.txt"
+for page in "$top"/man/*.1; do
+  MANWIDTH=80 groff -man -Tascii -P-cbou "$page" | crlf >"$stage/$name/man/$(basename "$page" .1).txt"
+done
+count=$(ls "$stage/$name"/*.exe | wc -l)
+[ "$count" -eq 12 ] || { echo "package-windows: $count programs in $build/bin, not 12" >&2; exit 1; }
+rm -f "$build/$name.zip"
+(cd "$stage" && zip -q -r -X "$build/$name.zip" "$name")
+echo "$build/$name.zip"

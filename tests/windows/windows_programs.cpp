@@ -1,0 +1,284 @@
+// The Windows programs under the Windows platform layer: programs started
+// with their arguments whole and their statuses, the lock, an output held
+// open by another program, inputs that are no regular files, UTF-8 names,
+// binary streams and Ctrl-Break. Each test runs the .exe programs in a
+// folder of its own, with the stand-in encoder found through the search path.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/core/platform.h"
+#include "support/jobs/process.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(std::filesystem::u8path(path), std::ios::binary) << bytes;
+}
+
+std::string captured(FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  char piece[4096];
+  for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) text.append(piece, got);
+  std::fclose(file);
+  return text;
+}
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = 0;
+};
+
+// A fresh folder that the test works in; it is removed with what it holds.
+class Folder {
+ public:
+  Folder() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    path_ = (std::filesystem::temp_directory_path() / ("windows-test-" + name + "-" +
+                                                         std::to_string(GetCurrentProcessId())))
+                .u8string();
+    std::filesystem::remove_all(std::filesystem::u8path(path_));
+    std::filesystem::create_directories(std::filesystem::u8path(path_));
+    std::filesystem::current_path(std::filesystem::u8path(path_));
+  }
+  ~Folder() {
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs `args` (args[0] a program of the suite or a bare name) in the current
+// folder, standard input from `input` when it is set.
+Outcome run(std::vector<std::string> args, const char* input = nullptr) {
+  if (args[0].find('.') == std::string::npos && args[0] != "lame") {
+    args[0] = std::string(TOOLS_BIN_DIR) + "/" + args[0] + ".exe";
+  }
+  FILE* out = platform::scratchFile();
+  FILE* err = platform::scratchFile();
+  const HANDLE keptInput = GetStdHandle(STD_INPUT_HANDLE);
+  FILE* in = nullptr;
+  if (input) {
+    writeFile("stdin.txt", input);
+    in = std::fopen("stdin.txt", "rb");
+    SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in))));
+  }
+  Outcome result;
+  const int id = platform::spawnProgram(args, _fileno(out), _fileno(err));
+  SetStdHandle(STD_INPUT_HANDLE, keptInput);
+  platform::ProgramEnd end{platform::ProgramEnd::NotStarted, errno};
+  if (id >= 0) platform::waitForProgram(id, true, end);
+  if (in) std::fclose(in);
+  result.out = captured(out);
+  result.err = captured(err);
+  result.status = end.kind == platform::ProgramEnd::Exited ? end.number : 1000 + end.number;
+  return result;
+}
+
+void samples(const std::string& tool) { ASSERT_EQ(run({DEMO_SAMPLES, tool, "."}).status, 0); }
+
+class Environment {
+ public:
+  Environment(const char* name, const std::string& value) : name_(name) { SetEnvironmentVariableA(name, value.c_str()); }
+  ~Environment() { SetEnvironmentVariableA(name_, nullptr); }
+
+ private:
+  const char* name_;
+};
+
+// The command line is quoted by the rules the C runtime splits it by, so
+// that every argument reaches the program as it was, found by its bare name.
+TEST(WindowsPrograms, ArgumentsReachTheProgramWhole) {
+  const Folder folder;
+  const std::vector<std::string> args = {
+      "plain",        "two words",     "tab\there",        "\"quoted\"",       "back\\slash",
+      "trailing\\",   "end quote\\\"", "\\\\\"both\\\\\"", "",                  "spaced trailing\\ \\",
+      "ünïcødé näme", "a\\\\\\\"b",    "-o",               "--output=x y.ogg", "%PATH%",
+  };
+  const Environment record("STANDIN_ARGS", folder.path() + "\\args.txt");
+  const Environment status("STANDIN_EXIT", "0");
+  std::vector<std::string> command = {"lame"};
+  command.insert(command.end(), args.begin(), args.end());
+  ASSERT_EQ(run(command).status, 0);
+  std::string expected;
+  for (const std::string& arg : args) expected += arg + "\n";
+  EXPECT_EQ(readFile("args.txt"), expected);
+}
+
+// Exit statuses are the program's own, -1 included; a program that is not
+// on the search path is reported as on POSIX.
+TEST(WindowsPrograms, StatusesAndMissingPrograms) {
+  const Folder folder;
+  for (const int code : {0, 1, 3, 255, -1}) {
+    const Environment status("STANDIN_EXIT", std::to_string(code));
+    EXPECT_EQ(run({"lame"}).status, code);
+  }
+  EXPECT_EQ(platform::spawnProgram({"no-such-encoder"}, -1, -1), -1);
+  const ProgramEnd missing{ProgramEnd::NotStarted, errno};
+  EXPECT_EQ(whyProgramFailed("no-such-encoder", missing), "no-such-encoder was not found on the search path");
+  const Environment status("STANDIN_EXIT", "1");
+  EXPECT_EQ(whyProgramFailed("lame", ProgramEnd{ProgramEnd::Exited, 1}), "lame ended with status 1");
+}
+
+// clupack with the stand-in: one job and four give the same file, and a
+// name outside ASCII works on the command line and on disk.
+TEST(WindowsTools, ClupackEncodesUnderAnyName) {
+  const Folder folder;
+  samples("clupack");
+  ASSERT_EQ(run({"clupack", "--flac", "--silent", "speech.clu"}).status, 0);
+  const std::string one = readFile("speech.clf");
+  EXPECT_FALSE(one.empty());
+  std::filesystem::rename("speech.clf", "one.clf");
+  const Outcome jobs = run({"clupack", "--flac", "--jobs", "4", "--silent", "speech.clu"});
+  EXPECT_EQ(jobs.status, 0) << jobs.out << jobs.err;
+  EXPECT_EQ(readFile("speech.clf"), one);
+  std::filesystem::copy_file("speech.clu", std::filesystem::u8path("spéech-ü.clu"));
+  const Outcome named = run({"clupack", "--flac", "--silent", "spéech-ü.clu"});
+  EXPECT_EQ(named.status, 0) << named.out << named.err;
+  EXPECT_EQ(readFile("spéech-ü.clf"), one);
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().filename().u8string().rfind("tempfile", 0), std::string::npos)
+        << entry.path().filename().u8string();
+  }
+}
+
+// A failing encoder ends the run with the lines of the Linux build and
+// status -1.
+TEST(WindowsTools, AFailingEncoderEndsTheRun) {
+  const Folder folder;
+  samples("clupack");
+  const Environment status("STANDIN_EXIT", "1");
+  const Outcome r = run({"clupack", "--mp3", "--silent", "speech.clu"});
+  EXPECT_EQ(r.status, -1);
+  EXPECT_NE(r.out.find("Got error from encoder. (check your parameters)"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("lame ended with status 1\n"), std::string::npos) << r.err;
+}
+
+// NUL, CON, a folder and a pipe are refused as a device, a directory and a
+// pipe are on Linux.
+TEST(WindowsTools, RefusesInputsThatAreNoRegularFiles) {
+  const Folder folder;
+  std::filesystem::create_directory("folder");
+  for (const std::string input : {"NUL", "folder"}) {
+    SCOPED_TRACE(input);
+    const Outcome crunched = run({"uncrunch", input});
+    EXPECT_EQ(crunched.status, 1);
+    EXPECT_EQ(crunched.err, input + ": cannot read: not a regular file\n");
+  }
+  // CON without a console to read, and a pipe that nobody serves, do not
+  // even open.
+  for (const std::string input : {"CON", "\\\\.\\pipe\\no-such-pipe"}) {
+    SCOPED_TRACE(input);
+    const Outcome crunched = run({"uncrunch", input});
+    EXPECT_EQ(crunched.status, 1);
+    EXPECT_EQ(crunched.err.rfind(input + ": cannot ", 0), 0u) << crunched.err;
+  }
+  const Outcome cluster = run({"clupack", "--flac", "NUL"});
+  EXPECT_EQ(cluster.status, 1);
+  EXPECT_EQ(cluster.err, "ERROR: NUL is not a regular file!\n");
+}
+
+// A folder that another run has locked is refused at once.
+TEST(WindowsTools, ALockedFolderRefusesASecondRun) {
+  const Folder folder;
+  samples("clupack");
+  int handle = -1;
+  ASSERT_EQ(platform::takeLock("tempfile.lock", handle), platform::LockResult::Taken);
+  const Outcome r = run({"clupack", "--flac", "--silent", "speech.clu"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: another conversion is running in " + platform::resolvedPath(".") + "!\n");
+  platform::releaseLock(handle, "tempfile.lock");
+  EXPECT_FALSE(std::filesystem::exists("tempfile.lock"));
+  EXPECT_EQ(run({"clupack", "--flac", "--silent", "speech.clu"}).status, 0);
+}
+
+// An output that another program holds open without sharing is not
+// replaced: the run says so and the earlier file stays as it was.
+TEST(WindowsTools, AnOutputHeldOpenStaysAsItWas) {
+  const Folder folder;
+  samples("uncrunch");
+  writeFile("tiles.pak.out", "earlier");
+  const HANDLE held = CreateFileW(L"tiles.pak.out", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const Outcome r = run({"uncrunch", "tiles.pak"});
+  CloseHandle(held);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tiles.pak.out: cannot write\n");
+  EXPECT_EQ(readFile("tiles.pak.out"), "earlier");
+  EXPECT_EQ(run({"uncrunch", "tiles.pak"}).status, 0);
+  EXPECT_NE(readFile("tiles.pak.out"), "earlier");
+}
+
+// hashledger reads a list of CR LF lines and writes its bytes unchanged
+// (no CR added to standard output).
+TEST(WindowsTools, HashledgerStreamsAreBinary) {
+  const Folder folder;
+  const Outcome lf = run({"hashledger", "--php"}, "Section\n\tx\tDOS\ten\tabc\tgame\n");
+  const Outcome crlf = run({"hashledger", "--php"}, "Section\r\n\tx\tDOS\ten\tabc\tgame\r\n");
+  EXPECT_EQ(lf.status, 0);
+  EXPECT_EQ(crlf.out, lf.out);
+  EXPECT_EQ(lf.out.find('\r'), std::string::npos);
+  EXPECT_NE(lf.out.find("addEntry(\"x\", \"DOS\", \"en\", \"abc\", \"game\")"), std::string::npos) << lf.out;
+}
+
+// Ctrl-Break (the console event a program can send to another's group)
+// ends the run: its encoder ended, its temporaries and lock removed, status
+// 128 + SIGBREAK.
+TEST(WindowsTools, CtrlBreakEndsTheRunAndItsEncoder) {
+  const Folder folder;
+  samples("clupack");
+  const Environment hold("STANDIN_HOLD", folder.path() + "\\held");
+  const std::wstring line = std::filesystem::u8path(std::string(TOOLS_BIN_DIR) + "/clupack.exe").wstring() +
+                            L" --flac --silent speech.clu";
+  std::wstring mutableLine = line;
+  // The event goes to a process group of the caller's console: one is made
+  // where the test has none (a run whose streams are pipes).
+  if (!GetConsoleWindow()) AllocConsole();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr,
+                             nullptr, &startup, &process));
+  for (int waited = 0; waited < 20000 && !std::filesystem::exists("held"); waited += 10) Sleep(10);
+  ASSERT_TRUE(std::filesystem::exists("held"));
+  const bool sent = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
+  const bool ended = sent && WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process.hProcess, 1);  // its job object ends the encoder
+  EXPECT_TRUE(sent);
+  ASSERT_TRUE(ended);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  EXPECT_EQ(code, 149u);
+  Sleep(200);
+  const std::string counted = readFile("held.alive");
+  Sleep(300);
+  EXPECT_EQ(readFile("held.alive"), counted) << "the encoder outlived the tool";
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().u8string();
+    EXPECT_TRUE(name == "speech.clu" || name.rfind("held", 0) == 0) << name << " was left";
+  }
+}
+
+}  // namespace
