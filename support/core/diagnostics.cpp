@@ -79,7 +79,7 @@ void exitProgram(int status) {
   std::fflush(stdout);
   // Success means that what the run wrote is on disk.
   if (status == 0 && !flushWritten()) status = 1;
-  removeIncompleteFiles();
+  removeLeftoversAtEnd(status != 0);
   if (exitHandler) {
     exitHandler(status);
   }

@@ -19,7 +19,8 @@ void printToStderr(const char* format, ...) __attribute__((format(printf, 1, 2))
 [[noreturn]] void failedCheck(const char* check);
 
 // Ends the run with the given status. Standard output is flushed first, and
-// the outputs not yet complete are removed (see interruption.h).
+// the outputs not yet complete are removed, after a failure the temporary
+// files too (see interruption.h).
 // Every tool leaves through here, so that a harness can turn the exit into
 // an exception (see setExitHandler) and keep going.
 [[noreturn]] void exitProgram(int status);

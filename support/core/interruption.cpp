@@ -106,7 +106,7 @@ void forgetRemoval(int handle) {
   }
 }
 
-void removeIncompleteFiles() { removeLeftovers(false); }
+void removeLeftoversAtEnd(bool failed) { removeLeftovers(failed); }
 
 InterruptionsBlocked::InterruptionsBlocked() { platform::blockInterruptions(saved_); }
 

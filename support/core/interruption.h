@@ -2,7 +2,8 @@
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, or SIGPIPE when the reader of standard
 // output has gone) ends the programs the run started and waits for them,
 // removes the files it kept for removal, and exits with 128 + the signal
-// number; any other early end removes the incomplete outputs.
+// number; a failure removes the same files, and a successful end leaves
+// the temporary files to the tool.
 //
 // The handlers are installed with the first file kept or program started,
 // and they run only on a thread that does not block the signals: threads
@@ -16,7 +17,7 @@
 
 // What a kept file is, and so when it is removed.
 enum class Leftover {
-  Temporary,   // a fixed-name temporary file: removed by an interruption only, a failure leaves it
+  Temporary,   // a fixed-name temporary file: removed by an interruption or a failure, left to the tool at status 0
   Incomplete,  // an output not yet complete: removed however the run ends early
   PutBack,     // an earlier output moved aside: moved back however the run ends early, after the Incomplete go
   Lock,        // a directory's lock: removed however the run ends, after everything else
@@ -30,10 +31,11 @@ int keepToPutBack(const std::string& aside, const std::string& path);
 // The file is complete, or gone: it is no longer removed. -1 is no handle.
 void forgetRemoval(int handle);
 
-// Removes every kept Incomplete file, moves every PutBack one back, and
-// removes the Lock (exitProgram calls it); the files stay kept, their owners
-// forget them.
-void removeIncompleteFiles();
+// What an end of the run leaves as it was before (exitProgram calls it):
+// after a failure every kept Temporary file, then every kept Incomplete
+// file, every PutBack one moved back, and the Lock; the files stay kept,
+// their owners forget them.
+void removeLeftoversAtEnd(bool failed);
 
 // A file kept for removal for as long as the object lives.
 class KeptForRemoval {

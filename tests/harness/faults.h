@@ -2,12 +2,14 @@
 // must lose nothing. The inputs stay as they were (unless the fault is that
 // one is cut short), an output that stood there before stays byte for byte,
 // no half-made output or leftover process remains, and the run ends with a
-// non-zero status and a message that says what happened.
+// non-zero status and a message that says what happened; and no temporary
+// file of the run is left.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +45,8 @@ struct SoundTool {
   size_t encoderCalls = 0;
   // Outputs that are complete before the held encoder runs; they stay.
   std::vector<std::string> completedBeforeEncoder = {};
+  // Further outputs, whole once made, that a later failure leaves in place.
+  std::vector<std::string> otherOutputs = {};
   // Every fixed-name temporary file of the run; those of a further job slot
   // (tempfile-1.wav, ...) are written by the run with several encoders.
   std::vector<std::string> temporaries = {};
@@ -152,11 +156,24 @@ inline std::vector<std::string> hiddenFiles(const Sandbox& box) {
   return hidden;
 }
 
-// After a failed run: the earlier output is as it was and nothing half-made is left.
-inline void expectEarlierOutputKept(const SoundTool& t, const Sandbox& box, const std::string& what) {
+// Files made by a run that did not stand there before it, but for its
+// outputs that are whole.
+inline std::vector<std::string> filesAdded(const SoundTool& t, const Files& before, const Sandbox& box) {
+  std::vector<std::string> whole = t.completedBeforeEncoder;
+  whole.insert(whole.end(), t.otherOutputs.begin(), t.otherOutputs.end());
+  std::vector<std::string> added;
+  for (const auto& [name, bytes] : box.files()) {
+    if (!before.count(name) && std::find(whole.begin(), whole.end(), name) == whole.end()) added.push_back(name);
+  }
+  return added;
+}
+
+// After a failed run: the earlier output is as it was, and nothing half-made
+// nor any temporary file is left.
+inline void expectEarlierOutputKept(const SoundTool& t, const Files& before, const Sandbox& box,
+                                    const std::string& what) {
   EXPECT_TRUE(box.read(t.output) == kEarlier) << what << ": the earlier output was replaced";
-  EXPECT_EQ(hiddenFiles(box), std::vector<std::string>{}) << what;
-  EXPECT_FALSE(box.exists(t.lockDirectory + "/tempfile.lock")) << what;
+  EXPECT_EQ(filesAdded(t, before, box), std::vector<std::string>{}) << what;
 }
 
 // An encoder that is not on the search path, or is killed: the described
@@ -175,6 +192,7 @@ inline void expectEncoderFailureSaysWhy(const SoundTool& t) {
     const std::string what = t.tool + ", encoder " + c.name;
     Sandbox box;
     prepareWithEarlierOutput(t, box);
+    const Files before = box.files();
     c.fault(box);
     const RunResult r = box.run(t.tool, t.args);
     EXPECT_NE(r.out.find("Got error from encoder. (check your parameters)\n"), std::string::npos) << what;
@@ -182,7 +200,7 @@ inline void expectEncoderFailureSaysWhy(const SoundTool& t) {
     ASSERT_GE(r.err.size(), reason.size()) << what;
     EXPECT_EQ(r.err.substr(r.err.size() - reason.size()), reason) << what;
     EXPECT_EQ(r.status, 255) << what;
-    expectEarlierOutputKept(t, box, what);
+    expectEarlierOutputKept(t, before, box, what);
   }
 }
 
@@ -194,6 +212,7 @@ inline void expectShrinkingInputEndsTheRun(const SoundTool& t) {
   if (t.readDuringRun.empty()) return;
   Sandbox box;
   prepareWithEarlierOutput(t, box);
+  const Files before = box.files();
   const size_t size = box.read(t.readDuringRun).size();
   box.setEnv("FAKE_ENCODER_TRUNCATE_AT", "3");
   box.setEnv("FAKE_ENCODER_TRUNCATE", box.path(t.readDuringRun) + ":" + std::to_string(size / 3));
@@ -206,7 +225,7 @@ inline void expectShrinkingInputEndsTheRun(const SoundTool& t) {
   // ahead), the sounds after it are not.
   EXPECT_GE(box.encoderCalls().size(), 3u) << t.tool;
   EXPECT_LT(box.encoderCalls().size(), t.encoderCalls) << t.tool;
-  expectEarlierOutputKept(t, box, t.tool + ", input cut short");
+  expectEarlierOutputKept(t, before, box, t.tool + ", input cut short");
 }
 
 // A disk that fills while the final output is written: the output that
@@ -221,11 +240,25 @@ inline void expectFullDiskKeepsTheEarlierOutput(const SoundTool& t, const std::s
   }
   Sandbox box;
   prepareWithEarlierOutput(t, box);
+  const Files before = box.files();
   box.limitFileSize(outputSize - 1);
   const RunResult r = box.run(t.tool, t.args);
   EXPECT_NE((r.out + r.err).find(message), std::string::npos) << t.tool << "\n" << r.out << r.err;
   EXPECT_EQ(r.status, status) << t.tool;
-  expectEarlierOutputKept(t, box, t.tool + ", full disk");
+  expectEarlierOutputKept(t, before, box, t.tool + ", full disk");
+}
+
+// An output name that is a directory: the run fails when it comes to the
+// output, with its encoder runs and temporary files behind it, and leaves
+// no file of its own.
+inline void expectOutputDirectoryLeavesNothing(const SoundTool& t) {
+  Sandbox box;
+  t.prepare(box);
+  box.makeDir(t.output);
+  const Files before = box.files();
+  const RunResult r = box.run(t.tool, t.args);
+  EXPECT_NE(r.status, 0) << t.tool << "\n" << r.out << r.err;
+  EXPECT_EQ(filesAdded(t, before, box), std::vector<std::string>{}) << t.tool << ", output a directory";
 }
 
 // A link under a fixed temporary name, leading outside the working
@@ -257,6 +290,7 @@ inline void expectEncoderOutputOnAFullDiskIsAFailure(const SoundTool& t) {
     const harness::SmallFileSystem small(box.dir(), 8 << 20);
     if (!small.unavailable().empty()) GTEST_SKIP() << small.unavailable();
     prepareWithEarlierOutput(t, box);
+    const Files before = box.files();
     box.setEnv("FAKE_ENCODER_FILL", "1");
     const RunResult r = box.run(t.tool, args);
     EXPECT_NE(r.out.find("Got error from encoder. (check your parameters)\n"), std::string::npos) << what;
@@ -264,7 +298,7 @@ inline void expectEncoderOutputOnAFullDiskIsAFailure(const SoundTool& t) {
     EXPECT_TRUE(r.err.size() >= reason.size() && r.err.substr(r.err.size() - reason.size()) == reason)
         << what << ": " << r.err;
     EXPECT_EQ(r.status, 255) << what;
-    expectEarlierOutputKept(t, box, what);
+    expectEarlierOutputKept(t, before, box, what);
   }
 }
 
@@ -278,6 +312,7 @@ inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMes
   expectEncoderFailureSaysWhy(t);
   expectShrinkingInputEndsTheRun(t);
   expectFullDiskKeepsTheEarlierOutput(t, fullDiskMessage, fullDiskStatus);
+  expectOutputDirectoryLeavesNothing(t);
   expectLinksUnderTemporaryNamesLeadNowhere(t);
   expectEncoderOutputOnAFullDiskIsAFailure(t);
 }

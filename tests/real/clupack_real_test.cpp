@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Encoders, ClupackRealEncoder,
 
 // An encoder that reads the third sound's bytes swapped writes a well-formed
 // stream of the wrong sound: --verify ends the run there, with or without
-// jobs, and the cluster of an earlier run stays as it was.
+// jobs; the cluster of an earlier run stays as it was, and no temporary file
+// of any job slot is left.
 TEST(ClupackVerify, StopsAtAStreamThatDiffersFromItsSound) {
   for (const char* jobs : {"1", "4"}) {
     harness::Sandbox box;
@@ -127,6 +128,7 @@ TEST(ClupackVerify, StopsAtAStreamThatDiffersFromItsSound) {
     EXPECT_EQ(r.err, "Verification failed for sound 3: sample 1 differs from the source\n") << jobs;
     EXPECT_EQ(box.read("voice.clf"), "an earlier cluster") << jobs;
     EXPECT_EQ(box.read("voice.clu"), toneCluster().bytes) << jobs;
+    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"voice.clf", "voice.clu"})) << jobs;  // no temporary file
   }
 }
 

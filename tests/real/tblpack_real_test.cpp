@@ -126,6 +126,7 @@ TEST(TblpackVerify, StopsAtASoundThatDiffersFromItsSamples) {
                                  std::regex("Verification failed for sound 4: length [0-9]+ of 2205 samples\n")))
         << jobs << ": " << r.err;
     EXPECT_EQ(box.read("queen.1c"), "an earlier data file") << jobs;
+    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"queen.1", "queen.1c", "queen.tbl"})) << jobs;
   }
 }
 

@@ -112,6 +112,7 @@ TEST(VoicebankpackVerify, StopsAtASampleThatDiffersFromItsSource) {
                                  std::regex("Verification failed for sound 3: level [0-9.]+ times the source\n")))
         << jobs << ": " << err;
     EXPECT_EQ(box.read("voices.mp3"), "an earlier bank") << jobs;
+    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"voices.mp3", "voices.voc"})) << jobs;  // no temporary file
   }
 }
 

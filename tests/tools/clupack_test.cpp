@@ -277,14 +277,15 @@ TEST(Clupack, FailureRows) {
   harness::expectRuns("clupack", cases);
 }
 
-TEST(Clupack, FailedEncoderLeavesTemporaryFiles) {
+// A failed encoder ends the run as an interruption would: its temporary
+// files, the index and data as large as the output among them, go.
+TEST(Clupack, FailedEncoderLeavesNoTemporaryFiles) {
   Sandbox box;
   box.write("x.clu", cluster({sound(5, "\x01"), sound(6, "\x01")}));
   box.setEnv("FAKE_ENCODER_FAIL_AT", "2");
   const RunResult r = box.run("clupack", {"x.clu"});
   EXPECT_EQ(r.status, 255);
-  // The first sound's encoder output was removed before the second encoder started.
-  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"tempfile.dat", "tempfile.idx", "tempfile.wav", "x.clu"}));
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"x.clu"}));
 }
 
 // A refused input: nothing is written.
@@ -407,7 +408,9 @@ TEST(Clupack, JobsStopAtTheFirstFailingSound) {
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
   EXPECT_EQ(four.files.count("x.cl3"), 0u);
-  EXPECT_EQ(four.files.at("tempfile.dat"), one.files.at("tempfile.dat"));  // the sounds before it
+  // Every slot's temporary files go.
+  EXPECT_EQ(four.files, (std::map<std::string, std::string>{{"x.clu", input}}));
+  EXPECT_EQ(one.files, four.files);
   // 12 sounds before the marked one: no job starts after its slot comes round again.
   EXPECT_EQ(one.calls.size(), 12u);
   EXPECT_LE(four.calls.size(), 12u + 8u);

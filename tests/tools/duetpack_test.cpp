@@ -501,14 +501,11 @@ TEST(Duetpack, StopsOnShortWrites) {
     int sizeLimit;         // in blocks of 512 bytes, or none
     std::string err;
     size_t encoderCalls;
-    std::vector<std::string> files;  // after a run with a size limit
   };
   const Case cases[] = {
-      {"output header", "SPEECH/SPEECH1.CL3", 0, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0, {}},
-      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short", 0,
-       {"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.raw"}},
-      {"encoded sample", nullptr, 2, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1,
-       {"SPEECH/SPEECH1.CL3", kCluster1, "tempfile.mp3", "tempfile.raw"}},
+      {"output header", "SPEECH/SPEECH1.CL3", 0, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0},
+      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short", 0},
+      {"encoded sample", nullptr, 2, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -523,9 +520,10 @@ TEST(Duetpack, StopsOnShortWrites) {
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.encoderCalls().size(), c.encoderCalls) << c.name;
     if (c.sizeLimit) {
-      // An earlier cluster stays as it was, and nothing of the new one is left.
+      // An earlier cluster stays as it was, and nothing of the new one nor
+      // any temporary file is left.
       EXPECT_EQ(box.read("SPEECH/SPEECH1.CL3"), "an earlier cluster") << c.name;
-      EXPECT_EQ(box.fileNames(), c.files) << c.name;
+      EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"SPEECH/SPEECH1.CL3", kCluster1})) << c.name;
     }
   }
 }
@@ -546,10 +544,10 @@ TEST(Duetpack, EncoderFailures) {
        speechStart + "Got error from encoder. (check your parameters)\n"
                      "Encoder Commandline: lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --vbr-new -b 24 -q 2 -V 4 "
                      "-B 64 - tempfile.mp3 \n",
-       "fake lame: failing as asked\nlame ended with status 1\n", 255, {"MUSIC/1M2.WAV", kCluster1, "tempfile.raw"}},
+       "fake lame: failing as asked\nlame ended with status 1\n", 255, {"MUSIC/1M2.WAV", kCluster1}},
       {"speech encoder writes nothing", "FAKE_ENCODER_NO_OUTPUT", {"--speech-only"},
        speechStart + kLameSpeechLine, "ERROR: cannot open the encoder output tempfile.mp3!\n", 1,
-       {"MUSIC/1M2.WAV", kCluster1, "tempfile.raw"}},
+       {"MUSIC/1M2.WAV", kCluster1}},
       {"music encoder fails", "FAKE_ENCODER_FAIL", {"--music-only", "--vorbis"},
        "encoding file (  1/269) 1M2 -> 1M2.OGG\n"
        "Got error from encoder. (check your parameters)\n"

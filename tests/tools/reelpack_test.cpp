@@ -532,8 +532,9 @@ TEST(Reelpack, EncoderFailureEndsTheRun) {
                        "Encoder Commandline: oggenc -q 0 out/a.wav\n");
   EXPECT_EQ(r.err, "fake oggenc: failing as asked\noggenc ended with status 1\n");
   EXPECT_EQ(r.status, 255);
-  // The WAV and the track file stay; the animation, not yet complete, does not.
-  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"in/a.san", "out/a.wav", "out/a_0000_001.tmp"}));
+  // The WAV stays; the animation, not yet complete, does not, nor does the
+  // track file of a run that failed.
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"in/a.san", "out/a.wav"}));
 }
 
 // oggenc writes the sound under its final name: an encoder that breaks off
@@ -544,7 +545,7 @@ TEST(Reelpack, AnEarlierSoundStaysWhenItsEncoderBreaksOff) {
   box.setEnv("FAKE_ENCODER_PARTIAL", "1");
   const RunResult r = runOn(box, file(1, {frame({psad(1, 0, 1, 255, 0, saud() + "\x90")})}));
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"in/a.san", "out/a.ogg", "out/a.wav", "out/a_0000_001.tmp"}));
+  EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"in/a.san", "out/a.ogg", "out/a.wav"}));
   EXPECT_EQ(box.read("out/a.ogg"), "an earlier sound");
 }
 
@@ -952,7 +953,7 @@ TEST(Reelpack, StatusLineOnATerminal) {
 // Interrupted, beside a second run, without its encoder or with its disk
 // full: nothing is lost. The frame object does not compress, so that the
 // animation is the largest file of the run; the WAV is complete before the
-// encoder runs, and stays.
+// encoder runs, and stays, as does the Ogg file once the encoder made it.
 TEST(Reelpack, LosesNothingUnderFaults) {
   std::string object(20000, '\0');
   uint32_t noise = 1;
@@ -965,6 +966,7 @@ TEST(Reelpack, LosesNothingUnderFaults) {
                                 },
                                 "out/a.san", "oggenc", 1, "out", "", 0};
   reelpack.completedBeforeEncoder = {"out/a.wav"};
+  reelpack.otherOutputs = {"out/a.ogg"};
   reelpack.temporaries = {"out/a_0000_001.tmp"};
   faults::expectNothingLost(reelpack, "Cannot write file: out/a.san\n", 255);
 }

@@ -261,10 +261,10 @@ TEST(Respack, FailureRows) {
       {"encoder fails", wave, [](Sandbox& b) { b.setEnv("FAKE_ENCODER_FAIL", "1"); },
        waveListing + "Wave file: Got error from encoder. (check your parameters)\n"
                      "Encoder Commandline: lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 - tempfile.mp3 \n",
-       255, {onlyInput, "tempfile.wav"}},
+       255, {onlyInput}},
       {"encoder writes nothing", wave, [](Sandbox& b) { b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
        waveListing + "Wave file: fake lame: - -> tempfile.mp3\nCan't open file tempfile.mp3 for reading!\n",
-       255, {onlyInput, "tempfile.wav"}},
+       255, {onlyInput}},
       {"out.res cannot be created", wave, [](Sandbox& b) { b.makeDir("out.res"); },
        waveListing + "Can't open file out.res for writing!\n", 1, {onlyInput}},
       {"tempfile.wav cannot be created", wave, [](Sandbox& b) { b.makeDir("tempfile.wav"); },
@@ -273,7 +273,7 @@ TEST(Respack, FailureRows) {
        [](Sandbox& b) { b.makeFullDevice("out.res"); },
        waveListing + "Wave file: fake lame: - -> tempfile.mp3\nOffset: 0, Size: 18\n"
                      "Can't write file out.res!\n",
-       1, {onlyInput, "tempfile.mp3", "tempfile.wav"}},
+       1, {onlyInput}},
   };
   for (const Case& c : cases) {
     const auto prepare = [&c](Sandbox& box) {

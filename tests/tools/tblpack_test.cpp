@@ -296,7 +296,6 @@ TEST(Tblpack, FailureRows) {
     std::string out;
     std::string err;
     int status;
-    std::vector<std::string> files;  // besides queen.1 and queen.tbl
   };
   const std::vector<Entry> sound = {{"FOO.SB", 0, 0, 112}};
   const auto game = [](std::vector<Entry> entries) {
@@ -308,28 +307,28 @@ TEST(Tblpack, FailureRows) {
   const uint32_t size = kPEint.dataFileSize;
   const Case cases[] = {
       {"missing data file", [](Sandbox& b) { b.write("queen.tbl", queenTbl(8, {})); },
-       "Cannot open file: queen.1\n", "queen.1: No such file or directory\n", 255, {}},
+       "Cannot open file: queen.1\n", "queen.1: No such file or directory\n", 255},
       {"missing queen.tbl", [](Sandbox& b) { writeDataFile(b, kPEint, ""); }, "Cannot open file: queen.tbl\n", "queen.tbl: No such file or directory\n",
-       255, {}},
+       255},
       {"not a table file",
        [](Sandbox& b) { writeDataFile(b, kPEint, ""), b.write("queen.tbl", ByteWriter().tag("QTBX").u32be(1)); },
-       "Invalid TBL file!\n", "", 255, {}},
+       "Invalid TBL file!\n", "", 255},
       {"table file too short for its tag",
        [](Sandbox& b) { writeDataFile(b, kPEint, ""), b.write("queen.tbl", "QTB"); }, "Invalid TBL file!\n", "",
-       255, {}},
+       255},
       {"table version 2",
        [](Sandbox& b) { writeDataFile(b, kPEint, ""), b.write("queen.tbl", queenTbl(8, {}, 2)); },
-       "Error: You are using an incorrect (outdated?) version of the queen.tbl file\n", "", 1, {}},
+       "Error: You are using an incorrect (outdated?) version of the queen.tbl file\n", "", 1},
       {"unknown size",
        [](Sandbox& b) {
          b.write("queen.tbl", queenTbl(8, {}));
          b.write("queen.1", "");
          std::filesystem::resize_file(b.path("queen.1"), 3724539);
        },
-       "Unknown/unsupported FOTAQ version!\n", "", 1, {}},
+       "Unknown/unsupported FOTAQ version!\n", "", 1},
       {"directory outside queen.tbl",
        [](Sandbox& b) { writeDataFile(b, kPEint, ""), b.write("queen.tbl", queenTbl(8, {})); }, "",
-       "ERROR: failed check: the directory of edition PEint at offset 1062968 lies outside queen.tbl!\n", 1, {}},
+       "ERROR: failed check: the directory of edition PEint at offset 1062968 lies outside queen.tbl!\n", 1},
       {"directory runs past queen.tbl",
        [](Sandbox& b) {
          writeDataFile(b, kPEint, "");
@@ -337,45 +336,37 @@ TEST(Tblpack, FailureRows) {
          tbl.pop_back();
          b.write("queen.tbl", tbl);
        },
-       "", "ERROR: failed check: the directory of 1 entries at offset 1062968 runs past the end of queen.tbl!\n", 1,
-       {}},
+       "", "ERROR: failed check: the directory of 1 entries at offset 1062968 runs past the end of queen.tbl!\n", 1},
       {"entry data one byte past the end", game({{"A.DAT", 0, 0, 1}, {"B.DAT", 0, size - 3, 4}}),
        processing("A.DAT") + processing("B.DAT"),
-       "ERROR: failed check: the data of entry B.DAT runs past the end of the data file!\n", 1,
-       {"tempfile.dat", "tempfile.tbl"}},
+       "ERROR: failed check: the data of entry B.DAT runs past the end of the data file!\n", 1},
       {"entry offset wraps in 32 bits", game({{"W.DAT", 0, 0xFFFFFFFF, 2}}), processing("W.DAT"),
-       "ERROR: failed check: the data of entry W.DAT runs past the end of the data file!\n", 1,
-       {"tempfile.dat", "tempfile.tbl"}},
+       "ERROR: failed check: the data of entry W.DAT runs past the end of the data file!\n", 1},
       {"sound past the end", game({{"S.SB", 0, size - 111, 112}}), processing("S.SB"),
-       "ERROR: failed check: the data of entry S.SB runs past the end of the data file!\n", 1,
-       {"tempfile.dat", "tempfile.sb", "tempfile.tbl"}},
+       "ERROR: failed check: the data of entry S.SB runs past the end of the data file!\n", 1},
       {"sound shorter than its header", game({{"S.SB", 0, 0, 109}}), processing("S.SB"),
-       "ERROR: failed check: the sound entry S.SB is shorter than its 110-byte header!\n", 1,
-       {"tempfile.dat", "tempfile.tbl"}},
+       "ERROR: failed check: the sound entry S.SB is shorter than its 110-byte header!\n", 1},
       {"encoder fails", then(game(sound), [](Sandbox& b) { b.setEnv("FAKE_ENCODER_FAIL", "1"); }),
        processing("FOO.SB") + "Got error from encoder. (check your parameters)\n",
        "fake lame: failing as asked\nlame ended with status 1\n",
-       255, {"tempfile.dat", "tempfile.tbl"}},
+       255},
       {"encoder writes nothing", then(game(sound), [](Sandbox& b) { b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); }),
-       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: tempfile.mp3\n", "tempfile.mp3: No such file or directory\n", 255,
-       {"tempfile.dat", "tempfile.sb", "tempfile.tbl"}},
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: tempfile.mp3\n", "tempfile.mp3: No such file or directory\n", 255},
       {"scratch directory", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.tbl"); }),
-       "Cannot open file: tempfile.tbl\n", "tempfile.tbl: Is a directory\n", 255, {}},
+       "Cannot open file: tempfile.tbl\n", "tempfile.tbl: Is a directory\n", 255},
       {"scratch data", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.dat"); }),
-       "Cannot open file: tempfile.dat\n", "tempfile.dat: Is a directory\n", 255, {"tempfile.tbl"}},
+       "Cannot open file: tempfile.dat\n", "tempfile.dat: Is a directory\n", 255},
       {"sample file", then(game(sound), [](Sandbox& b) { b.makeDir("tempfile.sb"); }),
-       processing("FOO.SB") + "Cannot open file: tempfile.sb\n", "tempfile.sb: Is a directory\n", 255, {"tempfile.dat", "tempfile.tbl"}},
+       processing("FOO.SB") + "Cannot open file: tempfile.sb\n", "tempfile.sb: Is a directory\n", 255},
       {"queen.1c cannot be created", then(game(sound), [](Sandbox& b) { b.makeDir("queen.1c"); }),
-       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: queen.1c\n", "queen.1c: Is a directory\n", 255,
-       {"tempfile.dat", "tempfile.tbl"}},
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot open file: queen.1c\n", "queen.1c: Is a directory\n", 255},
       {"queen.1c cannot be written",
        then(game(sound), [](Sandbox& b) { b.makeFullDevice("queen.1c"); }),
-       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: queen.1c\n", "queen.1c: No space left on device\n", 255,
-       {"tempfile.dat", "tempfile.tbl"}},
+       processing("FOO.SB") + "fake lame: - -> tempfile.mp3\nCannot write file: queen.1c\n", "queen.1c: No space left on device\n", 255},
       {"scratch data cannot be written",
        then(game({{"BIG.DAT", 0, 0, 6000}}), [](Sandbox& b) { b.limitFileSize(5000); }),
        processing("BIG.DAT") + "Cannot write file: tempfile.dat\n",
-       "tempfile.dat: File too large\n", 255, {"tempfile.dat", "tempfile.tbl"}},
+       "tempfile.dat: File too large\n", 255},
   };
   for (const Case& c : cases) {
     harness::expectRun("tblpack",
@@ -385,8 +376,8 @@ TEST(Tblpack, FailureRows) {
                         .out = c.out,
                         .err = c.err,
                         .status = c.status},
-                       [&c](Sandbox& box, const RunResult&) {
-                         std::vector<std::string> files = c.files;
+                       [](Sandbox& box, const RunResult&) {
+                         std::vector<std::string> files;  // the inputs alone: no temporary file is left
                          for (const char* given : {"queen.1", "queen.tbl"}) {
                            if (box.exists(given)) files.push_back(given);
                          }
@@ -478,9 +469,13 @@ TEST(Tblpack, JobsStopAtTheFirstFailingSound) {
   EXPECT_EQ(four.result.out, one.result.out);
   EXPECT_EQ(four.result.err, one.result.err);
   EXPECT_EQ(four.result.status, 255);
-  EXPECT_EQ(four.files.at("tempfile.dat"), one.files.at("tempfile.dat"));
-  EXPECT_EQ(four.files.count("queen.1c"), 0u);
-  EXPECT_EQ(four.files.count("tempfile-3.sb"), 0u);  // the failing sound's samples are removed
+  // Only the inputs (a patch file among them) are left: no queen.1c, and no
+  // slot's temporary files.
+  for (const jobruns::Run* run : {&one, &four}) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : run->files) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"BUD1.DOG", "queen.1", "queen.tbl"}));
+  }
 }
 
 TEST(Tblpack, JobsOptionCountsDirectlyAfterTheModeWord) {

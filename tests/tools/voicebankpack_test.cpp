@@ -453,7 +453,7 @@ TEST(Voicebankpack, FailureRows) {
        .out = vocLines(12, 3) + kLameRaw,
        .err = "ERROR: Unexpected data at offset: 4294967280!\n",
        .status = 1,
-       .fileNames = {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
+       .fileNames = {"bank.voc"}},
       {.name = "compressed VOC data",
        .prepare = [](Sandbox& b) { b.write("bank.voc", singleBank({vocFile("abc", 0xA6, 1)}, {0})); },
        .args = {"bank.voc"},
@@ -461,7 +461,7 @@ TEST(Voicebankpack, FailureRows) {
               "(01)\n",
        .err = "ERROR: Cannot handle compressed VOC data!\n",
        .status = 1,
-       .fileNames = {"bank.voc", "tempfile.raw"}},
+       .fileNames = {"bank.voc"}},
       {.name = "encoder fails",
        .prepare = [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_FAIL", "1"); },
        .args = {"bank.voc"},
@@ -471,14 +471,14 @@ TEST(Voicebankpack, FailureRows) {
               "- tempfile.mp3 \n",
        .err = "fake lame: failing as asked\nlame ended with status 1\n",
        .status = 255,
-       .fileNames = {"bank.voc", "tempfile.raw"}},
+       .fileNames = {"bank.voc"}},
       {.name = "encoder writes no output",
        .prepare = [&](Sandbox& b) { withBank(b), b.setEnv("FAKE_ENCODER_NO_OUTPUT", "1"); },
        .args = {"bank.voc"},
        .out = goodLines + kLameRaw + "Can't open file tempfile.mp3 for reading!\n",
        .err = "tempfile.mp3: No such file or directory\n",
        .status = 255,
-       .fileNames = {"bank.voc", "tempfile.raw"}},
+       .fileNames = {"bank.voc"}},
       {.name = "raw file cannot be made",
        .prepare = [&](Sandbox& b) { withBank(b), b.makeDir("tempfile.raw"); },
        .args = {"bank.voc"},
@@ -492,7 +492,7 @@ TEST(Voicebankpack, FailureRows) {
        .out = goodLines + kLameRaw + "Can't open file bank.mp3 for writing!\n",
        .err = "bank.mp3: Is a directory\n",
        .status = 1,
-       .fileNames = {"bank.voc", "tempfile.mp3", "tempfile.raw"}},
+       .fileNames = {"bank.voc"}},
   };
   harness::expectRuns("voicebankpack", cases);
 }
@@ -517,8 +517,7 @@ TEST(Voicebankpack, LeavesFilesNamedAfterTheBankAlone) {
   };
   const Case cases[] = {
       {"beside the bank", "speech.voc", {}, 0, with({{"speech.voc", bank}, {"speech.mp3", converted}})},
-      {"the encoder fails", "speech.voc", {{"FAKE_ENCODER_FAIL", "1"}}, 255,
-       with({{"speech.voc", bank}, {"tempfile.raw", "abc"}})},
+      {"the encoder fails", "speech.voc", {{"FAKE_ENCODER_FAIL", "1"}}, 255, with({{"speech.voc", bank}})},
       {"the bank named like the index", "speech.idx", {}, 0,
        {{"speech.dat", "the user's data"}, {"speech.idx", bank}, {"speech.mp3", converted}}},
   };

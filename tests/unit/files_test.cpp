@@ -289,19 +289,22 @@ TEST(ProgramOutput, KeepsTheEarlierFileUntilTheNewOneIsAccepted) {
   EXPECT_EQ(box.read("out"), "earlier");
 }
 
-// A failure removes the incomplete outputs and the lock, and leaves the
-// temporary files, as the tools' descriptions have it.
-TEST(Interruption, AFailureRemovesOnlyWhatIsIncomplete) {
-  Sandbox box;
-  for (const char* name : {"temporary", "incomplete", "lock"}) box.write(name, "x");
-  const auto fail = [&box] {
-    keepForRemoval(box.path("temporary"), Leftover::Temporary);
-    keepForRemoval(box.path("incomplete"), Leftover::Incomplete);
-    keepForRemoval(box.path("lock"), Leftover::Lock);
-    exitProgram(1);
-  };
-  EXPECT_EXIT(fail(), testing::ExitedWithCode(1), "");
-  EXPECT_EQ(box.fileNames(), std::vector<std::string>{"temporary"});
+// A failure removes the temporary files, the incomplete outputs and the
+// lock, as an interruption does; a successful end leaves the temporary
+// files to the tool.
+TEST(Interruption, AnEndRemovesTheTemporaryFilesOnlyAfterAFailure) {
+  for (const int status : {1, 0}) {
+    Sandbox box;
+    for (const char* name : {"temporary", "incomplete", "lock"}) box.write(name, "x");
+    const auto end = [&box, status] {
+      keepForRemoval(box.path("temporary"), Leftover::Temporary);
+      keepForRemoval(box.path("incomplete"), Leftover::Incomplete);
+      keepForRemoval(box.path("lock"), Leftover::Lock);
+      exitProgram(status);
+    };
+    EXPECT_EXIT(end(), testing::ExitedWithCode(status), "");
+    EXPECT_EQ(box.fileNames(), status ? std::vector<std::string>{} : std::vector<std::string>{"temporary"}) << status;
+  }
 }
 
 // SIGTERM ends the programs the run started and waits for them, removes
