@@ -39,6 +39,10 @@ ProgramEnd runProgram(const std::vector<std::string>& args, const std::string&) 
   return ProgramEnd{ProgramEnd::Exited, encode(args)};
 }
 
+ProgramEnd runQuietProgram(const std::vector<std::string>& args, const std::string& input) {
+  return runProgram(args, input);
+}
+
 // A started program has done its work by the time it is collected.
 int startProgram(const std::vector<std::string>& args, int, int, const std::string&, const std::string&) {
   static std::atomic<int> nextPid{1};

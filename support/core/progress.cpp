@@ -23,6 +23,7 @@ struct StatusLine {
   // did not, a line of the tool's is unfinished and no status line is drawn
   // over it.
   bool atLineStart = true;
+  Progress* owner = nullptr;  // the Progress that keeps the line
 };
 StatusLine line;
 
@@ -40,6 +41,7 @@ long long writeConsole(int fd, const char* data, size_t size) {
   if (terminal) clearShown();
   if (!platform::writeAll(fd, data, size)) return 0;  // a stream error, as a failed write would give
   if (terminal && size > 0) line.atLineStart = data[size - 1] == '\n';
+  if (terminal) redrawProgressLine();  // under the line just ended
   return static_cast<long long>(size);
 }
 
@@ -74,12 +76,14 @@ Progress::Progress(const char* unit, uint64_t total) : unit_(unit), total_(total
   line.terminal = platform::keepAside(2);
   if (line.terminal < 0) return;
   shows_ = true;
+  line.owner = this;
   watchConsole();
   draw();
 }
 
 Progress::~Progress() {
   if (!shows_) return;
+  line.owner = nullptr;
   clearShown();
   platform::closeDescriptor(line.terminal);
   line.terminal = -1;
@@ -124,3 +128,9 @@ void clearProgressLineInHandler() {
 }
 
 void clearProgressLine() { clearShown(); }
+
+void redrawProgressLine() {
+  if (line.owner && !line.shown) line.owner->draw();
+}
+
+bool progressLineKept() { return line.owner != nullptr; }

@@ -8,8 +8,9 @@
 // Shown only when standard error is a terminal, so that logs, pipes and
 // files get exactly what the tool prints. While the line is shown, whatever
 // the tool writes to a terminal through standard output or standard error
-// clears it first ("\r", then clear to the end of the line); a later redraw
-// puts it back under that output. It is cleared for good when the object
+// clears it first ("\r", then clear to the end of the line), and once that
+// output ends a line the line is drawn again under it: it stays in view but
+// for the moment of each write. It is cleared for good when the object
 // goes and when the process exits. One line is shown at a time: a Progress
 // made while another is shown shows nothing.
 //
@@ -39,6 +40,8 @@ class Progress {
  private:
   void draw();
 
+  friend void redrawProgressLine();
+
   const char* unit_;
   uint64_t total_;
   uint64_t done_ = 0;
@@ -50,6 +53,13 @@ class Progress {
 // Clears the status line, when one is shown, before something writes to the
 // terminal that the tool's streams do not see: a program started on it.
 void clearProgressLine();
+
+// Draws the status line of the Progress that keeps one again at once, under
+// what a program started on the terminal printed.
+void redrawProgressLine();
+
+// A Progress keeps a status line on the terminal.
+bool progressLineKept();
 
 // The same from a signal handler (async-signal-safe: one write), for a run
 // that is interrupted and ends without its exit handlers.

@@ -1,5 +1,6 @@
 // The command lines of lame, oggenc and flac, and running them.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -93,6 +94,22 @@ EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sa
   return {};
 }
 
+namespace {
+
+// The encoder is told to print nothing: --silent (lame), --quiet (oggenc),
+// or -s or --silent among flac's arguments.
+bool silenced(EncoderKind kind) {
+  const EncoderSettings& s = encoderSettings;
+  if (kind == Mp3) return s.mp3Silent != 0;
+  if (kind == Vorbis) return s.vorbisSilent != 0;
+  for (int i = 0; i < s.flacArgCount; ++i) {
+    if (std::strcmp(s.flacArgs[i], "-s") == 0 || std::strcmp(s.flacArgs[i], "--silent") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
                 EncoderKind kind) {
   const EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, kind);
@@ -102,7 +119,9 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   // flac refuses to overwrite an existing output file, and the tools keep the
   // previous sound's output until their end.
   std::remove(outputPath);
-  const ProgramEnd end = judgedByOutput(runProgram(command.args, command.input), outputPath);
+  const ProgramEnd run =
+      silenced(kind) ? runQuietProgram(command.args, command.input) : runProgram(command.args, command.input);
+  const ProgramEnd end = judgedByOutput(run, outputPath);
   if (!end.succeeded()) {
     encoderFailed(command, end);
   }
@@ -136,6 +155,7 @@ Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* 
   }
   job.program = command.args;
   job.input = command.input;
+  job.quiet = silenced(kind);
   job.output = outputPath;  // removed before the start, like runEncoder does
   job.failed = [command = std::move(command)](const ProgramEnd& end) { encoderFailed(command, end); };
   if (encoderSettings.verify) {

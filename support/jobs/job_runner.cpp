@@ -185,7 +185,8 @@ void JobRunner::runInPlace(Job& job) {
   if (job.finalOutput) earlier = std::make_unique<ProgramOutput>(job.output);
   if (!job.program.empty()) {
     if (!job.output.empty()) std::remove(job.output.c_str());
-    const ProgramEnd end = judgedByOutput(runProgram(job.program, job.input), job.output);
+    const ProgramEnd run = job.quiet ? runQuietProgram(job.program, job.input) : runProgram(job.program, job.input);
+    const ProgramEnd end = judgedByOutput(run, job.output);
     if (!end.succeeded()) {
       if (job.failed) job.failed(end);
       exitProgram(-1);

@@ -47,6 +47,10 @@ struct Job {
   // queued, removed once the job is done, and put back should the run end
   // before (see ProgramOutput).
   bool finalOutput = false;
+  // The program prints nothing when all goes well (an encoder told to be
+  // silent): run one at a time, it leaves the status line in view
+  // (runQuietProgram).
+  bool quiet = false;
   // The file the program reads on its standard input; empty: the tool's.
   std::string input = "";
 };

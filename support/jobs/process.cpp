@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "support/core/filecopy.h"
 #include "support/core/platform.h"
 #include "support/core/progress.h"
 
@@ -37,6 +38,36 @@ ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& i
   if (pid >= 0) {
     collectProgram(pid, true, end);
   }
+  redrawProgressLine();
+  return end;
+}
+
+ProgramEnd runQuietProgram(const std::vector<std::string>& args, const std::string& input) {
+  if (!progressLineKept()) return runProgram(args, input);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // One file for both streams when they reach one place, as on a terminal.
+  FILE* out = platform::scratchFile();
+  FILE* err = out && platform::sameOpenFile(1, 2) ? out : platform::scratchFile();
+  if (!out || !err) {
+    if (out) std::fclose(out);
+    if (err && err != out) std::fclose(err);
+    return runProgram(args, input);
+  }
+  const int pid = spawnReading(input, args, fileno(out), fileno(err));
+  ProgramEnd end{ProgramEnd::NotStarted, errno};
+  if (pid >= 0) {
+    collectProgram(pid, true, end);
+  }
+  const auto show = [](FILE* capture, FILE* console) {
+    std::rewind(capture);
+    copyToEnd(capture, console);
+    std::fflush(console);
+    std::fclose(capture);
+  };
+  const bool merged = err == out;
+  show(out, stdout);
+  if (!merged) show(err, stderr);
   return end;
 }
 

@@ -27,7 +27,14 @@ void printWhyProgramFailed(const std::string& program, const ProgramEnd& end);
 // so that what the program prints follows what the tool printed before, and
 // the status line of a Progress is cleared. The file named by `input` is
 // the program's standard input; without one it reads the tool's.
+// Once it has ended, the status line is drawn again under what it printed.
 ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& input = "");
+
+// The same for a program that prints nothing when all goes well (an encoder
+// told to be silent): while a status line is kept on the terminal, the
+// line is not cleared for it, and what it prints all the same goes into a
+// file and is shown, standard output then standard error, once it has ended.
+ProgramEnd runQuietProgram(const std::vector<std::string>& args, const std::string& input = "");
 
 // Starts a program like runProgram but returns once it has started. Its
 // standard output goes to the descriptor `outputFd` and its standard error

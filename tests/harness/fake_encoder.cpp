@@ -25,6 +25,10 @@
 // appears there (or it is ended); FAKE_ENCODER_KILL_AT=n is killed by
 // SIGKILL; FAKE_ENCODER_TRUNCATE_AT=n cuts the file and length given by
 // FAKE_ENCODER_TRUNCATE=path:length, as an unfinished copy would leave it.
+// FAKE_ENCODER_QUIET=1 prints nothing when it succeeds, as an encoder told
+// to be silent. FAKE_ENCODER_PROBE=path writes the probe of terminal.h to
+// that terminal when it starts and before it ends, so that a test can tell
+// what the terminal showed at those moments.
 // Like the real flac, the flac stand-in refuses to overwrite its output.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -114,9 +118,29 @@ void truncateAsAsked() {
   }
 }
 
+// The probe: one write, so that it lands whole between the tool's writes.
+void probe() {
+  const char* terminal = std::getenv("FAKE_ENCODER_PROBE");
+  if (!terminal) return;
+  const int fd = open(terminal, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  static const char kProbe[] = "\x1b]9;probe\x07";
+  if (write(fd, kProbe, sizeof kProbe - 1) < 0) std::perror("fake encoder probe");
+  close(fd);
+}
+
 }  // namespace
 
+int run(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  probe();
+  const int status = run(argc, argv);
+  probe();
+  return status;
+}
+
+int run(int argc, char** argv) {
   const char* slash = std::strrchr(argv[0], '/');
   const std::string name = slash ? slash + 1 : argv[0];
   std::vector<std::string> all(argv, argv + argc);
@@ -169,6 +193,7 @@ int main(int argc, char** argv) {
     while (fd >= 0 && write(fd, filler.data(), filler.size()) > 0) {
     }
   }
+  if (std::getenv("FAKE_ENCODER_QUIET")) return 0;
   if (std::getenv("FAKE_ENCODER_ECHO")) {
     unsigned sum = 0;
     for (const char c : content) sum = sum * 31 + static_cast<unsigned char>(c);

@@ -227,7 +227,15 @@ RunningTool Sandbox::startWithEncodersIn(const std::string& encoderDir, const st
   const std::string errPath = control_ + "/stderr-" + run;
   spit(inPath, input);
 
+  int terminal = -1;
+  int terminalSide = -1;
+  if (terminal_) {
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&terminal, &terminalSide, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
+  }
   std::map<std::string, std::string> overrides = env_;
+  if (terminal_ && probe_) overrides["FAKE_ENCODER_PROBE"] = ttyname(terminalSide);
   if (!encoderDir.empty()) {
     const char* path = std::getenv("PATH");
     if (!env_.count("PATH")) overrides["PATH"] = encoderDir + ":" + (path ? path : "/usr/bin:/bin");
@@ -244,13 +252,6 @@ RunningTool Sandbox::startWithEncodersIn(const std::string& encoderDir, const st
   for (const std::string& a : argList) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
-  int terminal = -1;
-  int terminalSide = -1;
-  if (terminal_) {
-    termios raw{};
-    cfmakeraw(&raw);
-    if (openpty(&terminal, &terminalSide, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
-  }
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");

@@ -93,6 +93,9 @@ class Sandbox {
   // (no line feed becomes "\r\n"): RunResult::out holds every byte written
   // to it, in order.
   void onTerminal() { terminal_ = true; }
+  // On a terminal, the fake encoders write the probe of terminal.h to it
+  // when they start and before they end.
+  void probeTerminal() { probe_ = true; }
   // Runs the next runs as the user nobody when the tests run as root (who
   // may read every file), so that a file without read permission cannot be
   // read; the working directory and those under it become writable for all.
@@ -138,6 +141,7 @@ class Sandbox {
   bool merged_ = false;
   bool brokenPipe_ = false;
   bool terminal_ = false;
+  bool probe_ = false;
   uid_t user_ = 0;  // the user that runs the next runs; 0: the tests' own
   gid_t group_ = 0;
   uint64_t fileSizeLimit_ = 0;

@@ -3,6 +3,8 @@
 
 namespace harness {
 
+const std::string kTerminalProbe = "\x1b]9;probe\x07";
+
 namespace {
 
 const std::string kClearToEnd = "\x1b[K";
@@ -25,8 +27,15 @@ TerminalBytes partTerminalBytes(const std::string& bytes) {
   for (size_t at = 0; at < bytes.size();) {
     std::string text;
     size_t end = 0;
+    if (bytes.compare(at, kTerminalProbe.size(), kTerminalProbe) == 0) {
+      ++parts.probes;
+      if (shown) ++parts.probesShown;
+      at += kTerminalProbe.size();
+      continue;
+    }
     if (bytes[at] == '\r' && statusLineAt(bytes, at, text, end)) {
       if (!text.empty()) parts.statusLines.push_back(text);
+      if (shown && text.empty()) ++parts.clears;
       shown = !text.empty();
       at = end;
       continue;

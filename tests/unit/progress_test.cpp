@@ -107,8 +107,9 @@ TEST(Progress, LeavesAnUnfinishedLineAlone) {
   const harness::TerminalBytes parts = harness::partTerminalBytes(bytes);
   EXPECT_EQ(parts.fault, "");
   EXPECT_EQ(parts.rest, "sample 0: done\n");
-  ASSERT_EQ(parts.statusLines.size(), 2u) << testing::PrintToString(bytes);
-  EXPECT_NE(bytes.find("\r\x1b[Ksample 0: done\n\r2/2 sounds (100%)"), std::string::npos)
+  // The first, the one drawn again under the line once it is finished, and the last.
+  ASSERT_EQ(parts.statusLines.size(), 3u) << testing::PrintToString(bytes);
+  EXPECT_NE(bytes.find("\r\x1b[Ksample 0: done\n\r1/2 sounds (50%)"), std::string::npos)
       << testing::PrintToString(bytes);
 }
 
