@@ -27,6 +27,7 @@ struct Claim {
   std::vector<std::string> args;  // the tool's arguments, without encoder options
   std::string input;              // a file given on standard input (the digest list), else empty
   std::string output;             // the file standard output goes to, else empty
+  std::vector<std::string> companions;  // further files of the input in the folder (data files, an index)
 };
 
 using RecogniseFunction = bool (*)(const Probe& file, Claim& claim);

@@ -94,6 +94,10 @@ void Progress::advance() {
   if (shows_ && Clock::now() - lastDraw_ >= kRedrawInterval) draw();
 }
 
+void Progress::redraw() {
+  if (shows_ && (!line.shown || Clock::now() - lastDraw_ >= kRedrawInterval)) draw();
+}
+
 // "3/10 sounds (30%), 0:04 elapsed, 0:09 left", cut to the terminal's width.
 void Progress::draw() {
   if (!line.atLineStart) return;

@@ -34,6 +34,9 @@ class Progress {
   void expect(uint64_t more) { total_ += more; }
   // Counts one more item done. The line is redrawn at most ten times a second.
   void advance();
+  // Draws the line again when output of the tool cleared it, or when it is
+  // due: for a run whose items take long and show the time going on.
+  void redraw();
   // The earliest time at which advance() draws the line again.
   Clock::time_point nextRedraw() const { return lastDraw_ + kRedrawInterval; }
 

@@ -2,6 +2,7 @@
 // (near misses, and files nobody here wrote), scan's two forms and convert.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "json.h"
 #include "recognise/recogniser.h"
 #include "sandbox.h"
+#include "terminal.h"
 
 using harness::RunResult;
 using harness::Sandbox;
@@ -82,14 +84,13 @@ TEST(Advdata, EveryKindIsRecognisedOnceWithItsCommand) {
   for (size_t i = 0; i < kKindTable.size(); ++i) {
     const KindRow& row = kKindTable[i];
     const auto& members = found.items[i].members;
+    EXPECT_EQ(members.size(), 5u) << row.path;
     EXPECT_EQ(members.at("path").text, row.path);
     EXPECT_EQ(members.at("kind").text, row.kind) << row.path;
     EXPECT_EQ(members.at("tool").text, row.tool) << row.path;
     EXPECT_EQ(members.at("cwd").text, row.cwd) << row.path;
     EXPECT_EQ(texts(members.at("argv")), row.argv) << row.path;
   }
-  EXPECT_EQ(found.items[4].members.at("stdin").text, "digests.txt");
-  EXPECT_EQ(found.items[4].members.at("stdout").text, "digests.h");
 
   // No file is claimed by two recognisers.
   for (const std::string& name : box.fileNames()) {
@@ -284,6 +285,67 @@ TEST(Advdata, AFailingToolMakesTheStatusOneAndTheSummaryShowsIt) {
   EXPECT_EQ(rowOf("clupack/speech.clu").substr(rowOf("clupack/speech.clu").size() - 5), "  255");
   EXPECT_EQ(rowOf("uncrunch/tiles.pak").substr(rowOf("uncrunch/tiles.pak").size() - 3), "  0");
   EXPECT_NE(r.err.find("lame ended with status"), std::string::npos) << r.err;
+}
+
+// The summary is the last part of standard output: its header line and
+// what follows.
+std::string withoutSummary(const std::string& out) { return out.substr(0, out.find("file  ")); }
+
+// On a terminal the tools draw no status line of their own: there is one,
+// advdata's, for the whole conversion, and besides it the terminal shows
+// what a log gets, in the same order.
+TEST(Advdata, ConvertOnATerminalKeepsOneStatusLine) {
+  const auto setUp = [](Sandbox& box) {
+    makeSamples(box, "clupack", "clupack");
+    makeSamples(box, "respack", "respack");
+    putToolsOnPath(box);
+  };
+  Sandbox logged;
+  setUp(logged);
+  logged.mergeStreams();
+  const RunResult file = logged.run("advdata", {"convert"});
+  Sandbox shown;
+  setUp(shown);
+  shown.onTerminal();
+  const RunResult terminal = shown.run("advdata", {"convert"});
+  EXPECT_EQ(terminal.status, 0);
+  const harness::TerminalBytes parts = harness::partTerminalBytes(terminal.out);
+  EXPECT_EQ(parts.fault, "");
+  ASSERT_FALSE(parts.statusLines.empty()) << terminal.out;
+  EXPECT_EQ(parts.statusLines.front(), "0/2 files (0%), 0:00 elapsed");
+  for (const std::string& line : parts.statusLines) {
+    EXPECT_NE(line.find(" files ("), std::string::npos) << "a status line not advdata's: " << line;
+  }
+  EXPECT_EQ(withoutSummary(parts.rest), withoutSummary(file.out));
+  EXPECT_NE(parts.rest.find("clupack/speech.clu  clupack"), std::string::npos) << parts.rest;
+  EXPECT_EQ(shown.read("clupack/speech.cl3"), logged.read("clupack/speech.cl3"));
+}
+
+// SIGINT or SIGTERM while a tool's encoder runs: the tool ends and removes
+// what it made, no later tool starts, the log goes too, and advdata ends
+// with 128 + the signal without a summary.
+TEST(Advdata, AnInterruptedConversionEndsTheToolAndLeavesNothing) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    for (const bool withLog : {false, true}) {
+      const std::string what = "signal " + std::to_string(signal) + (withLog ? ", with a log" : "");
+      Sandbox box;
+      makeSamples(box, "clupack", "clupack");
+      makeSamples(box, "uncrunch", "uncrunch");
+      putToolsOnPath(box);
+      const auto before = box.files();
+      box.setEnv("FAKE_ENCODER_HOLD_AT", "2");
+      std::vector<std::string> args = {"convert"};
+      if (withLog) args.insert(args.end(), {"--log", "tools.log"});
+      harness::RunningTool run = box.start("advdata", args);
+      const pid_t encoder = box.waitForHeldEncoder();
+      run.signal(signal);
+      const RunResult r = run.wait();
+      EXPECT_EQ(r.status, 128 + signal) << what << "\n" << r.out << r.err;
+      EXPECT_EQ(r.out.find("file  "), std::string::npos) << what << "\n" << r.out;
+      EXPECT_FALSE(harness::processExists(encoder)) << what;
+      EXPECT_TRUE(box.files() == before) << what << ": " << testing::PrintToString(box.fileNames());
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "commands.h"
 #include "support/core/diagnostics.h"
+#include "support/core/platform.h"
 #include "support/core/progress.h"
 #include "support/core/written_file.h"
 #include "support/jobs/job_options.h"
@@ -106,7 +107,14 @@ Snapshot outputsOf(const Claim& claim) {
 
 uint64_t bytesBefore(const Claim& claim) {
   std::error_code error;
-  if (!fs::is_directory(claim.path, error)) return fs::file_size(claim.path, error);
+  if (!fs::is_directory(claim.path, error)) {
+    uint64_t total = fs::file_size(claim.path, error);
+    for (const std::string& name : claim.companions) {
+      const uintmax_t size = fs::file_size(fs::path(claim.folder) / name, error);
+      if (!error) total += size;
+    }
+    return total;
+  }
   Snapshot all;
   addFiles(claim.path, true, all);
   uint64_t total = 0;
@@ -134,9 +142,23 @@ std::string toolProgram(const char* self, const std::string& tool) {
   return fs::absolute(fs::path(path)).parent_path().string() + "/" + tool;
 }
 
+// On a terminal the tool's two streams go into one pipe, whose bytes
+// advdata passes on to its standard error with the status line drawn again
+// under them: the tool, on no terminal, draws no line of its own, and the
+// bytes come in the order the tool wrote them, as in a log. Returns at the
+// pipe's end, once the tool and its encoders have closed it.
+void relay(int pipe, Progress& progress) {
+  char piece[4096];
+  for (long long got; (got = platform::readSome(pipe, piece, sizeof piece)) > 0;) {
+    std::fwrite(piece, 1, static_cast<size_t>(got), stderr);
+    std::fflush(stderr);
+    progress.redraw();
+  }
+}
+
 // Runs one tool in its folder; the tools' own output goes to `logFd`, or
 // to the console when it is -1.
-void runTool(const char* self, Run& run, int logFd) {
+void runTool(const char* self, Run& run, int logFd, Progress& progress) {
   const Claim& claim = *run.claim;
   std::vector<std::string> argv = run.argv;
   argv[0] = toolProgram(self, argv[0]);
@@ -148,17 +170,26 @@ void runTool(const char* self, Run& run, int logFd) {
   const std::string input = claim.input.empty() ? "" : fs::absolute(fs::path(claim.folder) / claim.input).string();
   WrittenFile output;
   if (!claim.output.empty()) output = WrittenFile::output((fs::path(claim.folder) / claim.output).string());
-  const int outFd = output.isOpen() ? fileno(output.stream()) : logFd >= 0 ? logFd : 1;
-  const int errFd = logFd >= 0 ? logFd : 2;
+  int pipeRead = -1;
+  int pipeWrite = -1;
+  const bool relayed = logFd < 0 && platform::isTerminal(2) && platform::makePipe(pipeRead, pipeWrite);
+  const int consoleFd = relayed ? pipeWrite : logFd;
+  const int outFd = output.isOpen() ? fileno(output.stream()) : consoleFd >= 0 ? consoleFd : 1;
+  const int errFd = consoleFd >= 0 ? consoleFd : 2;
 
   const auto start = std::chrono::steady_clock::now();
   std::fflush(stdout);
   std::fflush(stderr);
-  if (logFd < 0) clearProgressLine();
+  if (consoleFd < 0) clearProgressLine();
   fs::current_path(claim.folder);
   const int pid = startProgram(argv, outFd, errFd, "", input);
   run.end = ProgramEnd{ProgramEnd::NotStarted, errno};
   fs::current_path(home);
+  if (relayed) {
+    platform::closeDescriptor(pipeWrite);  // the tool holds the only writing end now
+    relay(pipeRead, progress);
+    platform::closeDescriptor(pipeRead);
+  }
   if (pid >= 0) collectProgram(pid, true, run.end);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (output.isOpen() && run.end.succeeded()) output.commit();
@@ -239,7 +270,7 @@ int runConvert(const char* self, const std::vector<std::string>& args) {
     Progress progress("files", runs.size());
     for (Run& run : runs) {
       run.before = bytesBefore(*run.claim);
-      if (!run.argv.empty()) runTool(self, run, logFd);
+      if (!run.argv.empty()) runTool(self, run, logFd, progress);
       allSucceeded = allSucceeded && !run.argv.empty() && run.end.succeeded();
       progress.advance();
     }

@@ -39,12 +39,9 @@ void printJson(const Findings& findings) {
       return all;
     }();
     for (size_t i = 0; i < words.size(); ++i) argv += (i ? ", " : "") + jsonString(words[i]);
-    std::printf("%s  {\"path\": %s, \"kind\": %s, \"tool\": %s, \"cwd\": %s, \"argv\": [%s]", separator,
+    std::printf("%s  {\"path\": %s, \"kind\": %s, \"tool\": %s, \"cwd\": %s, \"argv\": [%s]}", separator,
                 jsonString(claim.path).c_str(), jsonString(claim.kind->word).c_str(),
                 jsonString(claim.kind->tool).c_str(), jsonString(claim.folder).c_str(), argv.c_str());
-    if (!claim.input.empty()) std::printf(", \"stdin\": %s", jsonString(claim.input).c_str());
-    if (!claim.output.empty()) std::printf(", \"stdout\": %s", jsonString(claim.output).c_str());
-    std::printf("}");
     separator = ",\n";
   }
   std::printf(findings.claims.empty() ? "]\n" : "\n]\n");

@@ -58,6 +58,7 @@ bool recogniseAnimation(const Probe& file, Claim& claim, bool indexed) {
   const Probe index(file.besides(base + ".flu"));
   if (indexed != index.ok() || (indexed && index.size() < kIndexPositions + 4 * frames)) return false;
   claim = claimInFolder(indexed ? kIndexedAnimation : kAnimation, file, {name, ".", kOutputFolder});
+  if (indexed) claim.companions.push_back(base + ".flu");
   return true;
 }
 

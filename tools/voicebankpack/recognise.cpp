@@ -59,6 +59,7 @@ bool recogniseBankSet(const Probe& file, Claim& claim) {
     if (!data->ok() || !sampleAt(*data, index.u32be(6 * k + 2))) return false;
   }
   claim = claimInFolder(kVoiceBankSet, file, {"mac"});
+  for (const auto& [number, data] : dataFiles) claim.companions.push_back(macDataFileName(number));
   return true;
 }
 
