@@ -221,6 +221,28 @@ int flushFilesystem(const std::string&) { return ENOSYS; }
 
 unsigned long processId() { return GetCurrentProcessId(); }
 
+// A process that cannot be opened for lack of rights is there all the same.
+bool processRuns(unsigned long id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
+
+std::vector<std::string> directoryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(wide(directory + "/*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = utf8(found.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 // Without memory streams in the runtime: an unnamed file that the system
 // keeps in its cache, read back whole.
 MemoryStream::MemoryStream() : stream_(scratchFile()) {}
