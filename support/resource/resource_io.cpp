@@ -12,6 +12,14 @@ int32_t version_index = 0;
 
 namespace {
 
+ResourceIoForm runForm = ResourceIoForm::Plain;
+
+}  // namespace
+
+void use_resource_io_form(ResourceIoForm form) { runForm = form; }
+
+namespace {
+
 // Standard output is flushed before a message on standard error, so that
 // the two keep their order when both go to one place.
 void printLine(FILE* stream, const char* format, va_list args) {
@@ -67,7 +75,7 @@ void check(bool condition, const char* format, ...) {
   va_start(args, format);
   printLine(stderr, format, args);
   va_end(args);
-  if (kResourceIoForm == ResourceIoForm::Complemented) exitProgram(1);
+  if (runForm == ResourceIoForm::Complemented) exitProgram(1);
 }
 
 }  // namespace resource
@@ -76,7 +84,7 @@ uint8_t read_byte(FILE* stream) { return static_cast<uint8_t>(readOne(stream, "r
 uint16_t read_word(FILE* stream) { return readTwo(stream, "read_word"); }
 
 void write_byte(FILE* stream, uint32_t value) {
-  const uint32_t mask = kResourceIoForm == ResourceIoForm::Complemented ? 0xFF : 0x00;
+  const uint32_t mask = runForm == ResourceIoForm::Complemented ? 0xFF : 0x00;
   std::putc(static_cast<int>((value ^ mask) & 0xFF), stream);
 }
 

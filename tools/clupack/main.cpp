@@ -18,6 +18,7 @@
 #include "support/core/unsafe_names.h"
 #include "support/core/written_file.h"
 #include "support/jobs/job_runner.h"
+#include "usage.h"
 
 namespace {
 
@@ -54,11 +55,11 @@ constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false,
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "clupack", printUsageText);
-  const EncoderKind kind = parseEncoderCommandLine(argc, argv);
-  JobRunner jobs(encoderSettings.jobs);
+  const Encoder encoder = parseEncoderCommandLine(argc, argv, printUsageText);
+  JobRunner jobs(encoder.settings.jobs);
 
   const std::string inputPath = argv[argc - 1];
-  const std::string outputName = clusterOutputName(inputPath, kind);
+  const std::string outputName = clusterOutputName(inputPath, encoder.kind);
   const std::vector<std::string> temporaries = temporaryFiles(jobs.slots());
   refuseUnsafeInput(inputPath, outputName, temporaries);
   const DirectoryLock lock(".", temporaries);
@@ -98,11 +99,11 @@ int main(int argc, char** argv) {
     }
     const int slot = jobs.begin();
     const std::string wavName = slotName(kWaveFile, slot);
-    const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
+    const std::string encodedName = slotName(encoder.settings.encoderOutputName, slot);
     WrittenFile wav = WrittenFile::scratch(wavName, &kWriteFailure);
     writeDecodedWave(input, entry, wav.stream());
     wav.commit();
-    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, static_cast<int>(i), [=, &offset] {
+    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), encoder, static_cast<int>(i), [=, &offset] {
       const uint64_t length = appendReadBack(data, encodedName);
       if (offset + length > UINT32_MAX) {
         fatalError("failed check: %s would grow past the 4 GiB that its index can address", outputName.c_str());

@@ -12,9 +12,6 @@
 
 #include "support/core/diagnostics.h"
 
-// discrip writes bytes as they are, and goes on after a failed check.
-extern const ResourceIoForm kResourceIoForm = ResourceIoForm::Plain;
-
 namespace {
 
 // The resources that carry the 5-byte header.

@@ -49,6 +49,8 @@ void printUsageText(const char* name) {
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "discrip", printUsageText);
+  // discrip writes bytes as they are, and goes on after a failed check.
+  use_resource_io_form(ResourceIoForm::Plain);
   const int first = skipEndOfOptions(argc, argv, 1);
   if (argc <= first) {
     printUsageText(argc > 0 ? argv[0] : "discrip");

@@ -47,6 +47,8 @@ void detectRelease(FILE* image) {
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "romrip", printUsageText);
+  // romrip stores every byte complemented, and a failed check ends its run.
+  use_resource_io_form(ResourceIoForm::Complemented);
   const int first = skipEndOfOptions(argc, argv, 1);
   if (argc <= first) {
     printUsageText(argc > 0 ? argv[0] : "romrip");
