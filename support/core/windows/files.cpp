@@ -192,33 +192,6 @@ bool fileSystemFull(const std::string& dir) {
   return freeSpace(dir, bytes) && bytes == 0;
 }
 
-bool freeSpace(const std::string& directory, uint64_t& bytes) {
-  ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExW(wide(directory).c_str(), &available, nullptr, nullptr)) return false;
-  bytes = available.QuadPart;
-  return true;
-}
-
-bool flushToDisk(FILE* stream) {
-  if (FlushFileBuffers(handleOf(_fileno(stream)))) return true;
-  setErrnoFrom(GetLastError());
-  return false;
-}
-
-// A folder's entries are kept by the file system's journal: there is
-// nothing of its own to flush.
-int flushPathToDisk(const std::string& path) {
-  if (fileInfo(path).kind == FileKind::Directory) return 0;
-  const HANDLE handle = openHandle(path, GENERIC_WRITE, OPEN_EXISTING);
-  if (handle == INVALID_HANDLE_VALUE) return errno;
-  const bool flushed = FlushFileBuffers(handle) != 0;
-  const DWORD error = GetLastError();
-  CloseHandle(handle);
-  return flushed ? 0 : setErrnoFrom(error);
-}
-
-int flushFilesystem(const std::string&) { return ENOSYS; }
-
 unsigned long processId() { return GetCurrentProcessId(); }
 
 // A process that cannot be opened for lack of rights is there all the same.
