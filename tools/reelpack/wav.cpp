@@ -173,20 +173,20 @@ void decodeTrackFile(AudioTrack& track, const std::string& path) {
   if (!raw.isOpen()) failedCheck("_audioTracks[l].file");
   const int64_t rawBytes = static_cast<int64_t>(raw.size());
   // The decoded data replaces the raw data under the same name; the raw
-  // bytes stay readable through the open stream. The raw file is moved off
-  // the name before it is removed: on Windows a removed file that is still
-  // open keeps its name until it is closed.
-  const std::string aside = path + ".raw";
-  const KeptForRemoval keptAside(aside, Leftover::Temporary);
-  if (!platform::replaceFile(path, aside) || !platform::removeFile(aside)) failedCheck("_audioTracks->file");
+  // bytes stay readable through the open stream.
+  if (!platform::removeFile(path)) failedCheck("_audioTracks->file");
   WrittenFile decoded = WrittenFile::scratch(path);
   if (!decoded.isOpen()) failedCheck("_audioTracks->file");
 
   std::vector<uint8_t> in(kPiece);
   std::vector<uint8_t> out;
   if (track.bitsPerSample == 8 || track.bitsPerSample == 12) {
+    // As many bytes as the raw file held when it was opened, whatever else
+    // comes to stand under its name.
     size_t got = 0;
-    while ((got = readBytes(raw.stream(), in.data(), in.size())) > 0) {
+    for (int64_t left = rawBytes; left > 0; left -= static_cast<int64_t>(got)) {
+      got = readBytes(raw.stream(), in.data(), static_cast<size_t>(std::min<int64_t>(left, kPiece)));
+      if (got == 0) break;
       out.clear();
       decodeTrackPiece(track, in.data(), got, out);
       std::fwrite(out.data(), 1, out.size(), decoded.stream());
