@@ -16,12 +16,11 @@
 
 // The image that does not open; a room file, the index and a character-set
 // file that cannot be created; any of them that cannot be written.
-constexpr FailureForm kImageFailure = {"Error: unable to open file %s for input!\n", nullptr, true, 1};
-constexpr FailureForm kRoomFileFailure = {"Error: unable to create %s!\n", "Error: unable to write %s!\n", true, 1};
-constexpr FailureForm kIndexFileFailure = {"Error: unable to create index file!\n", "Error: unable to write %s!\n",
-                                           true, 1};
+constexpr FailureForm kImageFailure = {"Error: unable to open file %s for input!\n", nullptr, Stream::Err, 1};
+constexpr FailureForm kRoomFileFailure = {"Error: unable to create %s!\n", "Error: unable to write %s!\n", Stream::Err, 1};
+constexpr FailureForm kIndexFileFailure = {"Error: unable to create index file!\n", "Error: unable to write %s!\n", Stream::Err, 1};
 constexpr FailureForm kCharsetFileFailure = {"Error: unable to create charset file!\n",
-                                             "Error: unable to write %s!\n", true, 1};
+                                             "Error: unable to write %s!\n", Stream::Err, 1};
 
 // Ends the run before anything is written when an output name is the input.
 void refuse_input_as_output(const char* input, const char* output);

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdarg>
+#include <string>
 
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -27,6 +28,12 @@ void printLine(FILE* stream, const char* format, va_list args) {
   std::vfprintf(stream, format, args);
   std::fputc('\n', stream);
 }
+
+// A failed check that ends the run: its line on standard error, status 1.
+constexpr Ending kFailed = {"", Stream::Err, 1};
+
+// The formatted text and its line feed.
+std::string lineOf(const char* format, va_list args) { return formatTextList(format, args) + "\n"; }
 
 // One byte, or -1 after reporting the short read under the reader's name.
 int readOne(FILE* stream, const char* reader) {
@@ -64,18 +71,19 @@ void log_line(const char* format, ...) {
 void fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  printLine(stderr, format, args);
+  const std::string line = lineOf(format, args);
   va_end(args);
-  exitProgram(1);
+  endRunWith(kFailed, line);
 }
 
 void check(bool condition, const char* format, ...) {
   if (condition) return;
   va_list args;
   va_start(args, format);
-  printLine(stderr, format, args);
+  const std::string line = lineOf(format, args);
   va_end(args);
-  if (runForm == ResourceIoForm::Complemented) exitProgram(1);
+  if (runForm == ResourceIoForm::Complemented) endRunWith(kFailed, line);
+  printToStderr("%s", line.c_str());
 }
 
 }  // namespace resource

@@ -22,7 +22,7 @@ namespace {
 // The table is read in pieces of this size, as far as the walk reaches.
 constexpr uint64_t kTablePiece = 64 * 1024;
 
-constexpr FailureForm kArchiveFailure = {"ERROR: couldn't open file '%s'!\n", nullptr, true, 1};
+constexpr FailureForm kArchiveFailure = {"ERROR: couldn't open file '%s'!\n", nullptr, Stream::Err, 1};
 
 }  // namespace
 

@@ -49,7 +49,7 @@ void refuseUnsafeInput(const std::string& input, const std::string& output, cons
   ::refuseUnsafeNames(input, output, temporaries);
 }
 
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
+constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, Stream::Out, 1};
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 namespace {
 
 // A member that cannot be created ends the run as fatalError would say it.
-constexpr FailureForm kMemberFailure = {"ERROR: Could not create '%s'.!\n", nullptr, true, 1};
+constexpr FailureForm kMemberFailure = {"ERROR: Could not create '%s'.!\n", nullptr, Stream::Err, 1};
 
 void seekOrFail(FILE* data, uint64_t position) {
   if (position > INT64_MAX || fseeko(data, static_cast<off_t>(position), SEEK_SET) != 0) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr FailureForm kDataFileFailure = {"ERROR: Could not open '%s'.!\n", nullptr, true, 1};
+constexpr FailureForm kDataFileFailure = {"ERROR: Could not open '%s'.!\n", nullptr, Stream::Err, 1};
 
 void printUsageLines(FILE* to) {
   std::fputs("error: you must specify the mac data file on the command line.\n", to);

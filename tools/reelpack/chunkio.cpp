@@ -21,19 +21,6 @@ std::string tagText(uint32_t tag) {
   return text;
 }
 
-std::string formatText(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::vector<char> buffer(static_cast<size_t>(std::max(length, 0)) + 1);
-  std::vsnprintf(buffer.data(), buffer.size(), format, again);
-  va_end(again);
-  return std::string(buffer.data());
-}
-
 void checkChunkFits(uint64_t chunkStart, uint64_t fileLength, uint32_t tag, uint32_t size) {
   const uint64_t body = chunkStart + 8;
   if (body > fileLength || size > fileLength - body) {

@@ -26,14 +26,11 @@ constexpr uint32_t kZfob = fourcc("ZFOB");
 std::string tagText(uint32_t tag);
 
 // An animation, index or WAV file that cannot be opened, created or written.
-constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", false, -1};
+constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", Stream::Out, -1};
 
 // One byte of `in` after a body, its pad byte: 0 when the file ends
 // without it (a file that shrank ends the run, see input_file.h).
 int padByte(FILE* in);
-
-// printf into a std::string.
-std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Ends the run when the chunk at `chunkStart`, its header and a body of
 // `size` bytes, reaches past `fileLength`. The pad byte after an odd body is

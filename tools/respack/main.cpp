@@ -25,7 +25,7 @@ namespace {
 
 const char* const kOutputFile = "out.res";
 const char* const kWaveFile = "tempfile.wav";
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
+constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, Stream::Out, 1};
 
 // Reads and lists the trailer; the table must end exactly where it begins.
 ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {

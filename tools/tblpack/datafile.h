@@ -36,7 +36,7 @@ struct DirectoryEntry {
 
 // A file that cannot be opened or created: "Cannot open file: <name>"; one
 // that cannot be written: "Cannot write file: <name>"; status -1 both.
-constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", false, -1};
+constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", Stream::Out, -1};
 
 // Checks the tag and the version (1) at the start of queen.tbl.
 void checkTableHeader(FILE* table);

@@ -26,7 +26,7 @@ const char* extensionOf(EncoderKind kind) { return kind == Vorbis ? "ogg" : kind
 const char* const kMacIndex = "voices.idx";
 const char* const kMacBase = "simon2.";
 
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, -1};
+constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, Stream::Out, -1};
 
 [[noreturn]] void notValid() {
   std::printf("This does not seem to be a valid file\n");
