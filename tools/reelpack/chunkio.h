@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/core/diagnostics.h"
+#include "endings.h"
 
 namespace reel {
 
@@ -24,9 +24,6 @@ constexpr uint32_t kZfob = fourcc("ZFOB");
 
 // The tag as text, '?' standing for each byte that is no printable character.
 std::string tagText(uint32_t tag);
-
-// An animation, index or WAV file that cannot be opened, created or written.
-constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", Stream::Out, -1};
 
 // One byte of `in` after a body, its pad byte: 0 when the file ends
 // without it (a file that shrank ends the run, see input_file.h).

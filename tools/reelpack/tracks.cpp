@@ -192,8 +192,7 @@ void captureImusChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::s
     offset = 600;
     volume = 2 * trackFlags - 600;
   } else {
-    std::printf("bad track_flags: %d\n", trackFlags);
-    exitProgram(1);
+    endRun(kBadTrackFlags, trackFlags);
   }
   appendTrackChunk(tracks, chunkIndex, trackNumber + offset, frame, chunkCount, body, outDir, name, volume, 0,
                    HeaderKind::Imus);

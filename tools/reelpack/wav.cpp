@@ -31,8 +31,7 @@ constexpr size_t kDecodedBlock = 4 * kPairsPerBlock;
 constexpr size_t kPiece = 6 * 1024;
 
 [[noreturn]] void wavWriteFailed() {
-  std::printf("error write temp wave file");
-  exitProgram(1);
+  endRun(kWavWriteFailed);
 }
 
 void writeOrFail(const void* bytes, size_t count, FILE* to) {
@@ -166,8 +165,7 @@ void decodeTrackPiece(const AudioTrack& track, const uint8_t* raw, size_t count,
 void decodeTrackFile(AudioTrack& track, const std::string& path) {
   // A track whose last chunk never came is closed first, so that all of it is read.
   if (track.file.isOpen() && !track.file.commit()) {
-    std::printf("error write temp file");
-    exitProgram(1);
+    endRun(kTrackFileWriteFailed);
   }
   const InputFile raw(path);
   if (!raw.isOpen()) failedCheck("_audioTracks[l].file");
@@ -202,8 +200,7 @@ void decodeTrackFile(AudioTrack& track, const std::string& path) {
     }
   }
   if (!decoded.commit()) {
-    std::printf("error write temp file");
-    exitProgram(1);
+    endRun(kTrackFileWriteFailed);
   }
 }
 
