@@ -96,7 +96,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "stand-in flac: output file %s exists\n", output.c_str());
     return 1;
   }
-  const std::string content = name + "(" + (input.empty() ? "" : readFile(input)) + ")";
+  std::string bytes = input.empty() ? "" : readFile(input);
+  if (input.empty() && args.size() >= 2 && args[args.size() - 2] == "-") {  // lame reading standard input
+    char piece[4096];
+    for (size_t got; (got = std::fread(piece, 1, sizeof piece, stdin)) > 0;) bytes.append(piece, got);
+    input = "-";
+  }
+  const std::string content = name + "(" + bytes + ")";
   FILE* out = std::fopen(output.c_str(), "wb");
   if (!out || std::fwrite(content.data(), 1, content.size(), out) != content.size() || std::fclose(out) != 0) {
     std::fprintf(stderr, "stand-in %s: cannot write %s\n", name.c_str(), output.c_str());

@@ -39,6 +39,12 @@ std::string captured(FILE* file) {
   return text;
 }
 
+// A path's UTF-8 text (u8string's type differs between C++17 and C++20).
+std::string utf8Of(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 struct Outcome {
   std::string out;
   std::string err;
@@ -50,9 +56,8 @@ class Folder {
  public:
   Folder() {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    path_ = (std::filesystem::temp_directory_path() / ("windows-test-" + name + "-" +
-                                                         std::to_string(GetCurrentProcessId())))
-                .u8string();
+    path_ = utf8Of(std::filesystem::temp_directory_path() /
+                   ("windows-test-" + name + "-" + std::to_string(GetCurrentProcessId())));
     std::filesystem::remove_all(std::filesystem::u8path(path_));
     std::filesystem::create_directories(std::filesystem::u8path(path_));
     std::filesystem::current_path(std::filesystem::u8path(path_));
@@ -157,8 +162,8 @@ TEST(WindowsTools, ClupackEncodesUnderAnyName) {
   EXPECT_EQ(named.status, 0) << named.out << named.err;
   EXPECT_EQ(readFile("spéech-ü.clf"), one);
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    EXPECT_EQ(entry.path().filename().u8string().rfind("tempfile", 0), std::string::npos)
-        << entry.path().filename().u8string();
+    EXPECT_EQ(utf8Of(entry.path().filename()).rfind("tempfile", 0), std::string::npos)
+        << utf8Of(entry.path().filename());
   }
 }
 
@@ -261,11 +266,20 @@ TEST(WindowsTools, CtrlBreakEndsTheRunAndItsEncoder) {
                              nullptr, &startup, &process));
   for (int waited = 0; waited < 20000 && !std::filesystem::exists("held"); waited += 10) Sleep(10);
   ASSERT_TRUE(std::filesystem::exists("held"));
-  const bool sent = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
-  const bool ended = sent && WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process.hProcess, 1);  // its job object ends the encoder
-  EXPECT_TRUE(sent);
-  ASSERT_TRUE(ended);
+  if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId)) {
+    // No console takes the event (wine with its streams on pipes): the tool
+    // ended from outside still takes its encoder along, through its job.
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 20000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    Sleep(200);
+    const std::string counted = readFile("held.alive");
+    Sleep(300);
+    EXPECT_EQ(readFile("held.alive"), counted) << "the encoder outlived the tool";
+    GTEST_SKIP() << "this console sends no control events";
+  }
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
@@ -276,7 +290,7 @@ TEST(WindowsTools, CtrlBreakEndsTheRunAndItsEncoder) {
   Sleep(300);
   EXPECT_EQ(readFile("held.alive"), counted) << "the encoder outlived the tool";
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename().u8string();
+    const std::string name = utf8Of(entry.path().filename());
     EXPECT_TRUE(name == "speech.clu" || name.rfind("held", 0) == 0) << name << " was left";
   }
 }

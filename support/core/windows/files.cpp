@@ -127,25 +127,36 @@ int probeWrite(const std::string& path) {
   return 0;
 }
 
-FILE* openScratch(const std::string& path, bool& inPlace) {
+// A file that an earlier call made and that stands there alone is written
+// over in place; anything else is removed (a link itself) and the file is
+// made anew.
+FILE* openScratch(const std::string& path, const FileInfo* made, bool& inPlace) {
   inPlace = false;
-  HANDLE handle = openHandle(path, GENERIC_WRITE, OPEN_ALWAYS);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  const FileInfo info = describe(handle);
-  if (info.kind == FileKind::Directory) {
-    CloseHandle(handle);
-    errno = EISDIR;
-    return nullptr;
-  }
-  if (info.kind == FileKind::Regular) {
-    if (info.links > 1) {
+  const FileInfo standing = standingInfo(path);
+  if (made && !standing.isLink && standing.kind == FileKind::Regular && standing.links == 1 &&
+      standing.sameFile(*made)) {
+    const HANDLE handle = openHandle(path, GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle != INVALID_HANDLE_VALUE) {
+      const FileInfo opened = describe(handle);
+      if (opened.sameFile(*made)) {
+        inPlace = true;
+        return streamOf(handle, _O_WRONLY, "wb");
+      }
       CloseHandle(handle);
-      DeleteFileW(wide(path).c_str());
-      handle = openHandle(path, GENERIC_WRITE, CREATE_ALWAYS);
-      if (handle == INVALID_HANDLE_VALUE) return nullptr;
     }
-    inPlace = true;
   }
+  if (!DeleteFileW(wide(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    if (standing.kind == FileKind::Directory) {
+      errno = EISDIR;
+      return nullptr;
+    }
+    if (standing.exists() || standing.isLink) {
+      setErrnoFrom(GetLastError());
+      return nullptr;
+    }
+  }
+  const HANDLE handle = openHandle(path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return streamOf(handle, _O_WRONLY, "wb");
 }
 
@@ -176,7 +187,61 @@ bool removeFile(const std::string& path) {
   return false;
 }
 
+bool fileSystemFull(const std::string& dir) {
+  uint64_t bytes = 0;
+  return freeSpace(dir, bytes) && bytes == 0;
+}
+
+bool freeSpace(const std::string& directory, uint64_t& bytes) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(wide(directory).c_str(), &available, nullptr, nullptr)) return false;
+  bytes = available.QuadPart;
+  return true;
+}
+
+bool flushToDisk(FILE* stream) {
+  if (FlushFileBuffers(handleOf(_fileno(stream)))) return true;
+  setErrnoFrom(GetLastError());
+  return false;
+}
+
+// A folder's entries are kept by the file system's journal: there is
+// nothing of its own to flush.
+int flushPathToDisk(const std::string& path) {
+  if (fileInfo(path).kind == FileKind::Directory) return 0;
+  const HANDLE handle = openHandle(path, GENERIC_WRITE, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) return errno;
+  const bool flushed = FlushFileBuffers(handle) != 0;
+  const DWORD error = GetLastError();
+  CloseHandle(handle);
+  return flushed ? 0 : setErrnoFrom(error);
+}
+
+int flushFilesystem(const std::string&) { return ENOSYS; }
+
 unsigned long processId() { return GetCurrentProcessId(); }
+
+// A process that cannot be opened for lack of rights is there all the same.
+bool processRuns(unsigned long id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
+
+std::vector<std::string> directoryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(wide(directory + "/*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = utf8(found.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
 
 // Without memory streams in the runtime: an unnamed file that the system
 // keeps in its cache, read back whole.
