@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "support/core/byte_order.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
 
@@ -54,7 +55,8 @@ uint16_t readTwo(FILE* stream, const char* reader) {
     resource::check(false, "%s - unexpected EOF", reader);
     return 0xFFFF;
   }
-  return static_cast<uint16_t>(low | high << 8);
+  const uint8_t bytes[2] = {static_cast<uint8_t>(low), static_cast<uint8_t>(high)};
+  return static_cast<uint16_t>(loadLE(bytes, 2));
 }
 
 }  // namespace

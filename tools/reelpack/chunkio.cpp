@@ -36,37 +36,4 @@ int padByte(FILE* in) {
   return 0;
 }
 
-void BodyReader::need(uint64_t count) const {
-  if (count > left_) {
-    fatalError("failed check: the %s runs past the end of its chunk", what_);
-  }
-}
-
-template <typename Value>
-Value BodyReader::take(uint64_t width, Value (*reader)(FILE*)) {
-  need(width);
-  left_ -= width;
-  return reader(in_);
-}
-
-uint8_t BodyReader::u8() { return take(1, readU8); }
-uint16_t BodyReader::u16le() { return take(2, readU16LE); }
-uint32_t BodyReader::u32le() { return take(4, readU32LE); }
-uint32_t BodyReader::u32be() { return take(4, readU32BE); }
-
-void BodyReader::skip(uint64_t count) {
-  need(count);
-  left_ -= count;
-  fseeko(in_, static_cast<off_t>(count), SEEK_CUR);
-}
-
-size_t BodyReader::read(uint8_t* buffer, size_t max) {
-  const size_t want = static_cast<size_t>(std::min<uint64_t>(max, left_));
-  const size_t got = readBytes(in_, buffer, want);
-  left_ -= got;
-  return got;
-}
-
-void BodyReader::copyRest(FILE* to) { left_ -= copyBytes(in_, to, left_); }
-
 }  // namespace reel

@@ -1,5 +1,5 @@
-// Chunk tags, the failure form and pad byte of the animation files, and the
-// bounded reader for their chunk bodies.
+// Chunk tags and pad bytes of the animation files; their chunk bodies are
+// read through a ByteReader.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "endings.h"
+#include "support/core/byte_reader.h"
 
 namespace reel {
 
@@ -33,33 +34,5 @@ int padByte(FILE* in);
 // `size` bytes, reaches past `fileLength`. The pad byte after an odd body is
 // not counted: a file may end without it.
 void checkChunkFits(uint64_t chunkStart, uint64_t fileLength, uint32_t tag, uint32_t size);
-
-// Reads the rest of one chunk body through the byte readers of the support
-// library. A read or skip that would reach past the body ends the run,
-// naming the structure being read.
-class BodyReader {
- public:
-  BodyReader(FILE* in, uint64_t size, const char* what) : in_(in), left_(size), what_(what) {}
-
-  uint64_t left() const { return left_; }
-  uint8_t u8();
-  uint16_t u16le();
-  uint32_t u32le();
-  uint32_t u32be();
-  void skip(uint64_t count);
-  // Reads up to `max` bytes of the body; returns how many were read.
-  size_t read(uint8_t* buffer, size_t max);
-  // Copies the rest of the body to `to`.
-  void copyRest(FILE* to);
-
- private:
-  void need(uint64_t count) const;
-  template <typename Value>
-  Value take(uint64_t width, Value (*reader)(FILE*));
-
-  FILE* in_;
-  uint64_t left_;
-  const char* what_;
-};
 
 }  // namespace reel
