@@ -1,6 +1,7 @@
 // Unsigned integers of explicit byte order on byte streams, and stream sizes.
 #include "support/core/byteio.h"
 
+#include "support/core/byte_order.h"
 #include "support/core/input_file.h"
 
 namespace {
@@ -13,25 +14,30 @@ int readByte(FILE* stream) {
   return c;
 }
 
-// Big-endian: each byte is shifted in and OR-ed as the int that getc gave, so
-// a missing byte (-1) sets every bit of the value.
-uint32_t readBE(FILE* stream, int width) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; ++i) {
+// The bytes of one value, a missing one read as the low 8 bits of getc's
+// end-of-file value, 0xFF. False when any was missing.
+bool readValueBytes(FILE* stream, uint8_t* bytes, size_t width) {
+  bool whole = true;
+  for (size_t i = 0; i < width; ++i) {
     const int c = readByte(stream);
-    value = (value << 8) | static_cast<uint32_t>(c);
+    whole = whole && c != EOF;
+    bytes[i] = static_cast<uint8_t>(c);
   }
-  return value;
+  return whole;
 }
 
-// Little-endian: a missing byte keeps only the low 8 bits of -1, 0xFF.
-uint32_t readLE(FILE* stream, int width) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    const int c = readByte(stream);
-    value |= (static_cast<uint32_t>(c) & 0xFFu) << (8 * i);
-  }
-  return value;
+// Big-endian: the bytes were shifted in and OR-ed as the ints that getc
+// gave, so a missing byte (-1) sets every bit of the value.
+uint32_t readBE(FILE* stream, size_t width) {
+  uint8_t bytes[4];
+  return readValueBytes(stream, bytes, width) ? loadBE(bytes, width) : UINT32_MAX;
+}
+
+// Little-endian: each missing byte is 0xFF.
+uint32_t readLE(FILE* stream, size_t width) {
+  uint8_t bytes[4];
+  readValueBytes(stream, bytes, width);
+  return loadLE(bytes, width);
 }
 
 }  // namespace

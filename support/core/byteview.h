@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/core/byte_order.h"
+
 class ByteView {
  public:
   ByteView() = default;
@@ -25,22 +27,10 @@ class ByteView {
   }
 
   uint8_t u8(uint64_t offset) const { return at(offset, 1)[0]; }
-  uint16_t u16le(uint64_t offset) const {
-    const uint8_t* p = at(offset, 2);
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-  }
-  uint16_t u16be(uint64_t offset) const {
-    const uint8_t* p = at(offset, 2);
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-  }
-  uint32_t u32le(uint64_t offset) const {
-    const uint8_t* p = at(offset, 4);
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-  }
-  uint32_t u32be(uint64_t offset) const {
-    const uint8_t* p = at(offset, 4);
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-  }
+  uint16_t u16le(uint64_t offset) const { return static_cast<uint16_t>(loadLE(at(offset, 2), 2)); }
+  uint16_t u16be(uint64_t offset) const { return static_cast<uint16_t>(loadBE(at(offset, 2), 2)); }
+  uint32_t u32le(uint64_t offset) const { return loadLE(at(offset, 4), 4); }
+  uint32_t u32be(uint64_t offset) const { return loadBE(at(offset, 4), 4); }
 
   // The sub-range [offset, offset + length); it can only shrink.
   ByteView sub(uint64_t offset, uint64_t length) const {

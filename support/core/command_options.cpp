@@ -50,7 +50,7 @@ void printOptionLines(FILE* to, const char* heading, const char* indent, size_t 
   }
 }
 
-void endWithUsage(UsageText usage, const char* invokedName) {
+void endWithUsage(UsageText usage, const char* invokedName, int status) {
   usage(invokedName);
-  exitProgram(2);
+  endRunWith(Ending{"", Stream::Out, status}, "");
 }

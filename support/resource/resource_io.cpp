@@ -4,7 +4,9 @@
 #include <sys/types.h>
 
 #include <cstdarg>
+#include <string>
 
+#include "support/core/byte_order.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
 
@@ -28,6 +30,12 @@ void printLine(FILE* stream, const char* format, va_list args) {
   std::fputc('\n', stream);
 }
 
+// A failed check that ends the run: its line on standard error, status 1.
+constexpr Ending kFailed = {"", Stream::Err, 1};
+
+// The formatted text and its line feed.
+std::string lineOf(const char* format, va_list args) { return formatTextList(format, args) + "\n"; }
+
 // One byte, or -1 after reporting the short read under the reader's name.
 int readOne(FILE* stream, const char* reader) {
   const int c = std::getc(stream);
@@ -47,7 +55,8 @@ uint16_t readTwo(FILE* stream, const char* reader) {
     resource::check(false, "%s - unexpected EOF", reader);
     return 0xFFFF;
   }
-  return static_cast<uint16_t>(low | high << 8);
+  const uint8_t bytes[2] = {static_cast<uint8_t>(low), static_cast<uint8_t>(high)};
+  return static_cast<uint16_t>(loadLE(bytes, 2));
 }
 
 }  // namespace
@@ -64,18 +73,19 @@ void log_line(const char* format, ...) {
 void fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  printLine(stderr, format, args);
+  const std::string line = lineOf(format, args);
   va_end(args);
-  exitProgram(1);
+  endRunWith(kFailed, line);
 }
 
 void check(bool condition, const char* format, ...) {
   if (condition) return;
   va_list args;
   va_start(args, format);
-  printLine(stderr, format, args);
+  const std::string line = lineOf(format, args);
   va_end(args);
-  if (runForm == ResourceIoForm::Complemented) exitProgram(1);
+  if (runForm == ResourceIoForm::Complemented) endRunWith(kFailed, line);
+  printToStderr("%s", line.c_str());
 }
 
 }  // namespace resource

@@ -176,7 +176,7 @@ TEST(InputFile, OpensOnlyRegularFilesAndNeverWaits) {
   const InputFile missing(box.path("missing"));
   EXPECT_EQ(missing.status(), InputFile::CannotOpen);
   EXPECT_EQ(missing.error(), ENOENT);
-  const FailureForm form = {"cannot open %s\n", nullptr, true, 7};
+  const FailureForm form = {"cannot open %s\n", nullptr, Stream::Err, 7};
   EXPECT_EXIT(InputFile(box.path("missing"), &form), testing::ExitedWithCode(7), "^cannot open .*missing\n.*missing: No such file or directory\n$");
   const InputFile file(box.path("file"));
   ASSERT_TRUE(file.isOpen());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sandbox.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
@@ -127,6 +128,24 @@ TEST(ByteView, ChecksEveryAccess) {
   EXPECT_EQ(view.sub(2, 3).u8(2), 5);
   EXPECT_EXIT(view.u32le(2), testing::ExitedWithCode(1), "failed check: 4 bytes at offset 2");
   EXPECT_EXIT(view.sub(4, 2), testing::ExitedWithCode(1), "failed check");
+}
+
+// A range reader reads its integers in order and never past its range; a
+// sub-range is taken out of it, and a read past either ends the run.
+TEST(ByteReader, ReadsInsideItsShrinkingRange) {
+  FILE* f = streamOf(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9));
+  ByteReader range(f, 8, "test record");
+  EXPECT_EQ(range.u16le(), 0x0201u);
+  EXPECT_EQ(range.u16be(), 0x0304u);
+  ByteReader inner = range.sub(3, "inner field");
+  EXPECT_EQ(range.left(), 1u);
+  EXPECT_EQ(inner.u8(), 5u);
+  EXPECT_EXIT(inner.u32le(), testing::ExitedWithCode(1), "failed check: the inner field runs past the end of its chunk");
+  inner.skip(2);
+  EXPECT_EQ(range.u8(), 8u);
+  EXPECT_EXIT(range.u8(), testing::ExitedWithCode(1), "failed check: the test record runs past the end of its chunk");
+  EXPECT_EXIT(range.sub(1, "x"), testing::ExitedWithCode(1), "test record");
+  std::fclose(f);
 }
 
 // How a program ended, and the line that says why it failed.

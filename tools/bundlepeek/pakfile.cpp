@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "endings.h"
 #include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
@@ -21,8 +22,6 @@ namespace {
 
 // The table is read in pieces of this size, as far as the walk reaches.
 constexpr uint64_t kTablePiece = 64 * 1024;
-
-constexpr FailureForm kArchiveFailure = {"ERROR: couldn't open file '%s'!\n", nullptr, true, 1};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "endings.h"
 #include "macfile.h"
 #include "recognise/hint.h"
 #include "support/core/byteview.h"
@@ -15,8 +16,6 @@
 #include "support/core/unsafe_names.h"
 
 namespace {
-
-constexpr FailureForm kDataFileFailure = {"ERROR: Could not open '%s'.!\n", nullptr, true, 1};
 
 void printUsageLines(FILE* to) {
   std::fputs("error: you must specify the mac data file on the command line.\n", to);

@@ -12,12 +12,10 @@
 void checkTableHeader(FILE* table) {
   char tag[4] = {};
   if (readBytes(table, tag, sizeof tag) != sizeof tag || std::memcmp(tag, "QTBL", 4) != 0) {
-    std::printf("Invalid TBL file!\n");
-    exitProgram(-1);
+    endRun(kInvalidTable);
   }
   if (readU32BE(table) != 1) {
-    std::printf("Error: You are using an incorrect (outdated?) version of the queen.tbl file\n");
-    exitProgram(1);
+    endRun(kOutdatedTable);
   }
 }
 
