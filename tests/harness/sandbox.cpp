@@ -385,7 +385,7 @@ std::string soxMade(const std::vector<std::string>& args, const std::string& out
 
 namespace {
 
-ByteView viewOf(const std::string& bytes) { return ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
+ByteReader viewOf(const std::string& bytes) { return ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
 }  // namespace
 
