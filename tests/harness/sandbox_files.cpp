@@ -116,7 +116,7 @@ std::string withoutLameNotes(const std::string& err) {
 
 namespace {
 
-ByteView viewOf(const std::string& bytes) { return ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
+ByteReader viewOf(const std::string& bytes) { return ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
 }  // namespace
 

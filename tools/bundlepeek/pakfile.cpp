@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "endings.h"
-#include "support/core/byteview.h"
+#include "support/core/byte_reader.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
 #include "support/core/free_space.h"
@@ -69,7 +69,7 @@ bool PakFile::namesFollow(uint64_t position, uint32_t firstData) const {
   return position < firstData && reach(position + 1) && _head[position] != 0;
 }
 
-uint32_t PakFile::u32le(uint64_t at) const { return ByteView(_head).u32le(at); }
+uint32_t PakFile::u32le(uint64_t at) const { return ByteReader(_head).u32le(at); }
 
 template <class Action>
 void PakFile::walkEntries(Action action, bool quiet) const {

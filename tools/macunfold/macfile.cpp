@@ -26,7 +26,7 @@ bool MacRecord::nameTerminated() const {
   return false;
 }
 
-MacRecord readRecord(ByteView records, uint64_t position) {
+MacRecord readRecord(ByteReader records, uint64_t position) {
   MacRecord record;
   record.offset = records.u32be(position);
   record.size = records.u32be(position + 4);

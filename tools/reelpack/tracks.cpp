@@ -144,7 +144,7 @@ void appendTrackChunk(AudioTracks& tracks, int32_t chunkIndex, int32_t trackId, 
     if (!track) failedCheck("audioTrack");
     checkChunkIndex(chunkIndex, trackId, track->chunkCount);
   }
-  const int64_t sampleBytes = static_cast<int64_t>(body.left());
+  const int64_t sampleBytes = static_cast<int64_t>(body.size());
   body.copyRest(track->file.stream());
   TrackChunk& chunk = track->chunks[chunkIndex];
   chunk.volume = volume;
