@@ -1,6 +1,6 @@
 #!/bin/sh
 # Packs the Windows programs of a build into
-# <build>/adventure-data-tools-<version>-win64.zip: the twelve programs, the
+# <build>/adventure-data-tools-<version>-win64.zip: the programs, the
 # README, the manual pages as text (CR LF, for Notepad) and the copyright file.
 # Usage: package-windows.sh <windows build>
 set -eu
@@ -21,7 +21,8 @@ for page in "$top"/man/*.1; do
   MANWIDTH=80 groff -man -Tascii -P-cbou "$page" | crlf >"$stage/$name/man/$(basename "$page" .1).txt"
 done
 count=$(ls "$stage/$name"/*.exe | wc -l)
-[ "$count" -eq 12 ] || { echo "package-windows: $count programs in $build/bin, not 12" >&2; exit 1; }
+tools=$(ls -d "$top"/tools/*/ | wc -l)
+[ "$count" -eq "$tools" ] || { echo "package-windows: $count programs in $build/bin, not $tools" >&2; exit 1; }
 rm -f "$build/$name.zip"
 (cd "$stage" && zip -q -r -X "$build/$name.zip" "$name")
 echo "$build/$name.zip"

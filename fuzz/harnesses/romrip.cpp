@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             std::string(reinterpret_cast<const char*>(data + 4), size - 4);
   fuzzing::run([&] {
     version_index = data[3] % 4;
+    use_resource_io_form(ResourceIoForm::Complemented);
     fuzzing::writeFile("mm.nes", image);
     const InputFile in("mm.nes");
     WrittenFile out = WrittenFile::output("01.LFL", &kRoomFileFailure);

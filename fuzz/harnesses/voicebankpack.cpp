@@ -1,7 +1,6 @@
 // voicebankpack on a voice bank of fuzzed bytes, encoded to MP3 through the
 // encoder stand-in. With the first byte odd the rest is a "mac" bank: the
 // same bytes stand as the index and as the first two data files.
-#include "encoder_defaults.h"
 #include "harness.h"
 
 int voicebankpack_main(int argc, char** argv);
@@ -9,9 +8,7 @@ int voicebankpack_main(int argc, char** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool mac = data[0] & 1;
-  fuzzing::encoderDefaults();
   fuzzing::run([&] {
-    fuzzing::resetEncoderSettings();
     if (mac) {
       for (const char* name : {"voices.idx", "voices0.dat", "voices1.dat"}) {
         fuzzing::writeFile(name, data + 1, size - 1);

@@ -49,3 +49,8 @@ void printOptionLines(FILE* to, const char* heading, const char* indent, size_t 
     std::fprintf(to, "%s%s%*s%s\n", indent, line.option, pad, "", line.text);
   }
 }
+
+void endWithUsage(UsageText usage, const char* invokedName, int status) {
+  usage(invokedName);
+  endRunWith(Ending{"", Stream::Out, status}, "");
+}

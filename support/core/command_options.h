@@ -9,6 +9,9 @@
 // by which the tool was started (argv[0]).
 using UsageText = void (*)(const char* invokedName);
 
+// Bad usage: prints the usage text and ends the run with `status`.
+[[noreturn]] void endWithUsage(UsageText usage, const char* invokedName, int status = 2);
+
 // "--help" or "-h" as the only argument prints the usage text, "--version"
 // as the only argument the line "<program> (adventure-data-tools)
 // <version>"; either ends the run with status 0. Returns on every other

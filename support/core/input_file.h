@@ -60,6 +60,8 @@ class InputFile {
 // read, the run ends with a failed check naming the file. Otherwise the
 // read met the end the file had from the start, and the caller goes on as
 // at the end of the file. The byte readers and the copy helpers call it.
+// The open InputFiles are known process-wide, by their streams: the readers
+// are given a bare stream, and any thread may read one of them.
 void checkShortRead(FILE* stream, int64_t reachedAt = -1);
 
 // Reads up to `count` bytes; a short read goes through checkShortRead.

@@ -111,6 +111,11 @@ int flushPathToDisk(const std::string& path);
 int flushFilesystem(const std::string& directory);
 // The number of this process, for names no other run has.
 unsigned long processId();
+// Whether a process of that number runs on this system (one of another
+// user counts as running).
+bool processRuns(unsigned long id);
+// The names in `directory`, but for "." and ".."; none when it cannot be read.
+std::vector<std::string> directoryNames(const std::string& directory);
 
 // Copies up to `count` bytes at `offset` of descriptor `in` to the end of
 // `out` inside the system, where it can; -1 with errno ENOSYS, EXDEV,

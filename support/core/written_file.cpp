@@ -1,7 +1,6 @@
 // The files a run writes: outputs whole or not at all, and temporary files.
 #include "support/core/written_file.h"
 
-#include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -10,13 +9,11 @@
 
 #include "support/core/diagnostics.h"
 #include "support/core/disk_flush.h"
+#include "support/core/hidden_names.h"
 #include "support/core/pathname.h"
 #include "support/core/platform.h"
 
 namespace {
-
-// Temporary names stay within the longest file name, whatever the output's.
-constexpr size_t kLongestNamePart = 200;
 
 // What stands under a name, following a link.
 struct Standing {
@@ -35,20 +32,14 @@ Standing standingAt(const std::string& path) {
   return s;
 }
 
-// A name in the target's directory that no other file has: hidden, marked
-// with this process and a count, and created exclusively. It is kept for
-// removal before it is made, so that no moment leaves it behind.
-std::string temporaryName(const std::string& target, const char* suffix) {
-  static std::atomic<unsigned long> count{0};
-  static const std::string process = std::to_string(platform::processId());
-  return directoryPart(target) + "/." + namePart(target).substr(0, kLongestNamePart) + "-" + process + "-" +
-         std::to_string(++count) + suffix;
-}
-
+// The temporary is created exclusively under a hidden name of this run's
+// own, and kept for removal before it is made, so that no moment leaves it
+// behind; what ended runs left for the same target goes first.
 FILE* createTemporary(const std::string& target, const platform::FileInfo* modeOf, std::string& name,
                       KeptForRemoval& kept) {
+  clearWhatEndedRunsLeft(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = temporaryName(target, ".part");
+    name = hiddenNameBeside(target, ".part");
     kept = KeptForRemoval(name, Leftover::Incomplete);
     FILE* stream = platform::createNew(name, modeOf);
     if (stream) return stream;
@@ -291,10 +282,11 @@ bool WrittenFile::nameUnnamed() {
 // program writes is kept for removal only once the earlier file is out of
 // its way: an interruption at any moment leaves the earlier file in place.
 ProgramOutput::ProgramOutput(const std::string& path) : path_(path) {
+  clearWhatEndedRunsLeft(path);
   const platform::FileInfo standing = platform::standingInfo(path);
   if (standing.isLink || (standing.exists() && standing.kind != platform::FileKind::Directory)) {
     for (int attempt = 0; attempt < 100 && aside_.empty(); ++attempt) {
-      const std::string aside = temporaryName(path, ".kept");
+      const std::string aside = hiddenNameBeside(path, ".kept");
       earlier_ = KeptForRemoval(aside, path);
       if (platform::moveAside(path, aside)) {
         aside_ = aside;

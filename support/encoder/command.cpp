@@ -14,8 +14,7 @@ namespace {
 
 std::string number(long value) { return std::to_string(value); }
 
-EncoderCommand lameCommand(const char* input, bool raw, int sampleRate, const char* output) {
-  const EncoderSettings& s = encoderSettings;
+EncoderCommand lameCommand(const EncoderSettings& s, const char* input, bool raw, int sampleRate, const char* output) {
   CommandBuilder c;
   c.arg("lame").arg("-t").arg("-m").arg("m");
   if (raw) {
@@ -41,8 +40,7 @@ EncoderCommand lameCommand(const char* input, bool raw, int sampleRate, const ch
   return c.take();
 }
 
-EncoderCommand oggencCommand(const char* input, bool raw, int sampleRate, const char* output) {
-  const EncoderSettings& s = encoderSettings;
+EncoderCommand oggencCommand(const EncoderSettings& s, const char* input, bool raw, int sampleRate, const char* output) {
   CommandBuilder c;
   c.arg("oggenc");
   if (raw) {
@@ -64,8 +62,7 @@ EncoderCommand oggencCommand(const char* input, bool raw, int sampleRate, const 
 
 // Raw input to flac is always described as 8-bit unsigned mono; the raw
 // fields of the settings are not consulted.
-EncoderCommand flacCommand(const char* input, bool raw, int sampleRate, const char* output) {
-  const EncoderSettings& s = encoderSettings;
+EncoderCommand flacCommand(const EncoderSettings& s, const char* input, bool raw, int sampleRate, const char* output) {
   CommandBuilder c;
   c.arg("flac").arg("--lax").arg("--no-padding").arg("--no-seektable").arg("--no-ogg");
   if (raw) {
@@ -81,15 +78,16 @@ EncoderCommand flacCommand(const char* input, bool raw, int sampleRate, const ch
 }  // namespace
 
 EncoderCommand composeEncoderCommand(const char* inputPath, int rawInput, int sampleRate,
-                                     const char* outputPath, EncoderKind kind) {
+                                     const char* outputPath, const Encoder& encoder) {
   const bool raw = rawInput != 0;
-  switch (kind) {
+  const EncoderSettings& s = encoder.settings;
+  switch (encoder.kind) {
     case Mp3:
-      return lameCommand(inputPath, raw, sampleRate, outputPath);
+      return lameCommand(s, inputPath, raw, sampleRate, outputPath);
     case Vorbis:
-      return oggencCommand(inputPath, raw, sampleRate, outputPath);
+      return oggencCommand(s, inputPath, raw, sampleRate, outputPath);
     case Flac:
-      return flacCommand(inputPath, raw, sampleRate, outputPath);
+      return flacCommand(s, inputPath, raw, sampleRate, outputPath);
   }
   return {};
 }
@@ -98,10 +96,10 @@ namespace {
 
 // The encoder is told to print nothing: --silent (lame), --quiet (oggenc),
 // or -s or --silent among flac's arguments.
-bool silenced(EncoderKind kind) {
-  const EncoderSettings& s = encoderSettings;
-  if (kind == Mp3) return s.mp3Silent != 0;
-  if (kind == Vorbis) return s.vorbisSilent != 0;
+bool silenced(const Encoder& encoder) {
+  const EncoderSettings& s = encoder.settings;
+  if (encoder.kind == Mp3) return s.mp3Silent != 0;
+  if (encoder.kind == Vorbis) return s.vorbisSilent != 0;
   for (int i = 0; i < s.flacArgCount; ++i) {
     if (std::strcmp(s.flacArgs[i], "-s") == 0 || std::strcmp(s.flacArgs[i], "--silent") == 0) return true;
   }
@@ -111,8 +109,8 @@ bool silenced(EncoderKind kind) {
 }  // namespace
 
 void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
-                EncoderKind kind) {
-  const EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, kind);
+                const Encoder& encoder) {
+  const EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, encoder);
   if (command.args.empty()) {
     return;
   }
@@ -120,7 +118,7 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
   // previous sound's output until their end.
   std::remove(outputPath);
   const ProgramEnd run =
-      silenced(kind) ? runQuietProgram(command.args, command.input) : runProgram(command.args, command.input);
+      silenced(encoder) ? runQuietProgram(command.args, command.input) : runProgram(command.args, command.input);
   const ProgramEnd end = judgedByOutput(run, outputPath);
   if (!end.succeeded()) {
     encoderFailed(command, end);
@@ -132,8 +130,7 @@ namespace {
 // The samples handed to the encoder, as they are: raw ones as the raw
 // fields of the settings describe them, 8-bit ones being the unsigned
 // samples of VOC sound data.
-SoundSource encoderInput(const char* inputPath, int rawInput, int sampleRate) {
-  const EncoderSettings& s = encoderSettings;
+SoundSource encoderInput(const EncoderSettings& s, const char* inputPath, int rawInput, int sampleRate) {
   SoundSource source;
   source.path = inputPath;
   source.raw = rawInput != 0;
@@ -145,9 +142,9 @@ Codec codecOf(EncoderKind kind) { return kind == Vorbis ? Codec::Vorbis : kind =
 
 }  // namespace
 
-Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* outputPath, EncoderKind kind,
-               int soundNumber, std::function<void()> done) {
-  EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, kind);
+Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* outputPath,
+               const Encoder& encoder, int soundNumber, std::function<void()> done) {
+  EncoderCommand command = composeEncoderCommand(inputPath, rawInput, sampleRate, outputPath, encoder);
   Job job;
   job.done = std::move(done);
   if (command.args.empty()) {
@@ -155,11 +152,12 @@ Job encoderJob(const char* inputPath, int rawInput, int sampleRate, const char* 
   }
   job.program = command.args;
   job.input = command.input;
-  job.quiet = silenced(kind);
+  job.quiet = silenced(encoder);
   job.output = outputPath;  // removed before the start, like runEncoder does
   job.failed = [command = std::move(command)](const ProgramEnd& end) { encoderFailed(command, end); };
-  if (encoderSettings.verify) {
-    verifyInJob(job, soundNumber, codecOf(kind), encoderInput(inputPath, rawInput, sampleRate), outputPath);
+  if (encoder.settings.verify) {
+    verifyInJob(job, soundNumber, codecOf(encoder.kind), encoderInput(encoder.settings, inputPath, rawInput, sampleRate),
+                outputPath);
   }
   return job;
 }

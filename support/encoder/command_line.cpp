@@ -3,22 +3,21 @@
 
 #include <cstring>
 
-EncoderKind parseEncoderCommandLine(int argc, char** argv) {
-  if (argc < 2) {
-    printUsage(argv[0]);
-  }
+Encoder parseEncoderCommandLine(int argc, char** argv, UsageText usage) {
+  if (argc < 2) endWithUsage(usage, argv[0]);
   const auto is = [&](const char* word) { return std::strcmp(argv[1], word) == 0; };
+  Encoder encoder;
   if (is("--vorbis")) {
-    encoderSettings.encoderOutputName = "tempfile.ogg";
-    parseVorbisArgs(argc, argv, 2);
-    return Vorbis;
+    encoder.kind = Vorbis;
+    encoder.settings = parseVorbisArgs(argc, argv, 2, usage);
+    encoder.settings.encoderOutputName = "tempfile.ogg";
+  } else if (is("--flac")) {
+    encoder.kind = Flac;
+    encoder.settings = parseFlacArgs(argc, argv, 2, usage);
+    encoder.settings.encoderOutputName = "tempfile.fla";
+  } else {
+    encoder.settings = parseMp3Args(argc, argv, is("--mp3") ? 2 : 1, usage);
+    encoder.settings.encoderOutputName = "tempfile.mp3";
   }
-  if (is("--flac")) {
-    encoderSettings.encoderOutputName = "tempfile.fla";
-    parseFlacArgs(argc, argv, 2);
-    return Flac;
-  }
-  encoderSettings.encoderOutputName = "tempfile.mp3";
-  parseMp3Args(argc, argv, is("--mp3") ? 2 : 1);
-  return Mp3;
+  return encoder;
 }

@@ -5,8 +5,8 @@
 #include "support/encoder/encoder.h"
 
 // Chooses the kind by the mode word "--mp3", "--vorbis" or "--flac", which
-// counts in the first position only (MP3 without one), sets
-// encoderOutputName to "tempfile.mp3", "tempfile.ogg" or "tempfile.fla", and
-// parses the options of that kind. Ends through printUsage on bad usage,
-// also when there is no argument at all.
-EncoderKind parseEncoderCommandLine(int argc, char** argv);
+// counts in the first position only (MP3 without one), parses the options
+// of that kind, and names the encoder's output "tempfile.mp3",
+// "tempfile.ogg" or "tempfile.fla". Bad usage, also no argument at all,
+// prints `usage` and ends the run with status 2.
+Encoder parseEncoderCommandLine(int argc, char** argv, UsageText usage);

@@ -85,9 +85,9 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
   return sampleRate;
 }
 
-void encodeEmbeddedVoc(const char* tempPath, FILE* stream, EncoderKind kind) {
+void encodeEmbeddedVoc(const char* tempPath, FILE* stream, const Encoder& encoder) {
   const int sampleRate = extractEmbeddedVoc(tempPath, stream);
-  runEncoder(tempPath, 1, sampleRate, encoderSettings.encoderOutputName, kind);
+  runEncoder(tempPath, 1, sampleRate, encoder.settings.encoderOutputName, encoder);
 }
 
 void extractEmbeddedWav(const char* tempPath, FILE* stream) {
@@ -107,7 +107,7 @@ void extractEmbeddedWav(const char* tempPath, FILE* stream) {
   temp.commit();
 }
 
-void encodeEmbeddedWav(const char* tempPath, FILE* stream, EncoderKind kind) {
+void encodeEmbeddedWav(const char* tempPath, FILE* stream, const Encoder& encoder) {
   extractEmbeddedWav(tempPath, stream);
-  runEncoder(tempPath, 0, -1, encoderSettings.encoderOutputName, kind);
+  runEncoder(tempPath, 0, -1, encoder.settings.encoderOutputName, encoder);
 }

@@ -1,4 +1,4 @@
-// The encoder settings record and the three option parsers.
+// The three option parsers, each giving the settings of a command line.
 #include <cstdlib>
 #include <cstring>
 
@@ -6,41 +6,25 @@
 #include "support/encoder/encoder.h"
 #include "support/jobs/job_options.h"
 
-EncoderSettings encoderSettings = {
-    kDefaultMp3MinBitrate,
-    kDefaultMp3MaxBitrate,
-    0,               // mp3Abr
-    kDefaultMp3AlgorithmQuality,
-    kDefaultMp3VbrQuality,
-    0,               // mp3Silent
-    -1,              // vorbisNominalBitrate
-    -1,              // vorbisMinBitrate
-    -1,              // vorbisMaxBitrate
-    kDefaultVorbisQuality,
-    0,               // vorbisSilent
-    0,               // rawLittleEndian
-    0,               // rawStereo
-    8,               // rawBits
-    "tempfile.mp3",  // encoderOutputName
-    nullptr,         // flacArgs
-    0,               // flacArgCount
-    1,               // jobs
-    0,               // verify
-};
-
 namespace {
 
 // The C library's decimal conversion to int, as atoi does it, but without
 // atoi's undefined behaviour for numbers that do not fit.
 int toNumber(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
 
-// The value of the option at argv[i]; an option standing last has none.
-const char* optionValue(int argc, char** argv, int i) {
-  if (i + 1 >= argc) {
-    printUsage(argv[0]);
+// The arguments being read, and the usage text that bad usage ends with.
+struct Arguments {
+  int argc;
+  char** argv;
+  UsageText usage;
+
+  [[noreturn]] void badUsage() const { endWithUsage(usage, argv[0]); }
+  // The value of the option at argv[i]; an option standing last has none.
+  const char* optionValue(int i) const {
+    if (i + 1 >= argc) badUsage();
+    return argv[i + 1];
   }
-  return argv[i + 1];
-}
+};
 
 // Bitrates become multiples of 8 (the three low bits cleared) and are limited
 // to 8..160, compared as unsigned numbers: a negative rate ends as 160.
@@ -61,20 +45,10 @@ bool is(const char* arg, const char* word) { return std::strcmp(arg, word) == 0;
 
 // The count of "--jobs" at argv[i]: digits only, 0 for the number of
 // processors; anything else is bad usage.
-int32_t jobCount(int argc, char** argv, int i) {
+int32_t jobCount(const Arguments& a, int i) {
   int jobs = 1;
-  if (!parseJobCount(optionValue(argc, argv, i), jobs)) {
-    printUsage(argv[0]);
-  }
+  if (!parseJobCount(a.optionValue(i), jobs)) a.badUsage();
   return jobs;
-}
-
-// After the options exactly one argument, the input, must remain.
-int inputIndex(int argc, char** argv, int i) {
-  if (i != argc - 1) {
-    printUsage(argv[0]);
-  }
-  return argc - 1;
 }
 
 }  // namespace
@@ -86,48 +60,51 @@ namespace {
 // says whether it knew the word; "--jobs" and "--verify" count in both
 // modes, "--" ends the options (the input follows), and any other word
 // starting with '-' ("--help" included) is bad usage, an unknown one named.
+// After the options exactly one argument, the input, must remain.
 template <class ModeOption>
-int parseModeArgs(int argc, char** argv, int first, ModeOption own) {
+EncoderSettings parseModeArgs(const Arguments& a, int first, ModeOption own) {
+  EncoderSettings s;
   int i = first;
-  for (; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (own(arg, i)) {
+  for (; i < a.argc; ++i) {
+    const char* arg = a.argv[i];
+    if (own(s, arg, i)) {
       continue;
     }
     if (is(arg, "--jobs")) {
-      encoderSettings.jobs = jobCount(argc, argv, i++);
+      s.jobs = jobCount(a, i++);
     } else if (is(arg, "--verify")) {
-      encoderSettings.verify = 1;
+      s.verify = 1;
     } else if (is(arg, "--")) {
       ++i;
       break;
     } else if (arg[0] == '-') {
       reportUnknownOption(arg);
-      printUsage(argv[0]);
+      a.badUsage();
     } else {
       break;
     }
   }
-  return inputIndex(argc, argv, i);
+  if (i != a.argc - 1) a.badUsage();
+  return s;
 }
 
 }  // namespace
 
-int parseMp3Args(int argc, char** argv, int first) {
-  EncoderSettings& s = encoderSettings;
-  return parseModeArgs(argc, argv, first, [&](const char* arg, int& i) {
+EncoderSettings parseMp3Args(int argc, char** argv, int first, UsageText usage) {
+  const Arguments a{argc, argv, usage};
+  return parseModeArgs(a, first, [&a](EncoderSettings& s, const char* arg, int& i) {
     if (is(arg, "--vbr")) {
       s.mp3Abr = 0;
     } else if (is(arg, "--abr")) {
       s.mp3Abr = 1;
     } else if (is(arg, "-b")) {
-      s.mp3MinBitrate = mp3Bitrate(optionValue(argc, argv, i++));
+      s.mp3MinBitrate = mp3Bitrate(a.optionValue(i++));
     } else if (is(arg, "-B")) {
-      s.mp3MaxBitrate = mp3Bitrate(optionValue(argc, argv, i++));
+      s.mp3MaxBitrate = mp3Bitrate(a.optionValue(i++));
     } else if (is(arg, "-V")) {
-      s.mp3VbrQuality = mp3Quality(optionValue(argc, argv, i++));
+      s.mp3VbrQuality = mp3Quality(a.optionValue(i++));
     } else if (is(arg, "-q")) {
-      s.mp3AlgorithmQuality = mp3Quality(optionValue(argc, argv, i++));
+      s.mp3AlgorithmQuality = mp3Quality(a.optionValue(i++));
     } else if (is(arg, "--silent")) {
       s.mp3Silent = 1;
     } else {
@@ -137,17 +114,17 @@ int parseMp3Args(int argc, char** argv, int first) {
   });
 }
 
-int parseVorbisArgs(int argc, char** argv, int first) {
-  EncoderSettings& s = encoderSettings;
-  return parseModeArgs(argc, argv, first, [&](const char* arg, int& i) {
+EncoderSettings parseVorbisArgs(int argc, char** argv, int first, UsageText usage) {
+  const Arguments a{argc, argv, usage};
+  return parseModeArgs(a, first, [&a](EncoderSettings& s, const char* arg, int& i) {
     if (is(arg, "-b")) {
-      s.vorbisNominalBitrate = toNumber(optionValue(argc, argv, i++));
+      s.vorbisNominalBitrate = toNumber(a.optionValue(i++));
     } else if (is(arg, "-m")) {
-      s.vorbisMinBitrate = toNumber(optionValue(argc, argv, i++));
+      s.vorbisMinBitrate = toNumber(a.optionValue(i++));
     } else if (is(arg, "-M")) {
-      s.vorbisMaxBitrate = toNumber(optionValue(argc, argv, i++));
+      s.vorbisMaxBitrate = toNumber(a.optionValue(i++));
     } else if (is(arg, "-q")) {
-      s.vorbisQuality = toNumber(optionValue(argc, argv, i++));
+      s.vorbisQuality = toNumber(a.optionValue(i++));
     } else if (is(arg, "--silent")) {
       s.vorbisSilent = 1;
     } else {
@@ -161,31 +138,31 @@ int parseVorbisArgs(int argc, char** argv, int first) {
 // after the mode word, each once and in either order, and a "--" directly
 // before the input, which ends the options: everything else between the
 // mode word and the input passes to flac unchanged.
-int parseFlacArgs(int argc, char** argv, int first) {
+EncoderSettings parseFlacArgs(int argc, char** argv, int first, UsageText usage) {
+  const Arguments a{argc, argv, usage};
+  EncoderSettings s;
   bool jobs = false;
   bool verify = false;
   for (; first < argc; ++first) {
     if (!jobs && is(argv[first], "--jobs")) {
-      encoderSettings.jobs = jobCount(argc, argv, first++);
+      s.jobs = jobCount(a, first++);
       jobs = true;
     } else if (!verify && is(argv[first], "--verify")) {
-      encoderSettings.verify = 1;
+      s.verify = 1;
       verify = true;
     } else {
       break;
     }
   }
-  if (first >= argc) {
-    printUsage(argv[0]);
-  }
-  encoderSettings.flacArgs = argv + first;
-  encoderSettings.flacArgCount = argc - first - 1;
-  if (encoderSettings.flacArgCount > 0 && is(argv[argc - 2], "--")) --encoderSettings.flacArgCount;
-  return encoderSettings.flacArgCount;
+  if (first >= argc) a.badUsage();
+  s.flacArgs = argv + first;
+  s.flacArgCount = argc - first - 1;
+  if (s.flacArgCount > 0 && is(argv[argc - 2], "--")) --s.flacArgCount;
+  return s;
 }
 
-void setRawFormat(int littleEndian, int stereo, int bits) {
-  encoderSettings.rawLittleEndian = littleEndian;
-  encoderSettings.rawStereo = stereo;
-  encoderSettings.rawBits = static_cast<uint8_t>(bits);
+void setRawFormat(EncoderSettings& settings, int littleEndian, int stereo, int bits) {
+  settings.rawLittleEndian = littleEndian;
+  settings.rawStereo = stereo;
+  settings.rawBits = static_cast<uint8_t>(bits);
 }

@@ -15,9 +15,11 @@
 
 enum class ResourceIoForm { Plain, Complemented };
 
-// The form of the tool, defined once in its own modules (beside its
-// extract_resource) and the same for its whole run.
-extern const ResourceIoForm kResourceIoForm;
+// The form of the run, chosen by the tool's main before the first resource
+// is read (Plain until then). It is process-wide because the routines keep
+// the arguments their messages are named for (a stream, a value), and one
+// run has one form.
+void use_resource_io_form(ResourceIoForm form);
 
 // The three message routines, whose names are common words.
 namespace resource {

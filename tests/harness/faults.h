@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -302,6 +303,36 @@ inline void expectEncoderOutputOnAFullDiskIsAFailure(const SoundTool& t) {
   }
 }
 
+// A run killed while an encoder runs (SIGKILL, which no program can catch)
+// leaves the hidden names of its outputs: the next run clears them before it
+// writes (an earlier output that the killed run had kept aside comes back
+// first), but not the temporary of a run that still runs, and ends as it
+// would alone.
+inline void expectAKilledRunsLeftoversGoWithTheNextRun(const SoundTool& t) {
+  Sandbox box;
+  prepareWithEarlierOutput(t, box);
+  for (const std::string& other : t.otherOutputs) box.write(other, kEarlier);
+  box.setEnv("FAKE_ENCODER_HOLD_AT", std::to_string(t.holdAt));
+  harness::RunningTool killed = box.start(t.tool, t.args);
+  const pid_t encoder = box.waitForHeldEncoder();
+  killed.signal(SIGKILL);
+  EXPECT_EQ(killed.wait().status, 128 + SIGKILL) << t.tool;
+  kill(encoder, SIGKILL);
+  const std::vector<std::string> leftByKilled = hiddenFiles(box);
+
+  const size_t slash = t.output.rfind('/');
+  const std::string live = t.output.substr(0, slash + 1) + "." + t.output.substr(slash + 1) + "-" +
+                           std::to_string(getpid()) + "-1.part";
+  box.write(live, "the temporary of a run that runs");
+  box.setEnv("FAKE_ENCODER_HOLD_AT", "0");
+  const RunResult r = box.run(t.tool, t.args);
+  EXPECT_EQ(r.status, 0) << t.tool << "\n" << r.out << r.err;
+  EXPECT_EQ(hiddenFiles(box), std::vector<std::string>{live})
+      << t.tool << ": the killed run left " << testing::PrintToString(leftByKilled);
+  EXPECT_NE(box.read(t.output), kEarlier) << t.tool;
+  for (const std::string& other : t.otherOutputs) EXPECT_NE(box.read(other), kEarlier) << t.tool << ", " << other;
+}
+
 // Every fault above. The full file system comes last: where the test runs
 // as a user other than root, it is mounted in a user namespace in which the
 // test is root from then on.
@@ -314,6 +345,7 @@ inline void expectNothingLost(const SoundTool& t, const std::string& fullDiskMes
   expectFullDiskKeepsTheEarlierOutput(t, fullDiskMessage, fullDiskStatus);
   expectOutputDirectoryLeavesNothing(t);
   expectLinksUnderTemporaryNamesLeadNowhere(t);
+  expectAKilledRunsLeftoversGoWithTheNextRun(t);
   expectEncoderOutputOnAFullDiskIsAFailure(t);
 }
 

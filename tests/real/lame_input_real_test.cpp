@@ -12,46 +12,40 @@
 #include "sandbox.h"
 #include "wave.h"
 
-// The front end's option parsers end a run of bad usage here; none is parsed.
-void printUsage(const char*) { exitProgram(2); }
-
 namespace {
 
-const EncoderSettings kDefaults = encoderSettings;
-
 // Encodes `input` with runEncoder and tells how its MP3 differs from `source`.
-std::string encodedMismatch(const std::string& input, bool raw, const PcmSound& source) {
+std::string encodedMismatch(const EncoderSettings& settings, const std::string& input, bool raw,
+                            const PcmSound& source) {
   harness::Sandbox box;
   const std::string in = box.path(raw ? "tempfile.raw" : "tempfile.wav");
   const std::string out = box.path("tempfile.mp3");
   box.write(raw ? "tempfile.raw" : "tempfile.wav", input);
-  runEncoder(in.c_str(), raw, static_cast<int>(lookalike::kRate), out.c_str(), Mp3);
+  runEncoder(in.c_str(), raw, static_cast<int>(lookalike::kRate), out.c_str(), Encoder{Mp3, settings});
   return harness::mismatch(Codec::Mp3, source, box.read("tempfile.mp3"));
 }
 
 TEST(LameRealInput, RawSoundsThatLookLikeAnotherFormatDecodeToThemselves) {
   for (const int bits : {8, 16}) {
-    encoderSettings = kDefaults;
-    encoderSettings.mp3Silent = 1;
-    if (bits == 16) setRawFormat(1, 0, 16);
+    EncoderSettings settings;
+    settings.mp3Silent = 1;
+    if (bits == 16) setRawFormat(settings, 1, 0, 16);
     for (const lookalike::Lookalike& l : lookalike::lookalikes(bits)) {
       const PcmSound source = harness::rawSound(l.sound, {bits, bits == 16, true, 1, static_cast<int>(lookalike::kRate)});
-      EXPECT_EQ(encodedMismatch(l.sound, true, source), "") << bits << "-bit, " << l.name;
+      EXPECT_EQ(encodedMismatch(settings, l.sound, true, source), "") << bits << "-bit, " << l.name;
     }
   }
-  encoderSettings = kDefaults;
 }
 
 // A WAVE file whose samples begin "OggS".
 TEST(LameRealInput, WaveFilesWhoseDataBeginsLikeAnOggPageDecodeToThemselves) {
-  encoderSettings = kDefaults;
-  encoderSettings.mp3Silent = 1;
+  EncoderSettings settings;
+  settings.mp3Silent = 1;
   for (const int bits : {8, 16}) {
     const std::string data = lookalike::headed(lookalike::tone(bits), "OggS");
     const std::string wave = waveHeader(1, lookalike::kRate, static_cast<uint16_t>(bits), static_cast<uint32_t>(data.size())) + data;
-    EXPECT_EQ(encodedMismatch(wave, false, harness::waveSound(wave)), "") << bits << "-bit";
+    EXPECT_EQ(encodedMismatch(settings, wave, false, harness::waveSound(wave)), "") << bits << "-bit";
   }
-  encoderSettings = kDefaults;
 }
 
 }  // namespace

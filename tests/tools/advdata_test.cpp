@@ -269,6 +269,17 @@ TEST(Advdata, ConvertRunsEachToolInItsFolderAndSumsUp) {
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 6) << r.out;
 }
 
+// A log beside an input is not counted as that run's output.
+TEST(Advdata, TheBytesAfterAreTheRunsOwn) {
+  Sandbox box;
+  makeSamples(box, "clupack", ".");
+  putToolsOnPath(box);
+  const RunResult r = box.run("advdata", {"convert", "--flac", "--log", "tools.log"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string row = "speech.clu  clupack   33109  " + std::to_string(box.read("speech.clf").size()) + "  ";
+  EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+}
+
 TEST(Advdata, AFailingToolMakesTheStatusOneAndTheSummaryShowsIt) {
   Sandbox box;
   makeSamples(box, "clupack", "clupack");

@@ -13,19 +13,12 @@
 #include "sandbox.h"
 #include "support/core/diagnostics.h"
 
-void printUsage(const char* name) {
-  std::printf("usage of %s\n", name);
-  exitProgram(2);
-}
-
 namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
-
-const EncoderSettings kDefaults = encoderSettings;
 
 // A VOC sound-data block with an explicit length field (which counts the
 // rate and compression bytes as well as the samples).
@@ -56,7 +49,6 @@ std::vector<std::string> rawLame(int rate) {
 class Embedded : public testing::Test {
  protected:
   void SetUp() override {
-    encoderSettings = kDefaults;
     char* cwd = getcwd(nullptr, 0);
     saved_ = cwd;
     std::free(cwd);
@@ -83,11 +75,11 @@ class Embedded : public testing::Test {
     long position;  // of the stream afterwards
   };
 
-  Run voc(const std::string& blocks, EncoderKind kind = Mp3) {
+  Run voc(const std::string& blocks, const Encoder& encoder = {}) {
     FILE* stream = open(blocks);
     CaptureStdout();
     CaptureStderr();
-    encodeEmbeddedVoc("tempfile.raw", stream, kind);
+    encodeEmbeddedVoc("tempfile.raw", stream, encoder);
     Run r;
     r.out = GetCapturedStdout();
     r.err = GetCapturedStderr();
@@ -200,8 +192,9 @@ TEST_F(Embedded, RawInputForEveryEncoder) {
         "--sign=unsigned", "--bps=8", "--channels=1", "--sample-rate=22050", "-o", "tempfile.fla", "tempfile.raw"}},
   };
   for (const Case& c : cases) {
-    encoderSettings.encoderOutputName = c.output;
-    voc(soundBlock(0xD3, "pcm") + std::string(1, '\0'), c.kind);
+    Encoder encoder{c.kind, {}};
+    encoder.settings.encoderOutputName = c.output;
+    voc(soundBlock(0xD3, "pcm") + std::string(1, '\0'), encoder);
     EXPECT_EQ(box_.read(c.output), harness::fakeEncoded(c.args[0], "pcm"));
     std::fclose(stream_);
     stream_ = nullptr;
@@ -215,7 +208,7 @@ TEST_F(Embedded, RawInputForEveryEncoder) {
 // error, where the death test reads.
 void vocInChild(FILE* stream) {
   dup2(2, 1);
-  encodeEmbeddedVoc("tempfile.raw", stream, Mp3);
+  encodeEmbeddedVoc("tempfile.raw", stream, Encoder{});
   exitProgram(0);
 }
 
@@ -253,7 +246,7 @@ TEST_F(Embedded, WaveChunkIsCopiedWhole) {
   const std::string chunk = riffChunk("WAVEfmt data");
   FILE* stream = open("head" + chunk + "NEXT", 4 + 8);
   CaptureStdout();
-  encodeEmbeddedWav("tempfile.wav", stream, Vorbis);
+  encodeEmbeddedWav("tempfile.wav", stream, Encoder{Vorbis, {}});
   EXPECT_EQ(GetCapturedStdout(), "fake oggenc: tempfile.wav -> tempfile.mp3\n");
   EXPECT_EQ(std::ftell(stream), static_cast<long>(4 + chunk.size()));
   EXPECT_EQ(box_.read("tempfile.wav"), chunk);
@@ -268,7 +261,7 @@ TEST_F(Embedded, WaveChunkCutShortCopiesWhatThereIs) {
   chunk.resize(chunk.size() - 3);
   FILE* stream = open(chunk, 8);
   CaptureStdout();
-  encodeEmbeddedWav("tempfile.wav", stream, Mp3);
+  encodeEmbeddedWav("tempfile.wav", stream, Encoder{});
   GetCapturedStdout();
   EXPECT_EQ(box_.read("tempfile.wav"), chunk);
 }
@@ -282,7 +275,7 @@ TEST_F(Embedded, TemporaryFileThatCannotBeMade) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        encodeEmbeddedWav("tempfile.wav", stream, Mp3);
+        encodeEmbeddedWav("tempfile.wav", stream, Encoder{});
       },
       testing::ExitedWithCode(1), "^Can't open file tempfile.wav for writing!\ntempfile.wav: Is a directory\n$");
   EXPECT_TRUE(box_.encoderCalls().empty());

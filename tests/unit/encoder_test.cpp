@@ -13,29 +13,23 @@
 #include "support/core/diagnostics.h"
 #include "support/jobs/job_options.h"
 
-void printUsage(const char* name) {
-  std::printf("usage of %s\n", name);
-  exitProgram(2);
-}
-
 namespace {
 
-const EncoderSettings kDefaults = encoderSettings;
+void usageText(const char* name) { std::printf("usage of %s\n", name); }
 
-using Parser = int (*)(int, char**, int);
+using Parser = EncoderSettings (*)(int, char**, int, UsageText);
 
-// Runs a parser on "tool" + args with the settings at their defaults.
+// Runs a parser on "tool" + args.
 struct Parse {
   explicit Parse(Parser parser, std::vector<std::string> args, int first = 1) : storage(std::move(args)) {
-    encoderSettings = kDefaults;
     storage.insert(storage.begin(), "tool");
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
-    result = parser(static_cast<int>(storage.size()), argv.data(), first);
+    settings = parser(static_cast<int>(storage.size()), argv.data(), first, usageText);
   }
   std::vector<std::string> storage;
   std::vector<char*> argv;
-  int result = 0;
+  EncoderSettings settings;
 };
 
 TEST(Mp3Options, RoundAndClampBitratesAndQualities) {
@@ -65,39 +59,36 @@ TEST(Mp3Options, RoundAndClampBitratesAndQualities) {
   };
   for (const Case& c : cases) {
     Parse p(parseMp3Args, c.args);
-    EXPECT_EQ(encoderSettings.*c.field, c.expected) << c.args[0] << " " << c.args[1];
-    EXPECT_EQ(p.result, static_cast<int>(c.args.size()));
+    EXPECT_EQ(p.settings.*c.field, c.expected) << c.args[0] << " " << c.args[1];
   }
 }
 
 TEST(Mp3Options, ModeAndSilentFlags) {
   Parse p(parseMp3Args, {"--vbr", "--abr", "--silent", "in"});
-  EXPECT_EQ(encoderSettings.mp3Abr, 1);
-  EXPECT_EQ(encoderSettings.mp3Silent, 1);
+  EXPECT_EQ(p.settings.mp3Abr, 1);
+  EXPECT_EQ(p.settings.mp3Silent, 1);
   Parse q(parseMp3Args, {"--abr", "--vbr", "in"});
-  EXPECT_EQ(encoderSettings.mp3Abr, 0);
+  EXPECT_EQ(q.settings.mp3Abr, 0);
 }
 
 TEST(VorbisOptions, AreStoredUnchanged) {
   Parse p(parseVorbisArgs, {"--vorbis", "-b", "128", "-m", "-1", "-M", "300", "-q", "15", "--silent", "in"}, 2);
-  EXPECT_EQ(p.result, 11);
-  EXPECT_EQ(encoderSettings.vorbisNominalBitrate, 128);
-  EXPECT_EQ(encoderSettings.vorbisMinBitrate, -1);
-  EXPECT_EQ(encoderSettings.vorbisMaxBitrate, 300);
-  EXPECT_EQ(encoderSettings.vorbisQuality, 15);
-  EXPECT_EQ(encoderSettings.vorbisSilent, 1);
+  EXPECT_EQ(p.settings.vorbisNominalBitrate, 128);
+  EXPECT_EQ(p.settings.vorbisMinBitrate, -1);
+  EXPECT_EQ(p.settings.vorbisMaxBitrate, 300);
+  EXPECT_EQ(p.settings.vorbisQuality, 15);
+  EXPECT_EQ(p.settings.vorbisSilent, 1);
 }
 
 TEST(FlacOptions, PassEverythingButTheInput) {
   Parse p(parseFlacArgs, {"--flac", "--best", "--help", "-b", "1152", "in"}, 2);
-  EXPECT_EQ(p.result, 4);
-  ASSERT_EQ(encoderSettings.flacArgCount, 4);
-  EXPECT_STREQ(encoderSettings.flacArgs[0], "--best");
-  EXPECT_STREQ(encoderSettings.flacArgs[1], "--help");
-  EXPECT_STREQ(encoderSettings.flacArgs[3], "1152");
+  ASSERT_EQ(p.settings.flacArgCount, 4);
+  EXPECT_STREQ(p.settings.flacArgs[0], "--best");
+  EXPECT_STREQ(p.settings.flacArgs[1], "--help");
+  EXPECT_STREQ(p.settings.flacArgs[3], "1152");
 
   Parse only(parseFlacArgs, {"--flac", "in"}, 2);
-  EXPECT_EQ(only.result, 0);
+  EXPECT_EQ(only.settings.flacArgCount, 0);
 }
 
 // "--jobs" stands anywhere among the MP3 and Vorbis options, and in FLAC
@@ -127,15 +118,15 @@ TEST(JobsOption, PlacementPerMode) {
   };
   for (const Case& c : cases) {
     Parse p(c.parser, c.args, c.first);
-    EXPECT_EQ(encoderSettings.jobs, c.jobs) << c.args[c.first - 1];
+    EXPECT_EQ(p.settings.jobs, c.jobs) << c.args[c.first - 1];
     if (c.parser == parseFlacArgs) {
-      const std::vector<std::string> passed(encoderSettings.flacArgs,
-                                            encoderSettings.flacArgs + encoderSettings.flacArgCount);
+      const std::vector<std::string> passed(p.settings.flacArgs,
+                                            p.settings.flacArgs + p.settings.flacArgCount);
       EXPECT_EQ(passed, c.flacArgs);
     }
   }
   Parse processors(parseVorbisArgs, {"--jobs", "0", "f"});
-  EXPECT_EQ(encoderSettings.jobs, processorCount());
+  EXPECT_EQ(processors.settings.jobs, processorCount());
   EXPECT_GE(processorCount(), 1);
 }
 
@@ -164,11 +155,11 @@ TEST(VerifyOption, PlacementPerMode) {
   };
   for (const Case& c : cases) {
     Parse p(c.parser, c.args, c.first);
-    EXPECT_EQ(encoderSettings.verify, c.verify) << c.args[c.first - 1] << " " << c.args[c.first];
-    EXPECT_EQ(encoderSettings.jobs, c.jobs) << c.args[c.first - 1] << " " << c.args[c.first];
+    EXPECT_EQ(p.settings.verify, c.verify) << c.args[c.first - 1] << " " << c.args[c.first];
+    EXPECT_EQ(p.settings.jobs, c.jobs) << c.args[c.first - 1] << " " << c.args[c.first];
     if (c.parser == parseFlacArgs) {
-      const std::vector<std::string> passed(encoderSettings.flacArgs,
-                                            encoderSettings.flacArgs + encoderSettings.flacArgCount);
+      const std::vector<std::string> passed(p.settings.flacArgs,
+                                            p.settings.flacArgs + p.settings.flacArgCount);
       EXPECT_EQ(passed, c.flacArgs);
     }
   }
@@ -230,72 +221,71 @@ TEST(Options, BadUsageEndsInTheUsageText) {
   }
 }
 
-std::string textOf(const char* input, int raw, int rate, const char* output, EncoderKind kind) {
-  return composeEncoderCommand(input, raw, rate, output, kind).text;
+std::string textOf(const EncoderSettings& settings, const char* input, int raw, int rate, const char* output,
+                   EncoderKind kind) {
+  return composeEncoderCommand(input, raw, rate, output, Encoder{kind, settings}).text;
 }
 
 TEST(EncoderCommand, TheDocumentedExamples) {
-  encoderSettings = kDefaults;
-  EXPECT_EQ(textOf("tempfile.wav", 0, -1, "tempfile.mp3", Mp3),
+  const EncoderSettings defaults;
+  EXPECT_EQ(textOf(defaults, "tempfile.wav", 0, -1, "tempfile.mp3", Mp3),
             "lame -t -m m --vbr-new -b 24 -q 2 -V 4 -B 64 - tempfile.mp3 ");
 
   Parse mp3(parseMp3Args, {"--abr", "-b", "32", "--silent", "f"});
-  setRawFormat(1, 0, 16);
-  EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
+  setRawFormat(mp3.settings, 1, 0, 16);
+  EXPECT_EQ(textOf(mp3.settings, "tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
             "lame -t -m m -r --bitwidth 16 --little-endian -s 11025 --abr 32  --silent -q 2 -V 4 -B 64 - tempfile.mp3 ");
 
-  encoderSettings = kDefaults;
-  EXPECT_EQ(textOf("tempfile.raw", 1, 22050, "tempfile.ogg", Vorbis),
+  EXPECT_EQ(textOf(defaults, "tempfile.raw", 1, 22050, "tempfile.ogg", Vorbis),
             "oggenc --raw --raw-chan=1 --raw-bits=8 --raw-rate=22050 --raw-endianness=1 --quality=3 "
             "--output=tempfile.ogg tempfile.raw ");
 
   Parse vorbis(parseVorbisArgs, {"-b", "128", "--silent", "f"});
-  EXPECT_EQ(textOf("tempfile.wav", 0, -1, "tempfile.ogg", Vorbis),
+  EXPECT_EQ(textOf(vorbis.settings, "tempfile.wav", 0, -1, "tempfile.ogg", Vorbis),
             "oggenc --bitrate=128 --quiet --quality=3 --output=tempfile.ogg tempfile.wav ");
 
   Parse flac(parseFlacArgs, {"--flac", "--best", "-b", "1152", "f"}, 2);
-  EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.fla", Flac),
+  EXPECT_EQ(textOf(flac.settings, "tempfile.raw", 1, 11025, "tempfile.fla", Flac),
             "flac --lax --no-padding --no-seektable --no-ogg --force-raw-format --endian=little "
             "--sign=unsigned --bps=8 --channels=1 --sample-rate=11025 --best -b 1152 -o tempfile.fla tempfile.raw ");
 }
 
 TEST(EncoderCommand, RawFormatPieces) {
-  encoderSettings = kDefaults;
+  EncoderSettings s;
   // lame reads raw 8-bit samples as signed unless told otherwise; the VOC
   // sound data of the defaults is unsigned.
-  EXPECT_EQ(textOf("tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
+  EXPECT_EQ(textOf(s, "tempfile.raw", 1, 11025, "tempfile.mp3", Mp3),
             "lame -t -m m -r --bitwidth 8 --unsigned -s 11025 --vbr-new -b 24 -q 2 -V 4 -B 64 - tempfile.mp3 ");
-  setRawFormat(1, 0, 8);
-  EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3),
+  setRawFormat(s, 1, 0, 8);
+  EXPECT_EQ(textOf(s, "in", 1, 8000, "out", Mp3),
             "lame -t -m m -r --bitwidth 8 --unsigned --little-endian -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 - out ");
-  setRawFormat(0, 1, 16);
-  EXPECT_EQ(textOf("in", 1, 8000, "out", Mp3), "lame -t -m m -r --bitwidth 16 -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 - out ");
-  EXPECT_EQ(textOf("in", 1, 8000, "out", Vorbis),
+  setRawFormat(s, 0, 1, 16);
+  EXPECT_EQ(textOf(s, "in", 1, 8000, "out", Mp3), "lame -t -m m -r --bitwidth 16 -s 8000 --vbr-new -b 24 -q 2 -V 4 -B 64 - out ");
+  EXPECT_EQ(textOf(s, "in", 1, 8000, "out", Vorbis),
             "oggenc --raw --raw-chan=2 --raw-bits=16 --raw-rate=8000 --raw-endianness=1 --quality=3 --output=out in ");
-  setRawFormat(1, 1, 16);
-  EXPECT_EQ(textOf("in", 1, 8000, "out", Vorbis),
+  setRawFormat(s, 1, 1, 16);
+  EXPECT_EQ(textOf(s, "in", 1, 8000, "out", Vorbis),
             "oggenc --raw --raw-chan=2 --raw-bits=16 --raw-rate=8000 --raw-endianness=0 --quality=3 --output=out in ");
   // flac's raw input is always described as 8-bit unsigned mono.
-  EXPECT_EQ(textOf("in", 1, 8000, "out", Flac),
+  EXPECT_EQ(textOf(s, "in", 1, 8000, "out", Flac),
             "flac --lax --no-padding --no-seektable --no-ogg --force-raw-format --endian=little --sign=unsigned "
             "--bps=8 --channels=1 --sample-rate=8000 -o out in ");
-  EXPECT_EQ(textOf("in", 0, 8000, "out", Flac), "flac --lax --no-padding --no-seektable --no-ogg -o out in ");
+  EXPECT_EQ(textOf(s, "in", 0, 8000, "out", Flac), "flac --lax --no-padding --no-seektable --no-ogg -o out in ");
   Parse vorbis(parseVorbisArgs, {"-b", "-1", "f"});
-  EXPECT_EQ(textOf("in", 0, 0, "out", Vorbis), "oggenc --quality=3 --output=out in ");
+  EXPECT_EQ(textOf(vorbis.settings, "in", 0, 0, "out", Vorbis), "oggenc --quality=3 --output=out in ");
 }
 
 TEST(EncoderCommand, ArgumentsMatchTheTextAndAreNeverCut) {
-  encoderSettings = kDefaults;
   const std::string longArg(5000, 'a');
   Parse flac(parseFlacArgs, {"--flac", longArg, "two words", "$(x);|", "f"}, 2);
-  const EncoderCommand c = composeEncoderCommand("my in.wav", 0, -1, "out put.fla", Flac);
+  const EncoderCommand c = composeEncoderCommand("my in.wav", 0, -1, "out put.fla", Encoder{Flac, flac.settings});
   EXPECT_EQ(c.text, "flac --lax --no-padding --no-seektable --no-ogg " + longArg + " two words $(x);| -o out put.fla my in.wav ");
   const std::vector<std::string> expected = {"flac", "--lax", "--no-padding", "--no-seektable", "--no-ogg", longArg,
                                              "two words", "$(x);|", "-o", "out put.fla", "my in.wav"};
   EXPECT_EQ(c.args, expected);
 
   Parse mp3(parseMp3Args, {"--silent", "f"});
-  const EncoderCommand lame = composeEncoderCommand("a", 0, -1, "b", Mp3);
+  const EncoderCommand lame = composeEncoderCommand("a", 0, -1, "b", Encoder{Mp3, mp3.settings});
   EXPECT_EQ(lame.args, (std::vector<std::string>{"lame", "-t", "-m", "m", "--vbr-new", "-b", "24", "--silent", "-q",
                                                  "2", "-V", "4", "-B", "64", "-", "b"}));
   EXPECT_EQ(lame.input, "a");
@@ -303,10 +293,10 @@ TEST(EncoderCommand, ArgumentsMatchTheTextAndAreNeverCut) {
 }
 
 TEST(EncoderCommand, UnknownKindRunsNothing) {
-  EXPECT_TRUE(composeEncoderCommand("a", 0, -1, "b", static_cast<EncoderKind>(3)).args.empty());
+  EXPECT_TRUE(composeEncoderCommand("a", 0, -1, "b", Encoder{static_cast<EncoderKind>(3), {}}).args.empty());
   EXPECT_EXIT(
       {
-        runEncoder("a", 0, -1, "b", static_cast<EncoderKind>(7));
+        runEncoder("a", 0, -1, "b", Encoder{static_cast<EncoderKind>(7), {}});
         exitProgram(0);
       },
       testing::ExitedWithCode(0), "");
@@ -322,11 +312,10 @@ void runFailingEncoder(bool encoderMissing) {
     setenv("PATH", FAKE_ENCODER_DIR, 1);
     setenv("FAKE_ENCODER_FAIL", "1", 1);
   }
-  runEncoder(SOURCE_DIR "/README.md", 0, -1, "tempfile.mp3", Mp3);  // any regular file
+  runEncoder(SOURCE_DIR "/README.md", 0, -1, "tempfile.mp3", Encoder{});  // any regular file
 }
 
 TEST(RunEncoder, FailureGivesTheTwoLinesAndWhy) {
-  encoderSettings = kDefaults;
   for (bool encoderMissing : {false, true}) {
     const std::string why = encoderMissing ? "lame was not found on the search path" : "lame ended with status 1";
     EXPECT_EXIT(runFailingEncoder(encoderMissing), testing::ExitedWithCode(255),

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "support/core/directory_lock.h"
 #include "support/core/platform.h"
 #include "support/core/filecopy.h"
+#include "support/core/hidden_names.h"
 #include "support/core/input_file.h"
 #include "support/core/interruption.h"
 #include "support/core/written_file.h"
@@ -200,7 +202,7 @@ TEST(InputFile, OpensOnlyRegularFilesAndNeverWaits) {
   const InputFile missing(box.path("missing"));
   EXPECT_EQ(missing.status(), InputFile::CannotOpen);
   EXPECT_EQ(missing.error(), ENOENT);
-  const FailureForm form = {"cannot open %s\n", nullptr, true, 7};
+  const FailureForm form = {"cannot open %s\n", nullptr, Stream::Err, 7};
   EXPECT_EXIT(InputFile(box.path("missing"), &form), testing::ExitedWithCode(7), "^cannot open .*missing\n.*missing: No such file or directory\n$");
   const InputFile file(box.path("file"));
   ASSERT_TRUE(file.isOpen());
@@ -320,6 +322,39 @@ TEST(ProgramOutput, KeepsTheEarlierFileUntilTheNewOneIsAccepted) {
   EXPECT_EXIT(fail(), testing::ExitedWithCode(1), "");
   EXPECT_EQ(box.fileNames(), std::vector<std::string>{"out"});
   EXPECT_EQ(box.read("out"), "earlier");
+}
+
+// What a run that no longer runs left beside a target goes before the
+// target is written: its temporaries are removed and its earlier file kept
+// aside comes back. Names of a running process, names made for another
+// target (one that the target's name begins with, too) and names that only
+// look alike stay.
+TEST(HiddenNames, WhatEndedRunsLeftGoesBeforeTheTargetIsWritten) {
+  Sandbox box;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child);
+  const std::string live = std::to_string(getpid());
+  const std::vector<std::string> gone = {".x-1-" + dead + "-2.part", ".x-1-" + dead + "-7.part"};
+  const std::vector<std::string> staying = {
+      ".x-1-" + live + "-3.part",  // a running process's
+      ".x-" + dead + "-2.part",    // made for "x"
+      ".x-1-" + dead + ".part",    // no count
+      ".x-1-" + dead + "-2.tmp",   // another suffix
+      "x-1-" + dead + "-2.part",   // not hidden
+  };
+  for (const std::string& name : gone) box.write(name, "cut");
+  for (const std::string& name : staying) box.write(name, "other");
+  box.write(".x-1-" + dead + "-4.kept", "the earlier file");
+  box.write("x-1", "what the ended run's program wrote");
+  clearWhatEndedRunsLeft(box.path("x-1"));
+  std::vector<std::string> expected = staying;
+  expected.push_back("x-1");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(box.fileNames(), expected);
+  EXPECT_EQ(box.read("x-1"), "the earlier file");
 }
 
 // A failure removes the temporary files, the incomplete outputs and the

@@ -19,8 +19,7 @@ using harness::contentsOf;
 using harness::Stream;
 using harness::streamOf;
 
-// This test program stands for discrip.
-extern const ResourceIoForm kResourceIoForm = ResourceIoForm::Plain;
+// This test program stands for discrip: the Plain form.
 
 namespace {
 

@@ -23,7 +23,10 @@ namespace {
 
 class Romrip : public testing::Test {
  protected:
-  void SetUp() override { version_index = 0; }
+  void SetUp() override {
+    version_index = 0;
+    use_resource_io_form(ResourceIoForm::Complemented);
+  }
   void TearDown() override { version_index = 0; }
 };
 

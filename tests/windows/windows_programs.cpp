@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +40,12 @@ std::string captured(FILE* file) {
   return text;
 }
 
+// A path's UTF-8 text (u8string's type differs between C++17 and C++20).
+std::string utf8Of(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
 struct Outcome {
   std::string out;
   std::string err;
@@ -50,9 +57,8 @@ class Folder {
  public:
   Folder() {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    path_ = (std::filesystem::temp_directory_path() / ("windows-test-" + name + "-" +
-                                                         std::to_string(GetCurrentProcessId())))
-                .u8string();
+    path_ = utf8Of(std::filesystem::temp_directory_path() /
+                   ("windows-test-" + name + "-" + std::to_string(GetCurrentProcessId())));
     std::filesystem::remove_all(std::filesystem::u8path(path_));
     std::filesystem::create_directories(std::filesystem::u8path(path_));
     std::filesystem::current_path(std::filesystem::u8path(path_));
@@ -157,8 +163,8 @@ TEST(WindowsTools, ClupackEncodesUnderAnyName) {
   EXPECT_EQ(named.status, 0) << named.out << named.err;
   EXPECT_EQ(readFile("spéech-ü.clf"), one);
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    EXPECT_EQ(entry.path().filename().u8string().rfind("tempfile", 0), std::string::npos)
-        << entry.path().filename().u8string();
+    EXPECT_EQ(utf8Of(entry.path().filename()).rfind("tempfile", 0), std::string::npos)
+        << utf8Of(entry.path().filename());
   }
 }
 
@@ -229,6 +235,86 @@ TEST(WindowsTools, AnOutputHeldOpenStaysAsItWas) {
   EXPECT_NE(readFile("tiles.pak.out"), "earlier");
 }
 
+// A file removed while it is still open gives its name up at once, as on
+// POSIX: what is made under the name next is a new file, and the open one
+// still reads as it was. (Windows keeps the name of a removed open file
+// until it is closed; a scratch file made there again was the old one,
+// written over while it was read.)
+TEST(WindowsFiles, ARemovedOpenFileGivesUpItsName) {
+  const Folder folder;
+  writeFile("track.tmp", "raw bytes");
+  platform::FileInfo opened;
+  FILE* raw = platform::openInput("track.tmp", opened);
+  ASSERT_NE(raw, nullptr);
+  ASSERT_TRUE(platform::removeFile("track.tmp"));
+  EXPECT_FALSE(platform::fileInfo("track.tmp").exists());
+  bool inPlace = true;
+  FILE* remade = platform::openScratch("track.tmp", &opened, inPlace);
+  ASSERT_NE(remade, nullptr);
+  EXPECT_FALSE(inPlace);
+  EXPECT_FALSE(platform::streamInfo(remade).sameFile(opened));
+  std::fputs("decoded", remade);
+  std::fclose(remade);
+  char back[16] = {};
+  EXPECT_EQ(std::fread(back, 1, sizeof back, raw), 9u);
+  EXPECT_STREQ(back, "raw bytes");
+  std::fclose(raw);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(utf8Of(entry.path().filename()));
+  EXPECT_EQ(names, std::vector<std::string>{"track.tmp"});
+  EXPECT_EQ(readFile("track.tmp"), "decoded");
+  // A folder is no file to remove.
+  std::filesystem::create_directory("folder");
+  EXPECT_FALSE(platform::removeFile("folder"));
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+}
+
+// reelpack decodes each sound track into a new file under the raw track's
+// name while it reads the raw one. The run is watched: should any file it
+// writes pass 64 MB (the 100 kB animation needs under 1 MB) it is ended,
+// so that a runaway write cannot fill the disk.
+TEST(WindowsTools, ReelpackDecodesItsTracksOnce) {
+  const Folder folder;
+  samples("reelpack");
+  std::filesystem::create_directory("out");
+  std::wstring line = std::filesystem::u8path(std::string(TOOLS_BIN_DIR) + "/reelpack.exe").wstring() +
+                      L" intro.san anim out";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE log = CreateFileW(L"log.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = log;
+  startup.hStdError = log;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
+  constexpr uintmax_t kBound = 64u << 20;
+  uintmax_t largest = 0;
+  for (int waited = 0; WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT && waited < 60000; waited += 10) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("out", ignored)) {
+      largest = std::max(largest, entry.file_size(ignored));
+    }
+    if (largest > kBound) break;
+  }
+  TerminateProcess(process.hProcess, 99);
+  WaitForSingleObject(process.hProcess, 20000);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(log);
+  ASSERT_LE(largest, kBound) << "reelpack wrote a file beyond 64 MB";
+  EXPECT_EQ(code, 0u) << readFile("log.txt");
+  // 20 frames of a sound of 10 frames a second: 8820 bytes each, after the
+  // 44 of the header; the decoded track fits in them.
+  EXPECT_EQ(std::filesystem::file_size("out/intro.wav"), 44u + 20u * 8820u);
+  EXPECT_EQ(readFile("out/intro.ogg"), "oggenc(" + readFile("out/intro.wav") + ")");
+  const uintmax_t track = std::filesystem::file_size("out/intro_0000_001.tmp");
+  EXPECT_GT(track, 0u);
+  EXPECT_LE(track, 20u * 8820u);
+}
+
 // hashledger reads a list of CR LF lines and writes its bytes unchanged
 // (no CR added to standard output).
 TEST(WindowsTools, HashledgerStreamsAreBinary) {
@@ -261,11 +347,20 @@ TEST(WindowsTools, CtrlBreakEndsTheRunAndItsEncoder) {
                              nullptr, &startup, &process));
   for (int waited = 0; waited < 20000 && !std::filesystem::exists("held"); waited += 10) Sleep(10);
   ASSERT_TRUE(std::filesystem::exists("held"));
-  const bool sent = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
-  const bool ended = sent && WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process.hProcess, 1);  // its job object ends the encoder
-  EXPECT_TRUE(sent);
-  ASSERT_TRUE(ended);
+  if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId)) {
+    // No console takes the event (wine with its streams on pipes): the tool
+    // ended from outside still takes its encoder along, through its job.
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 20000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    Sleep(200);
+    const std::string counted = readFile("held.alive");
+    Sleep(300);
+    EXPECT_EQ(readFile("held.alive"), counted) << "the encoder outlived the tool";
+    GTEST_SKIP() << "this console sends no control events";
+  }
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
@@ -276,7 +371,7 @@ TEST(WindowsTools, CtrlBreakEndsTheRunAndItsEncoder) {
   Sleep(300);
   EXPECT_EQ(readFile("held.alive"), counted) << "the encoder outlived the tool";
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    const std::string name = entry.path().filename().u8string();
+    const std::string name = utf8Of(entry.path().filename());
     EXPECT_TRUE(name == "speech.clu" || name.rfind("held", 0) == 0) << name << " was left";
   }
 }

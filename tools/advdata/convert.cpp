@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr FailureForm kLogFailure = {"ERROR: cannot create the log file %s!\n",
-                                     "ERROR: cannot write the log file %s!\n", true, 1};
+                                     "ERROR: cannot write the log file %s!\n", Stream::Err, 1};
 
 struct Settings {
   ConvertOptions options;
@@ -122,14 +122,12 @@ uint64_t bytesBefore(const Claim& claim) {
   return total;
 }
 
-uint64_t bytesWritten(const Snapshot& before, const Snapshot& after, const std::string& log) {
+// The log, written beside the inputs of a run, is none of its output.
+uint64_t bytesWritten(const Snapshot& before, const Snapshot& after, const platform::FileInfo& log) {
   uint64_t total = 0;
   for (const auto& [path, file] : after) {
     const auto old = before.find(path);
-    std::error_code error;
-    if ((old == before.end() || old->second != file) && !(!log.empty() && fs::equivalent(path, log, error))) {
-      total += file.first;
-    }
+    if ((old == before.end() || old->second != file) && !platform::fileInfo(path).sameFile(log)) total += file.first;
   }
   return total;
 }
@@ -158,7 +156,8 @@ void relay(int pipe, Progress& progress) {
 
 // Runs one tool in its folder; the tools' own output goes to `logFd`, or
 // to the console when it is -1.
-void runTool(const char* self, Run& run, int logFd, Progress& progress) {
+void runTool(const char* self, Run& run, const WrittenFile& log, Progress& progress) {
+  const int logFd = log.isOpen() ? fileno(log.stream()) : -1;
   const Claim& claim = *run.claim;
   std::vector<std::string> argv = run.argv;
   argv[0] = toolProgram(self, argv[0]);
@@ -194,7 +193,7 @@ void runTool(const char* self, Run& run, int logFd, Progress& progress) {
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (output.isOpen() && run.end.succeeded()) output.commit();
   output = WrittenFile();
-  run.after = bytesWritten(before, outputsOf(claim), "");
+  run.after = bytesWritten(before, outputsOf(claim), log.isOpen() ? platform::streamInfo(log.stream()) : platform::FileInfo());
 }
 
 std::string statusText(const Run& run) {
@@ -264,13 +263,12 @@ int runConvert(const char* self, const std::vector<std::string>& args) {
   if (!settings.log.empty()) {
     log = WrittenFile::output(settings.log, &kLogFailure);
   }
-  const int logFd = log.isOpen() ? fileno(log.stream()) : -1;
   bool allSucceeded = findings.allFound;
   {
     Progress progress("files", runs.size());
     for (Run& run : runs) {
       run.before = bytesBefore(*run.claim);
-      if (!run.argv.empty()) runTool(self, run, logFd, progress);
+      if (!run.argv.empty()) runTool(self, run, log, progress);
       allSucceeded = allSucceeded && !run.argv.empty() && run.end.succeeded();
       progress.advance();
     }

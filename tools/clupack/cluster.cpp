@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
-#include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
 #include "support/encoder/wave_header.h"
@@ -17,7 +17,7 @@ std::vector<ClusterEntry> readClusterIndex(FILE* input, uint32_t count, uint64_t
   if (readBytes(input, bytes.data(), bytes.size()) != bytes.size()) {
     failedCheck("the index can be read whole");
   }
-  const ByteView index(bytes);
+  const ByteReader index(bytes);
   std::vector<ClusterEntry> entries(count);
   for (uint32_t i = 0; i < count; ++i) {
     ClusterEntry& entry = entries[i];

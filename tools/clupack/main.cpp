@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cluster.h"
+#include "endings.h"
 #include "recognise/hint.h"
 #include "support/encoder/command_line.h"
 #include "support/encoder/encoder.h"
@@ -18,6 +19,7 @@
 #include "support/core/unsafe_names.h"
 #include "support/core/written_file.h"
 #include "support/jobs/job_runner.h"
+#include "usage.h"
 
 namespace {
 
@@ -42,23 +44,20 @@ std::vector<std::string> temporaryFiles(int slots) {
 // that the clean-up deletes.
 void refuseUnsafeInput(const std::string& input, const std::string& output, const std::vector<std::string>& temporaries) {
   if (output.empty()) {
-    std::printf("The input path %s does not end in a file name\n", input.c_str());
-    exitProgram(1);
+    endRun(kNoFileName, input.c_str());
   }
   ::refuseUnsafeNames(input, output, temporaries);
 }
-
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "clupack", printUsageText);
-  const EncoderKind kind = parseEncoderCommandLine(argc, argv);
-  JobRunner jobs(encoderSettings.jobs);
+  const Encoder encoder = parseEncoderCommandLine(argc, argv, printUsageText);
+  JobRunner jobs(encoder.settings.jobs);
 
   const std::string inputPath = argv[argc - 1];
-  const std::string outputName = clusterOutputName(inputPath, kind);
+  const std::string outputName = clusterOutputName(inputPath, encoder.kind);
   const std::vector<std::string> temporaries = temporaryFiles(jobs.slots());
   refuseUnsafeInput(inputPath, outputName, temporaries);
   const DirectoryLock lock(".", temporaries);
@@ -68,8 +67,7 @@ int main(int argc, char** argv) {
   FILE* input = inputFile.stream();
   const uint32_t count = readU32LE(input);
   if (readU32BE(input) != kClusterSignature) {
-    std::printf("This doesn't look like a cluster file\n");
-    exitProgram(1);
+    endRun(kNotACluster);
   }
   const std::vector<ClusterEntry> entries = readClusterIndex(input, count, inputFile.size());
   jobs.expect(count, "sounds");
@@ -98,11 +96,11 @@ int main(int argc, char** argv) {
     }
     const int slot = jobs.begin();
     const std::string wavName = slotName(kWaveFile, slot);
-    const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
+    const std::string encodedName = slotName(encoder.settings.encoderOutputName, slot);
     WrittenFile wav = WrittenFile::scratch(wavName, &kWriteFailure);
     writeDecodedWave(input, entry, wav.stream());
     wav.commit();
-    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, static_cast<int>(i), [=, &offset] {
+    jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), encoder, static_cast<int>(i), [=, &offset] {
       const uint64_t length = appendReadBack(data, encodedName);
       if (offset + length > UINT32_MAX) {
         fatalError("failed check: %s would grow past the 4 GiB that its index can address", outputName.c_str());

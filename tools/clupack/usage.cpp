@@ -1,14 +1,9 @@
 // The usage text of clupack.
 #include "support/encoder/encoder.h"
 #include "support/encoder/usage_text.h"
-#include "support/core/diagnostics.h"
+#include "usage.h"
 
 void printUsageText(const char* name) {
   printEncoderUsageText(name, "\nUsage: %s <params> file.clu\n");
   printEncoderMoreOptions(" ");
-}
-
-void printUsage(const char* name) {
-  printUsageText(name);
-  exitProgram(2);
 }

@@ -25,7 +25,7 @@ const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 // the one supported track.
 void verifyImage(const InputFile& file) {
   Crc32 crc;
-  if (!add_stream_bytes(crc, file.stream(), file.size())) exitProgram(1);
+  if (!add_stream_bytes(crc, file.stream(), file.size())) endRun(kImageCut);
   if (crc.value() != kImageCrc) resource::fail("ISO contents not recognized!");
   version_index = 0;
   resource::log_line("ISO contents verified as Loom USA (track 2)");
@@ -49,10 +49,11 @@ void printUsageText(const char* name) {
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "discrip", printUsageText);
+  // discrip writes bytes as they are, and goes on after a failed check.
+  use_resource_io_form(ResourceIoForm::Plain);
   const int first = skipEndOfOptions(argc, argv, 1);
   if (argc <= first) {
-    printUsageText(argc > 0 ? argv[0] : "discrip");
-    exitProgram(1);
+    endWithUsage(printUsageText, argc > 0 ? argv[0] : "discrip", 1);
   }
   hintOnFailure(argv[first], {"cd-track"});
   const InputFile file(argv[first], &kImageFailure);

@@ -12,6 +12,7 @@
 #include "support/core/diagnostics.h"
 #include "support/core/directory_lock.h"
 #include "support/jobs/job_runner.h"
+#include "usage.h"
 
 namespace {
 
@@ -44,16 +45,16 @@ RunChoice readModeWords(int argc, char** argv) {
 
 // The option parsers expect an input as the last argument and this tool
 // takes none, so they see the arguments with "dummy" appended.
-void parseEncoderOptions(int argc, char** argv, const RunChoice& choice) {
+Encoder parseEncoderOptions(int argc, char** argv, const RunChoice& choice) {
   char dummy[] = "dummy";
   std::vector<char*> args(argv, argv + argc);
   args.push_back(dummy);
   const int count = argc + 1;
-  if (choice.kind == Vorbis) {
-    parseVorbisArgs(count, args.data(), choice.firstOption);
-  } else {
-    parseMp3Args(count, args.data(), choice.firstOption);
-  }
+  Encoder encoder;
+  encoder.kind = choice.kind;
+  encoder.settings = choice.kind == Vorbis ? parseVorbisArgs(count, args.data(), choice.firstOption, printUsageText)
+                                           : parseMp3Args(count, args.data(), choice.firstOption, printUsageText);
+  return encoder;
 }
 
 }  // namespace
@@ -62,16 +63,16 @@ int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "duetpack", printUsageText);
   const RunChoice choice = readModeWords(argc, argv);
   const char* speechEncoderOutput = choice.kind == Vorbis ? "tempfile.ogg" : "tempfile.mp3";
-  parseEncoderOptions(argc, argv, choice);
+  const Encoder encoder = parseEncoderOptions(argc, argv, choice);
   checkGameFiles(choice.convertSpeech, choice.convertMusic);
   if (!choice.convertSpeech && !choice.convertMusic) exitProgram(0);
-  JobRunner jobs(encoderSettings.jobs);
+  JobRunner jobs(encoder.settings.jobs);
   const DirectoryLock lock(".", speechTemporaries(speechEncoderOutput, jobs.slots()));
   if (choice.convertSpeech) checkSpeechRoom(choice.kind);
   // A cluster whose output cannot be created is skipped, and the rest still
   // converted, but the run has not done its work.
   bool allCreated = true;
-  if (choice.convertSpeech) allCreated = convertSpeech(choice.kind, speechEncoderOutput, jobs);
-  if (choice.convertMusic) convertMusic(choice.kind, jobs);
+  if (choice.convertSpeech) allCreated = convertSpeech(encoder, speechEncoderOutput, jobs);
+  if (choice.convertMusic) convertMusic(encoder, jobs);
   exitProgram(allCreated ? 0 : 1);
 }

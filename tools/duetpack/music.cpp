@@ -12,8 +12,8 @@
 // same output; the runner starts that job only after the earlier one ended.
 // The encoder writes the output itself, a final output of the run's: until
 // its job is done, a file that stood under the name before is kept aside.
-void convertMusic(EncoderKind kind, JobRunner& jobs) {
-  const char* extension = kind == Vorbis ? "OGG" : "MP3";
+void convertMusic(const Encoder& encoder, JobRunner& jobs) {
+  const char* extension = encoder.kind == Vorbis ? "OGG" : "MP3";
   jobs.expect(kMusicTrackCount, "sounds");
   for (int n = 1; n <= kMusicTrackCount; ++n) {
     const MusicTrack& track = kMusicTracks[n - 1];
@@ -23,7 +23,7 @@ void convertMusic(EncoderKind kind, JobRunner& jobs) {
     if (wave.isOpen()) {
       const std::string output = musicTrackPath(track.name, extension);
       std::printf("encoding file (%3d/%d) %s -> %s.%s\n", n, kMusicTrackCount, track.name, track.name, extension);
-      Job job = encoderJob(input.c_str(), 0, 0, output.c_str(), kind, n, nullptr);
+      Job job = encoderJob(input.c_str(), 0, 0, output.c_str(), encoder, n, nullptr);
       job.finalOutput = true;
       jobs.submit(std::move(job));
       continue;

@@ -8,4 +8,4 @@
 // "MUSIC/<name>.MP3" or "MUSIC/<name>.OGG"; the encoder writes the output
 // itself. A missing track is reported unless it is flagged as allowed to be
 // missing, and the pass goes on. The tracks are encoded as jobs of `jobs`.
-void convertMusic(EncoderKind kind, JobRunner& jobs);
+void convertMusic(const Encoder& encoder, JobRunner& jobs);

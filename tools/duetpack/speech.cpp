@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gamefiles.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
-#include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
 #include "support/core/free_space.h"
@@ -65,7 +65,7 @@ bool readClusterHeader(FILE* input, uint64_t fileSize, ClusterHeader& h, bool qu
     if (quiet) return false;
     fatalError("reading the header of %u bytes fell short", h.size);
   }
-  const ByteView view(bytes);
+  const ByteReader view(bytes);
   h.words.resize(bytes.size() / 4);
   for (size_t k = 0; k < h.words.size(); ++k) h.words[k] = view.u32le(4 * k);
 
@@ -154,7 +154,7 @@ uint32_t appendEncoded(FILE* output, const char* encoded, uint64_t position, int
 }
 
 // The output is patched in place (its index) before it is put in place whole.
-void convertCluster(const InputFile& cluster, WrittenFile& output, EncoderKind kind, const char* encoderOutput,
+void convertCluster(const InputFile& cluster, WrittenFile& output, const Encoder& encoder, const char* encoderOutput,
                     JobRunner& jobs) {
   FILE* input = cluster.stream();
   const std::string& name = output.path();
@@ -186,7 +186,7 @@ void convertCluster(const InputFile& cluster, WrittenFile& output, EncoderKind k
       if (speech.length == 0) fatalError("unable to handle speech sample %d", number);
       writeRawFile(speech, number, rawName);
     }
-    jobs.submit(encoderJob(rawName.c_str(), 1, kSpeechRate, encoded.c_str(), kind, number, [=, &index, &end] {
+    jobs.submit(encoderJob(rawName.c_str(), 1, kSpeechRate, encoded.c_str(), encoder, number, [=, &index, &end] {
       const uint32_t length = appendEncoded(out, encoded.c_str(), end, number, name);
       index[2 * size_t{j}] = static_cast<uint32_t>(end);
       index[2 * size_t{j} + 1] = length;
@@ -231,10 +231,12 @@ void checkSpeechRoom(EncoderKind kind) {
   need.check();
 }
 
-bool convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs) {
+bool convertSpeech(const Encoder& given, const char* encoderOutput, JobRunner& jobs) {
+  // The speech is raw 16-bit little-endian mono PCM.
+  Encoder encoder = given;
+  setRawFormat(encoder.settings, 1, 0, 16);
   bool allCreated = true;
-  setRawFormat(1, 0, 16);
-  const char* extension = kind == Vorbis ? "CLV" : "CL3";
+  const char* extension = encoder.kind == Vorbis ? "CLV" : "CL3";
   for (int cd = 1; cd <= 2; ++cd) {
     const InputFile input(speechClusterPath(cd, "CLU"));
     if (!input.isOpen()) {
@@ -253,7 +255,7 @@ bool convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs)
       continue;
     }
     std::printf("Converting CD %d...\n", cd);
-    convertCluster(input, output, kind, encoderOutput, jobs);
+    convertCluster(input, output, encoder, encoderOutput, jobs);
   }
   for (const std::string& temporary : speechTemporaries(encoderOutput, jobs.slots())) {
     std::remove(temporary.c_str());

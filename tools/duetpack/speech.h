@@ -23,4 +23,4 @@ void checkSpeechRoom(EncoderKind kind);
 // Each sample goes to the encoder as raw 16-bit little-endian mono PCM in
 // "tempfile.raw", encoded into `encoderOutput` (each job slot of `jobs` has
 // its own pair of these); all are deleted at the end.
-bool convertSpeech(EncoderKind kind, const char* encoderOutput, JobRunner& jobs);
+bool convertSpeech(const Encoder& encoder, const char* encoderOutput, JobRunner& jobs);

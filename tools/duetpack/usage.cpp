@@ -3,7 +3,7 @@
 
 #include "support/core/command_options.h"
 #include "support/encoder/encoder.h"
-#include "support/core/diagnostics.h"
+#include "usage.h"
 
 void printUsageText(const char* name) {
   std::printf("\nUsage: %s <params>\n", name);
@@ -38,9 +38,4 @@ void printUsageText(const char* name) {
   std::printf("\nPlease run this tool from your BS1 main directory.\n");
   std::printf("(The one with the subdirectories \"MUSIC\" and \"SPEECH\")\n");
   printOptionLines(stdout, "\nMore params:", " ", 15, {kJobsOption, kVerifyOption, kVersionOption});
-}
-
-void printUsage(const char* name) {
-  printUsageText(name);
-  exitProgram(2);
 }

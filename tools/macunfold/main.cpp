@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "endings.h"
 #include "macfile.h"
 #include "recognise/hint.h"
-#include "support/core/byteview.h"
+#include "support/core/byte_reader.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/free_space.h"
@@ -15,8 +16,6 @@
 #include "support/core/unsafe_names.h"
 
 namespace {
-
-constexpr FailureForm kDataFileFailure = {"ERROR: Could not open '%s'.!\n", nullptr, true, 1};
 
 void printUsageLines(FILE* to) {
   std::fputs("error: you must specify the mac data file on the command line.\n", to);
@@ -28,7 +27,7 @@ void printUsageLines(FILE* to) {
 
 // The room the members' files take, up to the record at which the run
 // stops, before any of them is saved.
-void checkRoom(const ByteView& records, uint32_t recordsLength, uint64_t fileSize) {
+void checkRoom(const ByteReader& records, uint32_t recordsLength, uint64_t fileSize) {
   SpaceNeed need;
   for (uint64_t p = 0; p < recordsLength; p += kRecordSize) {
     const MacRecord record = readRecord(records, p);
@@ -59,8 +58,8 @@ int main(int argc, char** argv) {
   if (readBytes(data, head, sizeof head) != sizeof head) {
     fatalError("'%s'. file records out of bounds.", path);
   }
-  const uint32_t recordsAt = ByteView(head, sizeof head).u32be(0);
-  const uint32_t recordsLength = ByteView(head, sizeof head).u32be(4);
+  const uint32_t recordsAt = ByteReader(head, sizeof head).u32be(0);
+  const uint32_t recordsLength = ByteReader(head, sizeof head).u32be(4);
   if (uint64_t{recordsAt} + recordsLength > fileSize) {
     fatalError("'%s'. file records out of bounds.", path);
   }
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
   if (readBytes(data, area.data(), area.size()) != area.size()) {
     fatalError("failed check: the record area of '%s' can be read whole", path);
   }
-  const ByteView records(area);
+  const ByteReader records(area);
   checkRoom(records, recordsLength, fileSize);
 
   bool allSaved = true;

@@ -40,17 +40,12 @@ void printUsageText(const char* program) {
                     kVersionOption});
 }
 
-[[noreturn]] void printUsage(const char* program) {
-  printUsageText(program);
-  exitProgram(2);
-}
-
 // "--jobs N" before the three arguments: the count of frame objects deflated
 // at once; then "--" may end the options. Returns the index of the first of
 // the three.
 int readJobCount(int argc, char** argv, int& jobs) {
   if (argc < 2 || std::strcmp(argv[1], "--jobs") != 0) return skipEndOfOptions(argc, argv, 1);
-  if (argc < 3 || !parseJobCount(argv[2], jobs)) printUsage(argv[0]);
+  if (argc < 3 || !parseJobCount(argv[2], jobs)) endWithUsage(printUsageText, argv[0]);
   return skipEndOfOptions(argc, argv, 3);
 }
 
@@ -63,13 +58,10 @@ RunPaths composePaths(const std::string& inputFile, const std::string& inputDir,
 // the input directory would destroy the input.
 void refuseSameDirectory(const RunPaths& paths) {
   if (sameFile(paths.inputDir, paths.outputDir)) {
-    std::printf("The output directory %s is the input directory %s\n", paths.outputDir.c_str(),
-                paths.inputDir.c_str());
-    exitProgram(1);
+    endRun(kSameDirectory, paths.outputDir.c_str(), paths.inputDir.c_str());
   }
   if (sameFile(paths.inputAnim(), paths.outputAnim()) || sameFile(paths.inputIndex(), paths.outputIndex())) {
-    std::printf("The output files in %s would overwrite the input files\n", paths.outputDir.c_str());
-    exitProgram(1);
+    endRun(kWouldOverwrite, paths.outputDir.c_str());
   }
 }
 
@@ -79,7 +71,7 @@ int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "reelpack", printUsageText);
   int jobCount = 1;
   const int first = readJobCount(argc, argv, jobCount);
-  if (argc - first < 3) printUsage(argv[0]);
+  if (argc - first < 3) endWithUsage(printUsageText, argv[0]);
   const RunPaths paths = composePaths(argv[first], argv[first + 1], argv[first + 2]);
   refuseSameDirectory(paths);
   // The temporary track files are written into the output directory.

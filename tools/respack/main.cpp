@@ -7,6 +7,7 @@
 
 #include "support/encoder/command_line.h"
 #include "support/encoder/encoder.h"
+#include "endings.h"
 #include "resource.h"
 #include "recognise/hint.h"
 #include "support/core/byteio.h"
@@ -19,12 +20,12 @@
 #include "support/core/unsafe_names.h"
 #include "support/core/written_file.h"
 #include "support/jobs/job_runner.h"
+#include "usage.h"
 
 namespace {
 
 const char* const kOutputFile = "out.res";
 const char* const kWaveFile = "tempfile.wav";
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
 
 // Reads and lists the trailer; the table must end exactly where it begins.
 ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {
@@ -37,8 +38,7 @@ ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {
     holds = tableEndsAtTrailer(trailer, fileSize);
   }
   if (!holds) {
-    std::printf("Something's wrong with your resource file..\n");
-    exitProgram(2);
+    endRun(kBadLayout);
   }
   return trailer;
 }
@@ -54,8 +54,7 @@ std::vector<RecordEntry> readTable(FILE* input, const ResourceTrailer& trailer, 
     std::printf("record: %lu, offset: %lu, size: %lu\n", static_cast<unsigned long>(i),
                 static_cast<unsigned long>(record.offset), static_cast<unsigned long>(record.size));
     if (record.offset > fileSize || record.size > fileSize) {
-      std::printf("The offset points outside the file!");
-      exitProgram(2);
+      endRun(kOffsetOutside);
     }
     records.push_back(record);
   }
@@ -81,7 +80,7 @@ RecordEntry appendStored(const std::string& stored, FILE* output) {
 // Passes record `number` through tempfile.wav (and the encoder, for a WAVE
 // record); when its job's turn comes, what results is appended to the
 // output and its new entry to `stored`.
-void storeRecord(FILE* input, const RecordEntry& record, int number, FILE* output, EncoderKind kind, JobRunner& jobs,
+void storeRecord(FILE* input, const RecordEntry& record, int number, FILE* output, const Encoder& encoder, JobRunner& jobs,
                  std::vector<RecordEntry>& stored) {
   const int slot = jobs.begin();
   const RecordKind recordKind = classifyRecord(input, record.offset);
@@ -97,8 +96,8 @@ void storeRecord(FILE* input, const RecordEntry& record, int number, FILE* outpu
     jobs.submit(Job{{}, "", [=, &stored] { stored.push_back(appendStored(wavName, output)); }, nullptr});
     return;
   }
-  const std::string encodedName = slotName(encoderSettings.encoderOutputName, slot);
-  jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), kind, number,
+  const std::string encodedName = slotName(encoder.settings.encoderOutputName, slot);
+  jobs.submit(encoderJob(wavName.c_str(), 0, -1, encodedName.c_str(), encoder, number,
                          [=, &stored] { stored.push_back(appendStored(encodedName, output)); }));
 }
 
@@ -121,15 +120,15 @@ void checkRoom(FILE* input, const std::vector<RecordEntry>& records, uint64_t fi
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "respack", printUsageText);
-  const EncoderKind kind = parseEncoderCommandLine(argc, argv);
+  const Encoder encoder = parseEncoderCommandLine(argc, argv, printUsageText);
 
-  JobRunner jobs(encoderSettings.jobs);
+  JobRunner jobs(encoder.settings.jobs);
 
   const std::string inputPath = argv[argc - 1];
   // out.res and the temporary files are created while the input is still
   // being read: none of them may be the input. The temporary files of slot
   // 0 stay after the run; those of the other job slots are removed.
-  const std::vector<std::string> perSound = {kWaveFile, encoderSettings.encoderOutputName};
+  const std::vector<std::string> perSound = {kWaveFile, encoder.settings.encoderOutputName};
   const std::vector<std::string> extraSlots = extraSlotNames(perSound, jobs.slots());
   std::vector<std::string> temporaries = perSound;
   temporaries.insert(temporaries.end(), extraSlots.begin(), extraSlots.end());
@@ -152,7 +151,7 @@ int main(int argc, char** argv) {
   stored.reserve(records.size());
   jobs.expect(records.size(), "records");
   for (size_t i = 0; i < records.size(); ++i) {
-    storeRecord(input, records[i], static_cast<int>(i), output, kind, jobs, stored);
+    storeRecord(input, records[i], static_cast<int>(i), output, encoder, jobs, stored);
   }
   jobs.finish();
   writeTableAndTrailer(output, stored);

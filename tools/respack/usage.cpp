@@ -3,7 +3,7 @@
 
 #include "support/encoder/encoder.h"
 #include "support/encoder/usage_text.h"
-#include "support/core/diagnostics.h"
+#include "usage.h"
 
 namespace {
 
@@ -42,9 +42,4 @@ void printUsageText(const char* name) {
   std::printf(kOptions, kDefaultMp3MinBitrate, kDefaultMp3MaxBitrate, kDefaultMp3VbrQuality,
               kDefaultMp3AlgorithmQuality, kDefaultVorbisQuality);
   printEncoderMoreOptions("");
-}
-
-void printUsage(const char* name) {
-  printUsageText(name);
-  exitProgram(2);
 }

@@ -13,9 +13,6 @@
 
 #include "support/core/diagnostics.h"
 
-// romrip stores every byte complemented, and a failed check ends its run.
-extern const ResourceIoForm kResourceIoForm = ResourceIoForm::Complemented;
-
 namespace {
 
 constexpr off_t kHeaderSize = 16;  // table offsets count from the end of the image header

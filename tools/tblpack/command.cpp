@@ -5,6 +5,7 @@
 
 #include "datafile.h"
 #include "support/core/command_options.h"
+#include "support/core/command_options.h"
 #include "support/jobs/job_options.h"
 #include "usage.h"
 
@@ -59,7 +60,7 @@ CommandLine readCommandLine(int argc, char** argv) {
   CommandLine line{argc >= 2 ? findMode(argv[1]) : nullptr, 1, false, {}, ""};
   if (argc >= 2 && !line.mode && argv[1][0] == '-') reportUnknownOption(argv[1]);
   if (!line.mode || argc < 3) {
-    printUsage(argv[0]);
+    endWithUsage(printUsageText, argv[0]);
   }
   bool jobs = false;
   int firstExtra = 2;
@@ -68,7 +69,7 @@ CommandLine readCommandLine(int argc, char** argv) {
     const char* arg = argv[firstExtra];
     if (!jobs && std::strcmp(arg, "--jobs") == 0) {
       if (firstExtra + 2 >= argc || !parseJobCount(argv[firstExtra + 1], line.jobs)) {
-        printUsage(argv[0]);
+        endWithUsage(printUsageText, argv[0]);
       }
       jobs = true;
       ++firstExtra;

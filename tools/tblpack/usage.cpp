@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "support/core/command_options.h"
-#include "support/core/diagnostics.h"
 #include "usage.h"
 
 void printUsageText(const char* name) {
@@ -16,9 +15,4 @@ void printUsageText(const char* name) {
   printOptionLines(stdout, "\nMore params:", " ", 21,
                    {kJobsOption, kVerifyOption, {"", "(Both go directly after the mode word)"}, kHelpOption,
                     kVersionOption});
-}
-
-void printUsage(const char* name) {
-  printUsageText(name);
-  exitProgram(2);
 }

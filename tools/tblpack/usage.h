@@ -1,7 +1,5 @@
 // The usage text of tblpack.
 #pragma once
 
-// Prints the usage text on standard output and ends the run with status 2.
-[[noreturn]] void printUsage(const char* name);
-// The usage text alone, as "--help" shows it.
+// The usage text, as "--help" shows it and bad usage ends with.
 void printUsageText(const char* name);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "support/core/byte_order.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -29,10 +30,6 @@ Head readHead(FILE* input, uint64_t position) {
 bool isVoc(const Head& head) { return head.size == 8 && std::memcmp(head.bytes, "Creative", 8) == 0; }
 bool isRiff(const Head& head) { return head.size >= 4 && std::memcmp(head.bytes, "RIFF", 4) == 0; }
 
-uint32_t littleEndian32(const unsigned char* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 }  // namespace
 
 std::string singleFileBase(const std::string& argument) {
@@ -55,7 +52,7 @@ std::vector<SampleSource> scanOffsetTable(FILE* bank) {
       fatalError("The offset table has more than %zu entries", kMaxEntries);
     }
     SampleSource entry;
-    entry.position = littleEndian32(head.bytes);
+    entry.position = loadLE(head.bytes, 4);
     table.push_back(entry);
   }
 }

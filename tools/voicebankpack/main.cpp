@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bank.h"
+#include "endings.h"
 #include "support/encoder/command_line.h"
 #include "support/encoder/encoder.h"
 #include "output.h"
@@ -16,6 +17,7 @@
 #include "support/core/input_file.h"
 #include "support/core/unsafe_names.h"
 #include "support/jobs/job_runner.h"
+#include "usage.h"
 
 namespace {
 
@@ -25,17 +27,15 @@ const char* extensionOf(EncoderKind kind) { return kind == Vorbis ? "ogg" : kind
 const char* const kMacIndex = "voices.idx";
 const char* const kMacBase = "simon2.";
 
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, -1};
 
 [[noreturn]] void notValid() {
-  std::printf("This does not seem to be a valid file\n");
-  exitProgram(-1);
+  endRun(kNotValid);
 }
 
 // The fixed-name temporary files of a run, in the current directory; each
 // encoder job slot has its own files for the sample being encoded.
-std::vector<std::string> temporaryNames(int slots) {
-  const std::vector<std::string> perSample = {kRawTemporary, encoderSettings.encoderOutputName, kWaveTemporary};
+std::vector<std::string> temporaryNames(const char* encoderOutput, int slots) {
+  const std::vector<std::string> perSample = {kRawTemporary, encoderOutput, kWaveTemporary};
   std::vector<std::string> all = perSample;
   for (const std::string& name : extraSlotNames(perSample, slots)) all.push_back(name);
   return all;
@@ -44,39 +44,41 @@ std::vector<std::string> temporaryNames(int slots) {
 // Refuses the unsafe names of the run, then locks the current directory.
 // The encoded samples wait in a hidden file of the run's own beside the
 // output, which needs no lock.
-DirectoryLock claimRun(const std::string& input, const std::string& output, int slots) {
-  const std::vector<std::string> temporaries = temporaryNames(slots);
+DirectoryLock claimRun(const std::string& input, const std::string& output, const char* encoderOutput, int slots) {
+  const std::vector<std::string> temporaries = temporaryNames(encoderOutput, slots);
   refuseUnsafeNames(input, output, temporaries);
   return DirectoryLock(".", temporaries);
 }
 
-[[noreturn]] void finish(BankWriter& writer, InputFile& input, int slots) {
+[[noreturn]] void finish(BankWriter& writer, InputFile& input, const char* encoderOutput, int slots) {
   input.close();
   writer.writeOutput();
-  for (const std::string& temporary : temporaryNames(slots)) {
+  for (const std::string& temporary : temporaryNames(encoderOutput, slots)) {
     std::remove(temporary.c_str());
   }
   exitProgram(0);
 }
 
-[[noreturn]] void convertSingleFile(const std::string& argument, EncoderKind kind, JobRunner& jobs) {
-  const std::string output = singleFileBase(argument) + extensionOf(kind);
-  const DirectoryLock lock = claimRun(argument, output, jobs.slots());
+[[noreturn]] void convertSingleFile(const std::string& argument, const Encoder& encoder, JobRunner& jobs) {
+  const char* encoderOutput = encoder.settings.encoderOutputName;
+  const std::string output = singleFileBase(argument) + extensionOf(encoder.kind);
+  const DirectoryLock lock = claimRun(argument, output, encoderOutput, jobs.slots());
   hintOnFailure(argument, {"voice-bank"});
   InputFile input(argument, &kInputFailure);
   BankWriter writer(output);
   const std::vector<SampleSource> sources = scanOffsetTable(input.stream());
   if (sources.empty()) notValid();
-  writer.convert(sources, [&input](const SampleSource&) { return input.stream(); }, kind, jobs);
-  finish(writer, input, jobs.slots());
+  writer.convert(sources, [&input](const SampleSource&) { return input.stream(); }, encoder, jobs);
+  finish(writer, input, encoderOutput, jobs.slots());
 }
 
 // The samples lie in "voices<n>.dat". The data file is opened afresh whenever
 // a sample to convert lies in another file than the one open, which is not
 // always the file of the entry before (that one may have been a duplicate).
-[[noreturn]] void convertMacBank(EncoderKind kind, JobRunner& jobs) {
-  const std::string output = std::string(kMacBase) + extensionOf(kind);
-  const DirectoryLock lock = claimRun(kMacIndex, output, jobs.slots());
+[[noreturn]] void convertMacBank(const Encoder& encoder, JobRunner& jobs) {
+  const char* encoderOutput = encoder.settings.encoderOutputName;
+  const std::string output = std::string(kMacBase) + extensionOf(encoder.kind);
+  const DirectoryLock lock = claimRun(kMacIndex, output, encoderOutput, jobs.slots());
   hintOnFailure(kMacIndex, {"voice-bank-set"});
   InputFile input(kMacIndex, &kInputFailure);
   BankWriter writer(output);
@@ -92,19 +94,19 @@ DirectoryLock claimRun(const std::string& input, const std::string& output, int 
     }
     return input.stream();
   };
-  writer.convert(sources, streamFor, kind, jobs);
-  finish(writer, input, jobs.slots());
+  writer.convert(sources, streamFor, encoder, jobs);
+  finish(writer, input, encoderOutput, jobs.slots());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   answerHelpOrVersion(argc, argv, "voicebankpack", printUsageText);
-  const EncoderKind kind = parseEncoderCommandLine(argc, argv);
-  JobRunner jobs(encoderSettings.jobs);
+  const Encoder encoder = parseEncoderCommandLine(argc, argv, printUsageText);
+  JobRunner jobs(encoder.settings.jobs);
   const std::string input = argv[argc - 1];
   if (input == "mac") {
-    convertMacBank(kind, jobs);
+    convertMacBank(encoder, jobs);
   }
-  convertSingleFile(input, kind, jobs);
+  convertSingleFile(input, encoder, jobs);
 }

@@ -14,9 +14,9 @@ namespace {
 // Copies the sample of entry `number` at `position` to the slot's temporary
 // file and returns the job that encodes it; `done` follows with the name of
 // the encoded file.
-Job sampleJob(FILE* input, uint32_t position, int number, int slot, EncoderKind kind,
+Job sampleJob(FILE* input, uint32_t position, int number, int slot, const Encoder& encoder,
               const std::function<void(const std::string&)>& done) {
-  const std::string encoded = slotName(encoderSettings.encoderOutputName, slot);
+  const std::string encoded = slotName(encoder.settings.encoderOutputName, slot);
   const auto then = [done, encoded] { done(encoded); };
   switch (sampleKindAt(input, position)) {
     case SampleKind::Voc: {
@@ -25,14 +25,14 @@ Job sampleJob(FILE* input, uint32_t position, int number, int slot, EncoderKind 
       fseeko(input, static_cast<off_t>(position) + 26, SEEK_SET);
       const std::string raw = slotName(kRawTemporary, slot);
       const int sampleRate = extractEmbeddedVoc(raw.c_str(), input);
-      return encoderJob(raw.c_str(), 1, sampleRate, encoded.c_str(), kind, number, then);
+      return encoderJob(raw.c_str(), 1, sampleRate, encoded.c_str(), encoder, number, then);
     }
     case SampleKind::Wave: {
       std::printf("WAV found (pos = %u) :\n", position);
       fseeko(input, static_cast<off_t>(position) + 8, SEEK_SET);  // after the tag and the size
       const std::string wave = slotName(kWaveTemporary, slot);
       extractEmbeddedWav(wave.c_str(), input);
-      return encoderJob(wave.c_str(), 0, -1, encoded.c_str(), kind, number, then);
+      return encoderJob(wave.c_str(), 0, -1, encoded.c_str(), encoder, number, then);
     }
     case SampleKind::None:
       break;
@@ -56,7 +56,7 @@ void BankWriter::addEntry(uint64_t position) {
 // source equals the next entry's is not encoded: its entry gets the same
 // value as the next one, so both point at the next sample's encoded data.
 // There is no end entry: the last sample ends where the file ends.
-void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, EncoderKind kind,
+void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, const Encoder& encoder,
                          JobRunner& jobs) {
   const size_t count = sources.size();
   addEntry(0);
@@ -80,7 +80,7 @@ void BankWriter::convert(const std::vector<SampleSource>& sources, const StreamF
       position_ += appendReadBack(data_.stream(), encoded);
       addNext();
     };
-    jobs.submit(sampleJob(input, sources[k].position, static_cast<int>(k), slot, kind, append));
+    jobs.submit(sampleJob(input, sources[k].position, static_cast<int>(k), slot, encoder, append));
   }
   jobs.finish();
 }

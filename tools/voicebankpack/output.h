@@ -27,7 +27,7 @@ class BankWriter {
 
   // Keeps the entries of `sources` and encodes their samples in entry
   // order, as jobs of `jobs`; returns when all are done.
-  void convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, EncoderKind kind,
+  void convert(const std::vector<SampleSource>& sources, const StreamFor& streamFor, const Encoder& encoder,
                JobRunner& jobs);
 
   // Writes the output: the entries, then the encoded samples.

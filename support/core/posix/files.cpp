@@ -1,6 +1,8 @@
 // Files on POSIX systems: what stands under a name, opens that never wait,
 // and moves in one step.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -200,6 +202,25 @@ bool freeSpace(const std::string& directory, uint64_t& bytes) {
 }
 
 unsigned long processId() { return static_cast<unsigned long>(getpid()); }
+
+// Signal 0 only asks whether the process is there; EPERM: it is, another user's.
+bool processRuns(unsigned long id) {
+  const pid_t pid = static_cast<pid_t>(id);
+  if (pid <= 0 || static_cast<unsigned long>(pid) != id) return false;
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+std::vector<std::string> directoryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return names;
+  while (const struct dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
 
 MemoryStream::MemoryStream() : stream_(open_memstream(&buffer_, &length_)) {}
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "support/core/platform.h"
@@ -140,25 +141,27 @@ int probeWrite(const std::string& path) {
   return 0;
 }
 
-FILE* openScratch(const std::string& path, bool& inPlace) {
+// A file that an earlier call made and that stands there alone is written
+// over in place; anything else is removed (a link itself) and the file is
+// made anew.
+FILE* openScratch(const std::string& path, const FileInfo* made, bool& inPlace) {
   inPlace = false;
-  HANDLE handle = openHandle(path, GENERIC_WRITE, OPEN_ALWAYS);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  const FileInfo info = describe(handle);
-  if (info.kind == FileKind::Directory) {
-    CloseHandle(handle);
-    errno = EISDIR;
-    return nullptr;
-  }
-  if (info.kind == FileKind::Regular) {
-    if (info.links > 1) {
+  const FileInfo standing = standingInfo(path);
+  if (made && !standing.isLink && standing.kind == FileKind::Regular && standing.links == 1 &&
+      standing.sameFile(*made)) {
+    const HANDLE handle = openHandle(path, GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle != INVALID_HANDLE_VALUE) {
+      const FileInfo opened = describe(handle);
+      if (opened.sameFile(*made)) {
+        inPlace = true;
+        return streamOf(handle, _O_WRONLY, "wb");
+      }
       CloseHandle(handle);
-      DeleteFileW(wide(path).c_str());
-      handle = openHandle(path, GENERIC_WRITE, CREATE_ALWAYS);
-      if (handle == INVALID_HANDLE_VALUE) return nullptr;
     }
-    inPlace = true;
   }
+  if (!removeFile(path) && errno != ENOENT && (standing.exists() || standing.isLink)) return nullptr;
+  const HANDLE handle = openHandle(path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return streamOf(handle, _O_WRONLY, "wb");
 }
 
@@ -183,13 +186,105 @@ bool moveAside(const std::string& from, const std::string& to) {
   return false;
 }
 
+namespace {
+
+// Removal as POSIX has it where the file system can (NTFS on Windows 10):
+// the name goes at once, the file when its last handle closes.
+constexpr FILE_INFO_BY_HANDLE_CLASS kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+struct DispositionEx {
+  DWORD flags;
+};
+constexpr DWORD kDeleteAsPosix = 0x1 | 0x2;  // FILE_DISPOSITION_FLAG_DELETE | _POSIX_SEMANTICS
+
+bool markForDeletion(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// A hidden name beside `path` that this removal alone uses.
+std::string removedName(const std::string& path) {
+  static std::atomic<unsigned long> count{0};
+  const size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "/." + name.substr(0, 200) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(++count) + ".removed";
+}
+
+}  // namespace
+
+// A removed file that is still open elsewhere keeps its name on Windows
+// until it is closed, where POSIX frees the name at once; so the name is
+// freed first (POSIX deletion, or a move to a hidden name that goes with
+// the file), and what is made under it next is a new file. Otherwise a
+// file being read could be found again under its old name, and written
+// over while it is read.
 bool removeFile(const std::string& path) {
-  if (DeleteFileW(wide(path).c_str())) return true;
-  setErrnoFrom(GetLastError());
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EISDIR;
+    return false;
+  }
+  // Open by nobody else: deleted at once.
+  HANDLE handle = CreateFileW(wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    const bool marked = markForDeletion(handle);
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!marked) setErrnoFrom(error);
+    return marked;
+  }
+  if (GetLastError() != ERROR_SHARING_VIOLATION) {
+    setErrnoFrom(GetLastError());
+    return false;
+  }
+  handle = openHandle(path, DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DispositionEx disposition{kDeleteAsPosix};
+  const bool gone = SetFileInformationByHandle(handle, kDispositionInfoEx, &disposition, sizeof disposition) != 0;
+  CloseHandle(handle);
+  if (gone) return true;
+  const std::string hidden = removedName(path);
+  if (!MoveFileExW(wide(path).c_str(), wide(hidden).c_str(), 0)) {
+    setErrnoFrom(GetLastError());
+    return false;
+  }
+  if (DeleteFileW(wide(hidden).c_str())) return true;
+  const DWORD error = GetLastError();
+  MoveFileExW(wide(hidden).c_str(), wide(path).c_str(), 0);
+  setErrnoFrom(error);
   return false;
 }
 
+bool fileSystemFull(const std::string& dir) {
+  uint64_t bytes = 0;
+  return freeSpace(dir, bytes) && bytes == 0;
+}
+
 unsigned long processId() { return GetCurrentProcessId(); }
+
+// A process that cannot be opened for lack of rights is there all the same.
+bool processRuns(unsigned long id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
+
+std::vector<std::string> directoryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(wide(directory + "/*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = utf8(found.cFileName);
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
 
 // Without memory streams in the runtime: an unnamed file that the system
 // keeps in its cache, read back whole.

@@ -78,7 +78,7 @@ HANDLE inheritable(int fd, DWORD standard) {
 
 }  // namespace
 
-int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd) {
+int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd, int inputFd) {
   if (args.empty()) {
     errno = EINVAL;
     return -1;
@@ -99,7 +99,7 @@ int spawnProgram(const std::vector<std::string>& args, int outputFd, int errorFd
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inheritable(-1, STD_INPUT_HANDLE);
+  startup.hStdInput = inheritable(inputFd, STD_INPUT_HANDLE);
   startup.hStdOutput = inheritable(outputFd, STD_OUTPUT_HANDLE);
   startup.hStdError = inheritable(errorFd, STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};

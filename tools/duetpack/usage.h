@@ -1,0 +1,5 @@
+// The usage text of duetpack.
+#pragma once
+
+// The usage text, as "--help" shows it and bad usage ends with.
+void printUsageText(const char* name);
