@@ -101,12 +101,19 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
     // A device or a pipe: nothing under a name to keep.
     file.stream_ = platform::openDevice(target, existing->isPipe);
     file.device_ = true;
-  } else if (free && (file.stream_ = platform::createUnnamed(directoryPart(target)))) {
-    // Named once whole; a run that ends before leaves nothing.
-    file.unnamed_ = true;
   } else {
-    file.stream_ = createTemporary(target, existing, file.temporary_, file.kept_);
-    file.replaces_ = existing != nullptr;
+    if (free) {
+      // Named once whole, so that a run that ends before leaves nothing. An
+      // earlier file that an ended run put back here meanwhile is replaced
+      // by commit().
+      clearWhatEndedRunsLeft(target);
+      file.stream_ = platform::createUnnamed(directoryPart(target));
+      file.unnamed_ = file.stream_ != nullptr;
+    }
+    if (!file.unnamed_) {
+      file.stream_ = createTemporary(target, existing, file.temporary_, file.kept_);
+      file.replaces_ = existing != nullptr;
+    }
   }
   if (!file.stream_) {
     file.fail(form ? form->cannotOpen : nullptr, errno);
@@ -264,7 +271,7 @@ bool WrittenFile::commit() {
 bool WrittenFile::nameUnnamed() {
   if (platform::nameUnnamed(stream_, target_)) return true;
   for (int attempt = 0; attempt < 100 && errno == EEXIST; ++attempt) {
-    const std::string name = temporaryName(target_, ".part");
+    const std::string name = hiddenNameBeside(target_, ".part");
     kept_ = KeptForRemoval(name, Leftover::Incomplete);
     if (platform::nameUnnamed(stream_, name)) {
       temporary_ = name;
