@@ -1,14 +1,8 @@
-// Chunk tags, pad bytes and the bounded reader for chunk bodies.
+// Chunk tags, pad bytes and the bounds of a chunk.
 #include "chunkio.h"
 
-#include <algorithm>
-#include <cstdarg>
-#include <vector>
-
-#include "support/core/byteio.h"
+#include "support/core/byte_reader.h"
 #include "support/core/diagnostics.h"
-#include "support/core/filecopy.h"
-#include "support/core/input_file.h"
 
 namespace reel {
 
@@ -30,10 +24,9 @@ void checkChunkFits(uint64_t chunkStart, uint64_t fileLength, uint32_t tag, uint
 }
 
 int padByte(FILE* in) {
-  const int c = std::getc(in);
-  if (c != EOF) return c;
-  checkShortRead(in);
-  return 0;
+  ByteReader rest = ByteReader::untilEnd(in);
+  const uint8_t pad = rest.u8();
+  return rest.metEnd() ? 0 : pad;
 }
 
 }  // namespace reel

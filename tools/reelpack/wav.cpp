@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chunkio.h"
-#include "support/core/byte_order.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -66,26 +66,27 @@ void writeWavBlock(WavOutput& wav, const std::string& path, const std::vector<ui
 // left, keeping the low 16 bits.
 void decodeBlock(WavOutput& wav, const std::string& path) {
   const auto& block = wav.block;
-  const size_t end = 2 + size_t{loadBE(block.data(), 2)};
-  size_t at = 2;
-  const auto next = [&]() -> uint8_t {
-    if (at >= end) {
-      fatalError("failed check: a direct-stream block of %zu bytes ends before the codes of its %d sample pairs", end - 2,
+  const size_t length = ByteReader(block.data(), 2).u16be(0);
+  ByteReader codes(block.data() + 2, length);
+  const auto need = [&](uint64_t count) {
+    if (codes.size() < count) {
+      fatalError("failed check: a direct-stream block of %zu bytes ends before the codes of its %d sample pairs", length,
                  kPairsPerBlock);
     }
-    return block[at++];
   };
-  const uint8_t shifts = next();
+  need(1);
+  const uint8_t shifts = codes.u8();
   const int shift[2] = {shifts >> 4, shifts & 0x0F};
   std::vector<uint8_t> decoded;
   decoded.reserve(kDecodedBlock);
   for (int pair = 0; pair < kPairsPerBlock; ++pair) {
     for (int channel = 0; channel < 2; ++channel) {
-      const uint8_t code = next();
+      need(1);
+      const uint8_t code = codes.u8();
       uint32_t sample = 0;
       if (code == 0x80) {
-        const uint32_t high = next();
-        sample = high << 8 | next();
+        need(2);
+        sample = codes.u16be();
       } else {
         sample = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(code))) << shift[channel];
       }
@@ -104,7 +105,7 @@ void feedBlocks(WavOutput& wav, const uint8_t* run, size_t length, const std::st
       --length;
       continue;
     }
-    const size_t total = 2 + size_t{loadBE(block.data(), 2)};
+    const size_t total = 2 + size_t{ByteReader(block.data(), 2).u16be(0)};
     if (total > block.size()) {
       fatalError("failed check: a direct-stream block of %zu bytes is longer than the %zu bytes a block can hold", total - 2,
                  block.size() - 2);
@@ -206,7 +207,7 @@ void decodeTrackFile(AudioTrack& track, const std::string& path) {
 }
 
 int16_t sampleAt(const std::vector<uint8_t>& bytes, size_t at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(loadLE(bytes.data() + at, 2)));
+  return static_cast<int16_t>(ByteReader(bytes).u16le(at));
 }
 
 // Adds the track bytes [from, to) with volume v (0..255) into the WAV data

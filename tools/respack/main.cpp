@@ -48,9 +48,9 @@ ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {
 std::vector<RecordEntry> readTable(FILE* input, const ResourceTrailer& trailer, uint64_t fileSize) {
   std::vector<RecordEntry> records;
   records.reserve(trailer.count);  // the table lies inside the file
-  seekTable(input, trailer);
+  ByteReader table = tableOf(input, trailer);
   for (uint32_t i = 0; i < trailer.count; ++i) {
-    const RecordEntry record = readRecordEntry(input);
+    const RecordEntry record = readRecordEntry(table);
     std::printf("record: %lu, offset: %lu, size: %lu\n", static_cast<unsigned long>(i),
                 static_cast<unsigned long>(record.offset), static_cast<unsigned long>(record.size));
     if (record.offset > fileSize || record.size > fileSize) {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "support/core/byte_order.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -15,7 +15,7 @@ namespace {
 
 // Up to the first 8 bytes at a position; `size` says how many there were.
 struct Head {
-  unsigned char bytes[8];
+  uint8_t bytes[8];
   size_t size;
 };
 
@@ -52,7 +52,7 @@ std::vector<SampleSource> scanOffsetTable(FILE* bank) {
       fatalError("The offset table has more than %zu entries", kMaxEntries);
     }
     SampleSource entry;
-    entry.position = loadLE(head.bytes, 4);
+    entry.position = ByteReader(head.bytes, head.size).u32le(0);
     table.push_back(entry);
   }
 }
@@ -68,10 +68,11 @@ std::vector<SampleSource> readMacIndex(FILE* index) {
   }
   sources.resize(1);  // entry 0
   fseeko(index, 0, SEEK_SET);
+  ByteReader records(index, 6 * count, "index");
   for (uint64_t k = 1; k <= count; ++k) {
     SampleSource record;
-    record.file = readU16BE(index);
-    record.position = readU32BE(index);
+    record.file = records.u16be();
+    record.position = records.u32be();
     if (k < count) {
       sources.push_back(record);
     }
