@@ -112,6 +112,19 @@ FILE* createNew(const std::string& path, const FileInfo* modeOf) {
   return streamOf(handle, _O_RDWR, "w+b");
 }
 
+// Every output is written under a temporary name and renamed.
+FILE* createUnnamed(const std::string&) {
+  errno = ENOSYS;
+  return nullptr;
+}
+
+bool nameUnnamed(FILE*, const std::string&) {
+  errno = ENOSYS;
+  return false;
+}
+
+bool startFlushToDisk(int) { return false; }
+
 FILE* openDevice(const std::string& path, bool pipe) {
   HANDLE handle = pipe ? INVALID_HANDLE_VALUE : openHandle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   const bool both = handle != INVALID_HANDLE_VALUE;
