@@ -79,10 +79,12 @@ package-windows: windows
 # The Windows build of the tests (in build-test-windows/), run under wine,
 # and every tool's demo run as the Linux build and as the Windows build,
 # their files compared.
+# The test programs run under wine (WINE: its loader of 64-bit programs).
+WINE ?= $(shell [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64 || command -v wine64 || command -v wine)
 test-windows: windows-deps
 	@sh scripts/install-deps.sh test
 	cmake -S . -B $(WINDOWS_TEST_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release \
-	  $(CMAKE_FLAGS)
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$(WINE) $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_TEST_BUILD_DIR) -j $(JOBS)
 	cmake -S . -B $(TEST_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_BUILD_DIR) -j $(JOBS) --target all-tools demo-samples standin-encoder

@@ -1,69 +1,80 @@
 #!/bin/sh
 # Times bundlepeek -x and macunfold on a 256 MiB container of a few thousand
 # members against copying the same bytes with cp: the container as one file,
-# and the extracted members as a directory of files. It also times creating
-# the same number of empty files, the part of the work a one-file copy does
-# not have. Each command runs a few times with a warm cache in an empty
-# directory; the best time counts. Not part of the tests.
-# Usage: bench/extract_speed.sh [build dir] [MiB] [members] [runs]
+# and the extracted members as a directory of files (cp -r, the floor). It
+# also times creating the same number of empty files, the part of the work a
+# one-file copy does not have. Every command runs once a round, in an empty
+# directory with a warm cache and the disk flushed before; the rounds are
+# interleaved, so that a machine busy with other work weighs on all alike,
+# and the median of each command's rounds counts. Not part of the tests.
+# The file system is that of TMPDIR (/tmp when unset): TMPDIR=/dev/shm
+# times tmpfs. With BEFORE=<build dir>, the extractors of that build run in
+# the same rounds, for a before and after.
+# Usage: bench/extract_speed.sh [build dir] [MiB] [members] [rounds]
 set -eu
 build=$(cd "${1:-build}" && pwd)
 mib=${2:-256}
 members=${3:-4000}
-runs=${4:-5}
+rounds=${4:-7}
+before=${BEFORE:+$(cd "$BEFORE" && pwd)}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/extract-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-for tool in bundlepeek macunfold; do
-  [ -x "$build/bin/$tool" ] || { echo "missing $build/bin/$tool (build first: make build)"; exit 1; }
+for dir in "$build" ${before:+"$before"}; do
+  for tool in bundlepeek macunfold; do
+    [ -x "$dir/bin/$tool" ] || { echo "missing $dir/bin/$tool (build first: make build)"; exit 1; }
+  done
 done
 ${CXX:-c++} -O2 -std=c++17 -o "$work/make_containers" "$here/make_containers.cpp"
 bytes=$((mib * 1024 * 1024))
 "$work/make_containers" pak "$work/big.pak" "$bytes" "$members"
 "$work/make_containers" mac "$work/big.mac" "$bytes" "$members"
+# The members as files, for cp -r.
+mkdir "$work/members"
+(cd "$work/members" && "$build/bin/bundlepeek" "$work/big.pak" -x >/dev/null)
 
 now() { date +%s%N; }
-# best <label> <input> <command...>: runs the command in an empty directory
-# `runs` times and prints the best wall time in milliseconds.
-best() {
+# once <label> <command...>: runs the command in an empty directory and
+# adds its wall time in milliseconds to the file of its label.
+once() {
   label=$1; shift
-  fastest=
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    rm -rf "$work/out" && mkdir "$work/out"
-    sync
-    start=$(now)
-    (cd "$work/out" && "$@" >/dev/null)
-    end=$(now)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$fastest" ] || [ "$ms" -lt "$fastest" ]; then fastest=$ms; fi
-    i=$((i + 1))
-  done
-  echo "$fastest"
+  rm -rf "$work/out" && mkdir "$work/out"
+  sync
+  start=$(now)
+  (cd "$work/out" && "$@" >/dev/null)
+  end=$(now)
+  echo $(( (end - start) / 1000000 )) >>"$work/times.$label"
 }
+median() { sort -n "$work/times.$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+ratio() { awk -v t="$1" -v c="$2" 'BEGIN { printf "%.2f", (c > 0 ? t / c : 0) }'; }
 
-report() {
-  name=$1 tool_ms=$2 cp_ms=$3
-  ratio=$(awk -v t="$tool_ms" -v c="$cp_ms" 'BEGIN { printf "%.2f", (c > 0 ? t / c : 0) }')
-  echo "$name: ${tool_ms} ms, cp of the same file: ${cp_ms} ms, ratio ${ratio} (limit 1.50)"
-}
+round=0
+while [ "$round" -lt "$rounds" ]; do
+  once cp-pak cp "$work/big.pak" copy
+  once peek "$build/bin/bundlepeek" "$work/big.pak" -x
+  once cp-r cp -r "$work/members" copy
+  once unfold "$build/bin/macunfold" "$work/big.mac"
+  once cp-mac cp "$work/big.mac" copy
+  if [ -n "$before" ]; then
+    once peek-before "$before/bin/bundlepeek" "$work/big.pak" -x
+    once unfold-before "$before/bin/macunfold" "$work/big.mac"
+  fi
+  once create "$work/make_containers" touch "$members"
+  round=$((round + 1))
+done
+rm -rf "$work/out" "$work/members"
 
-cp_pak=$(best cp cp "$work/big.pak" copy)
-peek=$(best bundlepeek "$build/bin/bundlepeek" "$work/big.pak" -x)
-cp_mac=$(best cp cp "$work/big.mac" copy)
-unfold=$(best macunfold "$build/bin/macunfold" "$work/big.mac")
-# The members as files, copied as a directory.
-rm -rf "$work/members" && mkdir "$work/members"
-(cd "$work/members" && "$build/bin/bundlepeek" "$work/big.pak" -x)
-cp_dir=$(best cp-r cp -r "$work/members" copy)
-rm -rf "$work/members"
-create=$(best create "$work/make_containers" touch "$members")
-
-echo "containers of $mib MiB with $members members in $work, best of $runs runs"
-report "bundlepeek -x" "$peek" "$cp_pak"
-report "macunfold    " "$unfold" "$cp_mac"
-echo "cp -r of the $members extracted members: ${cp_dir} ms;" \
-  "bundlepeek -x / cp -r: $(awk -v t="$peek" -v c="$cp_dir" 'BEGIN { printf "%.2f", t / c }')," \
-  "macunfold / cp -r: $(awk -v t="$unfold" -v c="$cp_dir" 'BEGIN { printf "%.2f", t / c }')"
-echo "creating $members empty files alone: ${create} ms"
+floor=$(median cp-r)
+fs=$(df -PT "$work" 2>/dev/null | awk 'NR == 2 { print $2 }') || fs=
+echo "containers of $mib MiB with $members members on ${fs:-?} ($work), medians of $rounds interleaved rounds"
+echo "load at the end: $(cut -d" " -f1-3 /proc/loadavg 2>/dev/null || uptime)"
+echo "cp -r of the $members extracted members: $floor ms (the floor)"
+echo "cp of the one container file: pak $(median cp-pak) ms, mac $(median cp-mac) ms"
+echo "creating $members empty files alone: $(median create) ms"
+for tool in peek unfold; do
+  name=$([ "$tool" = peek ] && echo "bundlepeek -x" || echo "macunfold    ")
+  line="$name: $(median $tool) ms, $(ratio "$(median $tool)" "$floor") x cp -r"
+  [ -z "$before" ] || line="$line; before: $(median $tool-before) ms, $(ratio "$(median $tool-before)" "$floor") x cp -r"
+  echo "$line"
+done

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   for (const Kind& kind : {Kind{"random", randomData}, Kind{"text", textData}, Kind{"tiles", tileData}}) {
     const std::string data = kind.make(size);
     const std::string packed = crunch(data, nullptr, 16);
-    const ByteView view(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+    const ByteReader view(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
     std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
     bool ok = true;
     const double decodeSeconds = bestTime([&] { ok = ok && decrunch(view, out.get()); });

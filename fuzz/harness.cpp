@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "support/core/diagnostics.h"
+#include "support/core/disk_flush.h"
 
 namespace fuzzing {
 namespace {
@@ -119,6 +120,7 @@ int runGuarded(void (*body)(void* context), void* context) {
     status = exit.status;
   }
   std::fflush(stdout);
+  letGoOfFlushAhead();  // the write-back thread's copies of the outputs' descriptors
   if (openDescriptors() != descriptors) harnessFailure("the run left a file descriptor open");
   // A run must not have left the scratch directory for another.
   std::error_code error;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/core/byteview.h"
+#include "support/core/byte_reader.h"
 #include "support/core/input_file.h"
 
 class Probe {
@@ -25,7 +25,7 @@ class Probe {
   const std::string& name() const { return name_; }
   uint64_t size() const { return size_; }
   // The first kHeadSize bytes, or all of a shorter file.
-  ByteView head() const { return ByteView(head_); }
+  ByteReader head() const { return ByteReader(head_); }
 
   // Reads `length` bytes at `offset`. False when they do not lie inside
   // the file or cannot be read.

@@ -14,6 +14,9 @@ server=$(dirname "$wine")/wineserver
 export WINEPREFIX="$windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPATH="Z:$(echo "$windows/standin-encoders" | tr / '\\')"
 mkdir -p "$WINEPREFIX"
+# No program of the run may write a file beyond 2 GB (the largest written
+# here is a few MB): a runaway write ends that program, not the disk.
+ulimit -f 2097152
 "$server" -p
 trap '"$server" -k 2>/dev/null || true' EXIT
 # A new prefix is made once, before the clock of any test runs.

@@ -24,7 +24,7 @@ PcmSound source() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const PcmSound original = source();
-  const ByteView bytes(data + 1, size - 1);
+  const ByteReader bytes(data + 1, size - 1);
   PcmSound decoded;
   if (readWavePcm(bytes, decoded).empty()) {
     for (const Codec codec : {Codec::Mp3, Codec::Vorbis, Codec::Flac}) compareSound(codec, original, decoded);

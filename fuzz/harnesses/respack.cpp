@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ResourceTrailer trailer = readTrailer(input, fileSize);
     if (!tableEndsAtTrailer(trailer, fileSize)) return;
     std::vector<RecordEntry> records;
-    seekTable(input, trailer);
+    ByteReader table = tableOf(input, trailer);
     for (uint32_t i = 0; i < trailer.count; ++i) {
-      const RecordEntry record = readRecordEntry(input);
+      const RecordEntry record = readRecordEntry(table);
       if (record.offset > fileSize || record.size > fileSize) return;
       records.push_back(record);
     }

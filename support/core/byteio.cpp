@@ -1,46 +1,17 @@
 // Unsigned integers of explicit byte order on byte streams, and stream sizes.
 #include "support/core/byteio.h"
 
-#include "support/core/input_file.h"
+#include <sys/types.h>
 
-namespace {
+#include "support/core/byte_reader.h"
 
-// One byte as getc gives it; the end of the file is told from a file that
-// shrank first.
-int readByte(FILE* stream) {
-  const int c = std::getc(stream);
-  if (c == EOF) checkShortRead(stream);
-  return c;
-}
-
-// Big-endian: each byte is shifted in and OR-ed as the int that getc gave, so
-// a missing byte (-1) sets every bit of the value.
-uint32_t readBE(FILE* stream, int width) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    const int c = readByte(stream);
-    value = (value << 8) | static_cast<uint32_t>(c);
-  }
-  return value;
-}
-
-// Little-endian: a missing byte keeps only the low 8 bits of -1, 0xFF.
-uint32_t readLE(FILE* stream, int width) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    const int c = readByte(stream);
-    value |= (static_cast<uint32_t>(c) & 0xFFu) << (8 * i);
-  }
-  return value;
-}
-
-}  // namespace
-
-uint8_t readU8(FILE* stream) { return static_cast<uint8_t>(readByte(stream)); }
-uint16_t readU16BE(FILE* stream) { return static_cast<uint16_t>(readBE(stream, 2)); }
-uint16_t readU16LE(FILE* stream) { return static_cast<uint16_t>(readLE(stream, 2)); }
-uint32_t readU32BE(FILE* stream) { return readBE(stream, 4); }
-uint32_t readU32LE(FILE* stream) { return readLE(stream, 4); }
+// Each reader reads from the rest of the stream, whose end gives the
+// end-of-file values of byteio.h.
+uint8_t readU8(FILE* stream) { return ByteReader::untilEnd(stream).u8(); }
+uint16_t readU16BE(FILE* stream) { return ByteReader::untilEnd(stream).u16be(); }
+uint16_t readU16LE(FILE* stream) { return ByteReader::untilEnd(stream).u16le(); }
+uint32_t readU32BE(FILE* stream) { return ByteReader::untilEnd(stream).u32be(); }
+uint32_t readU32LE(FILE* stream) { return ByteReader::untilEnd(stream).u32le(); }
 
 void writeU8(FILE* stream, uint32_t value) { std::putc(static_cast<int>(value & 0xFFu), stream); }
 

@@ -1,7 +1,8 @@
 // Unsigned integers of explicit byte order on byte streams, and stream sizes.
 //
-// Readers take one byte at a time and do not test for the end of the stream:
-// a missing byte reads as the end-of-file value of getc (-1). So readU8 gives
+// Readers are the checked reader's rest of a stream (see byte_reader.h) and
+// do not test for the end of the stream: a missing byte reads as the
+// end-of-file value of getc (-1). So readU8 gives
 // 0xFF, a cut big-endian value reads as all ones, and a cut little-endian
 // value has 0xFF in each missing byte. Callers that must tell a real value
 // from the end of the stream test feof() after the read. An input file that

@@ -4,13 +4,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 // Prints a tool's usage text on standard output; `invokedName` is the name
 // by which the tool was started (argv[0]).
 using UsageText = void (*)(const char* invokedName);
 
-// Bad usage: prints the usage text and ends the run with status 2.
-[[noreturn]] void endWithUsage(UsageText usage, const char* invokedName);
+// Bad usage: prints the usage text and ends the run with `status`.
+[[noreturn]] void endWithUsage(UsageText usage, const char* invokedName, int status = 2);
 
 // "--help" or "-h" as the only argument prints the usage text, "--version"
 // as the only argument the line "<program> (adventure-data-tools)
@@ -46,3 +47,6 @@ extern const OptionLine kVersionOption;  // "--version"
 // after the indent on (one blank at least).
 void printOptionLines(FILE* to, const char* heading, const char* indent, size_t width,
                       std::initializer_list<OptionLine> lines);
+// The same lines as text.
+std::string optionLinesText(const char* heading, const char* indent, size_t width,
+                            std::initializer_list<OptionLine> lines);

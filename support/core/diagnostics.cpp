@@ -26,11 +26,12 @@ void printFramed(const char* frame, const char* format, va_list args) {
 }  // namespace
 
 void fatalError(const char* format, ...) {
+  char message[1024];
   va_list args;
   va_start(args, format);
-  printFramed("ERROR: %s!\n", format, args);
+  std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  exitProgram(1);
+  endRun(Ending{"ERROR: %s!\n", Stream::Err, 1}, message);
 }
 
 void printWarning(const char* format, ...) {
@@ -50,15 +51,45 @@ void printToStderr(const char* format, ...) {
 
 void failedCheck(const char* check) { fatalError("failed check: %s", check); }
 
-void failIn(const FailureForm& form, const char* format, const std::string& path, int error) {
+std::string formatTextList(const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+std::string formatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = formatTextList(format, args);
+  va_end(args);
+  return text;
+}
+
+void endRunWith(const Ending& ending, const std::string& message, const std::string& reason) {
   std::fflush(stdout);
-  std::fprintf(form.toStandardError ? stderr : stdout, format, path.c_str());
-  printFileReason(path, error);
-  exitProgram(form.status);
+  std::fputs(message.c_str(), ending.stream == Stream::Err ? stderr : stdout);
+  if (!reason.empty()) printToStderr("%s\n", reason.c_str());
+  exitProgram(ending.status);
+}
+
+namespace {
+
+std::string fileReason(const std::string& path, int error) {
+  return error != 0 ? path + ": " + std::strerror(error) : "";
+}
+
+}  // namespace
+
+void failIn(const FailureForm& form, const char* format, const std::string& path, int error) {
+  endRunWith(Ending{format, form.stream, form.status}, formatText(format, path.c_str()), fileReason(path, error));
 }
 
 void printFileReason(const std::string& path, int error) {
-  if (error != 0) printToStderr("%s: %s\n", path.c_str(), std::strerror(error));
+  if (error != 0) printToStderr("%s\n", fileReason(path, error).c_str());
 }
 
 void setExitHandler(ExitHandler handler) { exitHandler = handler; }

@@ -41,6 +41,38 @@ void setExitHook(ExitHook hook);
 using FailureHook = void (*)(int status);
 void setFailureHook(FailureHook hook);
 
+// The stream a message of a tool goes to.
+enum class Stream { Out, Err };
+
+// One way a run ends early: its message (a printf format), the stream it is
+// printed on, and the exit status. Each tool keeps its ways of ending as
+// named rows in one place, and every early end goes through endRunWith.
+struct Ending {
+  const char* format;
+  Stream stream;
+  int status;
+};
+
+// printf into a std::string, of any length.
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatTextList(const char* format, va_list args);
+
+// The one early end of a run: prints `message` on the ending's stream
+// (standard output flushed first), then `reason`, when there is one, as a
+// line of its own on standard error, and ends the run with the ending's
+// status.
+[[noreturn]] void endRunWith(const Ending& ending, const std::string& message, const std::string& reason = "");
+
+// The ending's format filled with the arguments, then endRunWith.
+template <typename... Args>
+[[noreturn]] void endRun(const Ending& ending, Args... args) {
+  if constexpr (sizeof...(Args) == 0) {
+    endRunWith(ending, ending.format);
+  } else {
+    endRunWith(ending, formatText(ending.format, args...));
+  }
+}
+
 // How a tool reports a file that it cannot open (for reading) or create
 // (for writing), and one that it cannot write: the format of each message,
 // given the file's path for a %s it may hold; the stream it goes to; and
@@ -48,7 +80,7 @@ void setFailureHook(FailureHook hook);
 struct FailureForm {
   const char* cannotOpen;
   const char* cannotWrite;
-  bool toStandardError;
+  Stream stream;
   int status;
 };
 

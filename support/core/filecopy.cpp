@@ -33,10 +33,16 @@ bool kernelCannotCopy(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
 }
 
-long long copyThroughBuffer(int in, uint64_t at, int out, size_t want, std::vector<char>& piece) {
-  piece.resize(std::min<size_t>(want, size_t{1} << 20));
-  const long long got = platform::readAt(in, piece.data(), piece.size(), at);
-  if (got > 0 && !platform::writeAll(out, piece.data(), static_cast<size_t>(got))) return -1;
+// The buffer's pieces, and the size below which a copy goes through it from
+// the start: for a small file a read and a write cost less than the kernel's
+// copy, which sets up a pipe between the files for every call.
+constexpr size_t kBufferPiece = size_t{1} << 20;
+
+long long copyThroughBuffer(int in, uint64_t at, int out, size_t want, std::vector<char>& buffer) {
+  const size_t piece = std::min(want, kBufferPiece);
+  if (buffer.size() < piece) buffer.resize(piece);
+  const long long got = platform::readAt(in, buffer.data(), piece, at);
+  if (got > 0 && !platform::writeAll(out, buffer.data(), static_cast<size_t>(got))) return -1;
   return got;
 }
 
@@ -46,13 +52,13 @@ uint64_t copyRange(FILE* from, uint64_t offset, uint64_t count, FILE* to) {
   if (std::fflush(to) != 0) return 0;
   const int in = fileno(from);
   const int out = fileno(to);
-  bool inKernel = true;
-  std::vector<char> piece;
+  bool inKernel = count > kBufferPiece;
+  static thread_local std::vector<char> buffer;  // kept from copy to copy
   uint64_t copied = 0;
   while (copied < count) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(count - copied, uint64_t{1} << 30));
     const uint64_t at = offset + copied;
-    long long n = inKernel ? platform::copyInSystem(in, at, out, want) : copyThroughBuffer(in, at, out, want, piece);
+    long long n = inKernel ? platform::copyInSystem(in, at, out, want) : copyThroughBuffer(in, at, out, want, buffer);
     if (n < 0 && inKernel && kernelCannotCopy(errno)) {
       inKernel = false;
       continue;

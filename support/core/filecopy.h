@@ -17,8 +17,9 @@ uint64_t copyBytes(FILE* from, FILE* to, uint64_t count);
 uint64_t copyToEnd(FILE* from, FILE* to);
 
 // Copies `count` bytes from `offset` of `from` to the end of what `to` holds,
-// in the kernel where the system can (no pieces pass through the tool), for
-// a member extracted whole. A read that ends early goes through
+// for a member extracted whole: in one read and one write up to 1 MiB, and
+// beyond in the kernel where the system can (no pieces pass through the
+// tool). A read that ends early goes through
 // checkShortRead. Returns the bytes copied: fewer when the input ended or a
 // write failed (errno tells why).
 uint64_t copyRange(FILE* from, uint64_t offset, uint64_t count, FILE* to);

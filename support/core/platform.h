@@ -58,6 +58,16 @@ FILE* openInput(const std::string& path, FileInfo& info);
 // Creates `path` for writing and reading, failing with EEXIST when anything
 // stands there. With `modeOf`, it gets that file's permission bits.
 FILE* createNew(const std::string& path, const FileInfo* modeOf);
+// Creates for writing and reading a file without a name in the directory
+// `dir`, with the mode of the umask, to be named by nameUnnamed() once it is
+// whole: until then no run, however it ends, leaves it behind. Null where
+// the system or the directory's file system makes no such files (or
+// ADVDATA_TEST_NAMED_TEMPORARIES is set, for the tests of the other way),
+// and the caller writes under a temporary name instead.
+FILE* createUnnamed(const std::string& dir);
+// Gives the file of `stream`, made by createUnnamed(), the name `path` in
+// that directory, only where nothing stands there (EEXIST otherwise).
+bool nameUnnamed(FILE* stream, const std::string& path);
 // Opens a device or pipe that stands at `path` for writing, without waiting
 // for a reader: a pipe only for writing, anything else for reading too
 // where it allows that.
@@ -88,6 +98,10 @@ bool freeSpace(const std::string& directory, uint64_t& bytes);
 // Puts the data of the stream's file (already flushed out of the stream) on
 // stable storage.
 bool flushToDisk(FILE* stream);
+// Starts putting the data of the file of descriptor `fd` on stable storage
+// without waiting for it, so that a later flush finds less left to do;
+// false where the system cannot, for any file.
+bool startFlushToDisk(int fd);
 // The same for the file or directory at `path`: 0, or the errno of the open
 // or the flush.
 int flushPathToDisk(const std::string& path);

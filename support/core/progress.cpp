@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "support/core/platform.h"
@@ -26,8 +27,17 @@ struct StatusLine {
   Progress* owner = nullptr;  // the Progress that keeps the line
 };
 StatusLine line;
+// Guards the line and the Progress that keeps it. On Windows the tool's
+// streams reach writeConsole on a thread of their own, while the tool
+// counts and draws on its own threads; the line's own writes never go
+// through the routed streams, so nothing waits for a stream while holding
+// it. Recursive: a write clears the line, then has its owner draw it
+// again. Never destroyed: the exit still clears the line.
+std::recursive_mutex& lineMutex = *new std::recursive_mutex;
+using LineLock = std::lock_guard<std::recursive_mutex>;
 
 void clearShown() {
+  const LineLock lock(lineMutex);
   if (line.shown) {
     platform::writeAll(line.terminal, kClear, sizeof kClear - 1);
     line.shown = false;
@@ -37,6 +47,7 @@ void clearShown() {
 // Writes of the tool's standard output and standard error. What reaches a
 // terminal clears the status line first.
 long long writeConsole(int fd, const char* data, size_t size) {
+  const LineLock lock(lineMutex);
   const bool terminal = platform::isTerminal(fd);
   if (terminal) clearShown();
   if (!platform::writeAll(fd, data, size)) return 0;  // a stream error, as a failed write would give
@@ -71,6 +82,7 @@ std::string clockText(std::chrono::seconds time) {
 }  // namespace
 
 Progress::Progress(const char* unit, uint64_t total) : unit_(unit), total_(total), start_(Clock::now()) {
+  const LineLock lock(lineMutex);
   lastDraw_ = start_;
   if (line.terminal >= 0 || !platform::isTerminal(2)) return;
   line.terminal = platform::keepAside(2);
@@ -82,6 +94,7 @@ Progress::Progress(const char* unit, uint64_t total) : unit_(unit), total_(total
 }
 
 Progress::~Progress() {
+  const LineLock lock(lineMutex);
   if (!shows_) return;
   line.owner = nullptr;
   clearShown();
@@ -90,16 +103,19 @@ Progress::~Progress() {
 }
 
 void Progress::advance() {
+  const LineLock lock(lineMutex);
   ++done_;
   if (shows_ && Clock::now() - lastDraw_ >= kRedrawInterval) draw();
 }
 
 void Progress::redraw() {
+  const LineLock lock(lineMutex);
   if (shows_ && (!line.shown || Clock::now() - lastDraw_ >= kRedrawInterval)) draw();
 }
 
 // "3/10 sounds (30%), 0:04 elapsed, 0:09 left", cut to the terminal's width.
 void Progress::draw() {
+  const LineLock lock(lineMutex);
   if (!line.atLineStart) return;
   const Clock::time_point now = Clock::now();
   lastDraw_ = now;
@@ -133,8 +149,17 @@ void clearProgressLineInHandler() {
 
 void clearProgressLine() { clearShown(); }
 
+Progress::Clock::time_point Progress::nextRedraw() const {
+  const LineLock lock(lineMutex);
+  return lastDraw_ + kRedrawInterval;
+}
+
 void redrawProgressLine() {
+  const LineLock lock(lineMutex);
   if (line.owner && !line.shown) line.owner->draw();
 }
 
-bool progressLineKept() { return line.owner != nullptr; }
+bool progressLineKept() {
+  const LineLock lock(lineMutex);
+  return line.owner != nullptr;
+}

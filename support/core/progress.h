@@ -38,7 +38,7 @@ class Progress {
   // due: for a run whose items take long and show the time going on.
   void redraw();
   // The earliest time at which advance() draws the line again.
-  Clock::time_point nextRedraw() const { return lastDraw_ + kRedrawInterval; }
+  Clock::time_point nextRedraw() const;
 
  private:
   void draw();

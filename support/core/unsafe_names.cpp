@@ -10,8 +10,7 @@
 namespace {
 
 [[noreturn]] void refuse(const char* format, const std::string& name) {
-  std::printf(format, name.c_str());
-  exitProgram(1);
+  endRun(Ending{format, Stream::Out, 1}, name.c_str());
 }
 
 }  // namespace

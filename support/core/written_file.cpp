@@ -77,13 +77,17 @@ void rememberScratch(const std::string& path, const platform::FileInfo& info) {
 
 }  // namespace
 
+// Nothing stands under the name, not even a link that leads nowhere.
+bool nameIsFree(const platform::FileInfo& standing) { return !standing.exists() && !standing.isLink; }
+
 WrittenFile WrittenFile::output(const std::string& path, const FailureForm* form) {
   const Standing standing = standingAt(path);
-  return replacing(path, standing.target, standing.info.exists() ? &standing.info : nullptr, form);
+  return replacing(path, standing.target, standing.info.exists() ? &standing.info : nullptr,
+                   nameIsFree(standing.info), form);
 }
 
 WrittenFile WrittenFile::replacing(const std::string& path, const std::string& target,
-                                   const platform::FileInfo* existing, const FailureForm* form) {
+                                   const platform::FileInfo* existing, bool free, const FailureForm* form) {
   WrittenFile file;
   file.path_ = path;
   file.form_ = form;
@@ -96,9 +100,20 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
   if (kind == platform::FileKind::Other) {
     // A device or a pipe: nothing under a name to keep.
     file.stream_ = platform::openDevice(target, existing->isPipe);
+    file.device_ = true;
   } else {
-    file.stream_ = createTemporary(target, existing, file.temporary_, file.kept_);
-    file.replaces_ = existing != nullptr;
+    if (free) {
+      // Named once whole, so that a run that ends before leaves nothing. An
+      // earlier file that an ended run put back here meanwhile is replaced
+      // by commit().
+      clearWhatEndedRunsLeft(target);
+      file.stream_ = platform::createUnnamed(directoryPart(target));
+      file.unnamed_ = file.stream_ != nullptr;
+    }
+    if (!file.unnamed_) {
+      file.stream_ = createTemporary(target, existing, file.temporary_, file.kept_);
+      file.replaces_ = existing != nullptr;
+    }
   }
   if (!file.stream_) {
     file.fail(form ? form->cannotOpen : nullptr, errno);
@@ -125,7 +140,8 @@ WrittenFile WrittenFile::member(const std::string& path, const platform::FileInf
     return file;
   }
   // A member is written in one piece: unbuffered, that is one write.
-  file = replacing(path, standing.target, standing.info.exists() ? &standing.info : nullptr, nullptr);
+  file = replacing(path, standing.target, standing.info.exists() ? &standing.info : nullptr,
+                   nameIsFree(standing.info), nullptr);
   if (file.stream_) setvbuf(file.stream_, nullptr, _IONBF, 0);
   return file;
 }
@@ -178,6 +194,8 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
     cutAtCommit_ = other.cutAtCommit_;
     keptAtCommit_ = other.keptAtCommit_;
     replaces_ = other.replaces_;
+    unnamed_ = other.unnamed_;
+    device_ = other.device_;
   }
   return *this;
 }
@@ -215,11 +233,25 @@ bool WrittenFile::commit() {
     written = platform::flushToDisk(stream_);
     error = errno;
   }
-  const bool regular = platform::streamInfo(stream_).kind == platform::FileKind::Regular;
+  // A new file's write-back starts now, beside the rest of the run, rather
+  // than all at once in the flush at its end.
+  if (written && !replaces_ && !keptAtCommit_ && (unnamed_ || !temporary_.empty())) {
+    flushAhead(stream_);
+  }
+  // An unnamed file takes its name while it is still open; should the close
+  // then fail, the name goes again.
+  bool named = false;
+  if (written && unnamed_) {
+    written = nameUnnamed();
+    error = errno;
+    named = written && temporary_.empty();
+  }
+  const bool regular = !device_ || platform::streamInfo(stream_).kind == platform::FileKind::Regular;
   FILE* stream = std::exchange(stream_, nullptr);
   if (std::fclose(stream) != 0 && written) {
     written = false;
     error = errno;
+    if (named) platform::removeFile(target_);
   }
   if (written && keptAtCommit_) return true;
   if (written && !temporary_.empty()) {
@@ -231,6 +263,26 @@ bool WrittenFile::commit() {
   kept_.forget();
   if (regular) noteWritten(target_);
   return true;
+}
+
+// Where a file has come to stand under the name since the unnamed one was
+// made, the unnamed one is linked in under a temporary name and renamed
+// over it, as any output that replaces a file is.
+bool WrittenFile::nameUnnamed() {
+  if (platform::nameUnnamed(stream_, target_)) return true;
+  for (int attempt = 0; attempt < 100 && errno == EEXIST; ++attempt) {
+    const std::string name = hiddenNameBeside(target_, ".part");
+    kept_ = KeptForRemoval(name, Leftover::Incomplete);
+    if (platform::nameUnnamed(stream_, name)) {
+      temporary_ = name;
+      replaces_ = true;
+      return platform::flushToDisk(stream_);
+    }
+    const int error = errno;
+    kept_.forget();
+    errno = error;
+  }
+  return false;
 }
 
 // The earlier file is kept to be put back before it is moved, and what the

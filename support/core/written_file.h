@@ -24,9 +24,12 @@ class WrittenFile {
   // An output: written under a temporary name of this run beside `path`,
   // in its directory, and renamed over it by commit(); so a file standing
   // under `path` stays byte for byte as it was until the new one is whole,
-  // and the temporary goes however the run ends. Through a link the file it
-  // leads to is replaced. A device or pipe standing at `path` is written
-  // directly. With a form, a failure ends the run in that form.
+  // and the temporary goes however the run ends. Where nothing stands under
+  // `path`, the file is made without a name where the system can, and
+  // commit() links it in: then not even a killed run leaves anything. Through
+  // a link the file it leads to is replaced. A device or pipe standing at
+  // `path` is written directly. With a form, a failure ends the run in that
+  // form.
   static WrittenFile output(const std::string& path, const FailureForm* form = nullptr);
 
   // An output for a member of `container`: as output(), but only a regular
@@ -72,9 +75,10 @@ class WrittenFile {
 
  private:
   // An output at `path` to be put where `target` is; `existing` is what
-  // stands there, or null.
+  // stands there, or null, and `free` that not even a link stands there.
   static WrittenFile replacing(const std::string& path, const std::string& target,
-                               const platform::FileInfo* existing, const FailureForm* form);
+                               const platform::FileInfo* existing, bool free, const FailureForm* form);
+  bool nameUnnamed();
   void abandon();
   bool fail(const char* format, int error);
 
@@ -89,6 +93,8 @@ class WrittenFile {
   bool cutAtCommit_ = false;
   bool keptAtCommit_ = false;  // besideOutput(): the temporary is the file
   bool replaces_ = false;      // an output's temporary that takes the place of a file
+  bool unnamed_ = false;       // made without a name, linked in by commit()
+  bool device_ = false;        // a device or pipe, written directly
 };
 
 // An output that a program writes itself under its final name (an encoder

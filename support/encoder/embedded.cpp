@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/encoder/encoder.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
@@ -24,14 +25,6 @@ const char* compressionName(unsigned code) {
   return "Multi";
 }
 
-// Three bytes, low byte first.
-uint32_t readU24LE(FILE* stream) {
-  const uint32_t low = readU8(stream);
-  const uint32_t middle = readU8(stream);
-  const uint32_t high = readU8(stream);
-  return low | middle << 8 | high << 16;
-}
-
 }  // namespace
 
 int vocRateToHz(unsigned int code) {
@@ -50,9 +43,11 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
   WrittenFile temp = WrittenFile::scratch(tempPath, &kWriteFailure);
   bool haveSoundData = false;
   int sampleRate = 0;
+  ByteReader blocks = ByteReader::untilEnd(stream);
   for (;;) {
     // The end of the stream reads as -1 and ends the walk like an unknown type.
-    const int type = std::getc(stream);
+    const uint8_t typeByte = blocks.u8();
+    const int type = blocks.metEnd() ? EOF : typeByte;
     if (type == kVocTerminator) break;
     if (type != kVocSoundData) {
       printWarning("Unsupported VOC block type: %02x", static_cast<unsigned>(type));
@@ -60,10 +55,10 @@ int extractEmbeddedVoc(const char* tempPath, FILE* stream) {
     }
     std::printf(" Sound Data\n");
     // The block length counts the rate and compression bytes too.
-    const int length = static_cast<int>(readU24LE(stream)) - 2;
-    const unsigned rateCode = readU8(stream);
-    const unsigned compression = readU8(stream);
-    if (std::feof(stream)) {
+    const int length = static_cast<int>(blocks.u24le()) - 2;
+    const unsigned rateCode = blocks.u8();
+    const unsigned compression = blocks.u8();
+    if (blocks.metEnd()) {
       failedCheck("the header of a VOC sound-data block lies inside the file");
     }
     sampleRate = vocRateToHz(rateCode);

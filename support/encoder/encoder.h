@@ -15,8 +15,8 @@
 
 // How the tools of the front end report a file they cannot create or write,
 // and a file of their own (an encoder's output) that they cannot read back.
-constexpr FailureForm kWriteFailure = {"Can't open file %s for writing!\n", "Can't write file %s!\n", false, 1};
-constexpr FailureForm kReadBackFailure = {"Can't open file %s for reading!\n", nullptr, false, -1};
+constexpr FailureForm kWriteFailure = {"Can't open file %s for writing!\n", "Can't write file %s!\n", Stream::Out, 1};
+constexpr FailureForm kReadBackFailure = {"Can't open file %s for reading!\n", nullptr, Stream::Out, -1};
 
 // Appends the whole of a file that the tool or its encoder wrote (an encoded
 // sound, a temporary index or data file) to `to`; one that does not open

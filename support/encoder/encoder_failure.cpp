@@ -6,8 +6,7 @@
 #include "support/core/diagnostics.h"
 
 void encoderFailed(const EncoderCommand& command, const ProgramEnd& end, ShownCommand shown) {
-  std::printf("Got error from encoder. (check your parameters)\n");
-  if (shown == ShownCommand::Shown) std::printf("Encoder Commandline: %s\n", command.text.c_str());
-  printWhyProgramFailed(command.args[0], end);
-  exitProgram(-1);
+  std::string lines = "Got error from encoder. (check your parameters)\n";
+  if (shown == ShownCommand::Shown) lines += "Encoder Commandline: " + command.text + "\n";
+  endRunWith(Ending{"", Stream::Out, -1}, lines, whyProgramFailed(command.args[0], end));
 }

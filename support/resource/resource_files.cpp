@@ -25,11 +25,6 @@ void write_index_file(FILE* image, void (*write)(FILE* image, FILE* out)) {
 }
 
 void finish_extraction(int missing) {
-  if (missing > 0) {
-    printToStderr("warning: %d resources of this release are missing from the built-in table; the output is "
-                  "incomplete\n",
-                  missing);
-    exitProgram(1);
-  }
+  if (missing > 0) endRun(kIncomplete, missing);
   exitProgram(0);
 }

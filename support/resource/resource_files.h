@@ -16,12 +16,17 @@
 
 // The image that does not open; a room file, the index and a character-set
 // file that cannot be created; any of them that cannot be written.
-constexpr FailureForm kImageFailure = {"Error: unable to open file %s for input!\n", nullptr, true, 1};
-constexpr FailureForm kRoomFileFailure = {"Error: unable to create %s!\n", "Error: unable to write %s!\n", true, 1};
-constexpr FailureForm kIndexFileFailure = {"Error: unable to create index file!\n", "Error: unable to write %s!\n",
-                                           true, 1};
+constexpr FailureForm kImageFailure = {"Error: unable to open file %s for input!\n", nullptr, Stream::Err, 1};
+constexpr FailureForm kRoomFileFailure = {"Error: unable to create %s!\n", "Error: unable to write %s!\n", Stream::Err, 1};
+constexpr FailureForm kIndexFileFailure = {"Error: unable to create index file!\n", "Error: unable to write %s!\n", Stream::Err, 1};
+// A run whose built-in table lacks resources of the detected input.
+constexpr Ending kIncomplete = {
+    "warning: %d resources of this release are missing from the built-in table; the output is incomplete\n",
+    Stream::Err, 1};
+// An image that ends inside a resource, after the reader has said so.
+constexpr Ending kImageCut = {"", Stream::Err, 1};
 constexpr FailureForm kCharsetFileFailure = {"Error: unable to create charset file!\n",
-                                             "Error: unable to write %s!\n", true, 1};
+                                             "Error: unable to write %s!\n", Stream::Err, 1};
 
 // Ends the run before anything is written when an output name is the input.
 void refuse_input_as_output(const char* input, const char* output);

@@ -4,9 +4,10 @@
 #include <sys/types.h>
 
 #include <cstdarg>
+#include <string>
 
+#include "support/core/byte_reader.h"
 #include "support/core/diagnostics.h"
-#include "support/core/input_file.h"
 
 int32_t version_index = 0;
 
@@ -28,26 +29,46 @@ void printLine(FILE* stream, const char* format, va_list args) {
   std::fputc('\n', stream);
 }
 
-// One byte, or -1 after reporting the short read under the reader's name.
-int readOne(FILE* stream, const char* reader) {
-  const int c = std::getc(stream);
-  if (c == EOF) {
-    checkShortRead(stream);
-    resource::check(false, "%s - unexpected EOF", reader);
-  }
-  return c;
+// A failed check that ends the run: its line on standard error, status 1.
+constexpr Ending kFailed = {"", Stream::Err, 1};
+
+// The formatted text and its line feed.
+std::string lineOf(const char* format, va_list args) { return formatTextList(format, args) + "\n"; }
+
+// A read of the rest of `stream` that met its end fails the check named
+// after the reader.
+bool whole(const ByteReader& rest, const char* reader) {
+  if (!rest.metEnd()) return true;
+  resource::check(false, "%s - unexpected EOF", reader);
+  return false;
+}
+
+// One byte; 0xFF when it is missing.
+uint8_t readOne(FILE* stream, const char* reader) {
+  ByteReader rest = ByteReader::untilEnd(stream);
+  const uint8_t value = rest.u8();
+  whole(rest, reader);
+  return value;
 }
 
 // Two bytes, low byte first; all ones when either is missing.
 uint16_t readTwo(FILE* stream, const char* reader) {
-  const int low = std::getc(stream);
-  const int high = low == EOF ? EOF : std::getc(stream);
-  if (high == EOF) {
-    checkShortRead(stream);
-    resource::check(false, "%s - unexpected EOF", reader);
-    return 0xFFFF;
+  ByteReader rest = ByteReader::untilEnd(stream);
+  const uint16_t value = rest.u16le();
+  return whole(rest, reader) ? value : 0xFFFF;
+}
+
+// Copies up to `count` bytes, each read under the reader's name; stops at
+// the first that is missing. Returns the bytes copied.
+template <class Write>
+uint32_t copyBytesOf(FILE* from, uint32_t count, const char* reader, Write write) {
+  ByteReader rest = ByteReader::untilEnd(from);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t value = rest.u8();
+    if (!whole(rest, reader)) return i;
+    write(value);
   }
-  return static_cast<uint16_t>(low | high << 8);
+  return count;
 }
 
 }  // namespace
@@ -64,23 +85,24 @@ void log_line(const char* format, ...) {
 void fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  printLine(stderr, format, args);
+  const std::string line = lineOf(format, args);
   va_end(args);
-  exitProgram(1);
+  endRunWith(kFailed, line);
 }
 
 void check(bool condition, const char* format, ...) {
   if (condition) return;
   va_list args;
   va_start(args, format);
-  printLine(stderr, format, args);
+  const std::string line = lineOf(format, args);
   va_end(args);
-  if (runForm == ResourceIoForm::Complemented) exitProgram(1);
+  if (runForm == ResourceIoForm::Complemented) endRunWith(kFailed, line);
+  printToStderr("%s", line.c_str());
 }
 
 }  // namespace resource
 
-uint8_t read_byte(FILE* stream) { return static_cast<uint8_t>(readOne(stream, "read_byte")); }
+uint8_t read_byte(FILE* stream) { return readOne(stream, "read_byte"); }
 uint16_t read_word(FILE* stream) { return readTwo(stream, "read_word"); }
 
 void write_byte(FILE* stream, uint32_t value) {
@@ -99,9 +121,9 @@ void write_dword(FILE* stream, uint32_t value) {
 }
 
 uint8_t read_cbyte(FILE* stream, uint16_t& count) {
-  const int c = readOne(stream, "read_cbyte");
+  const uint8_t value = readOne(stream, "read_cbyte");
   count = static_cast<uint16_t>(count + 1);
-  return static_cast<uint8_t>(c);
+  return value;
 }
 
 uint16_t read_cword(FILE* stream, uint16_t& count) {
@@ -126,21 +148,11 @@ void write_cdword(FILE* stream, uint32_t value, uint16_t& count) {
 }
 
 uint32_t copy_resource_bytes(FILE* from, FILE* to, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    const int c = readOne(from, "read_byte");
-    if (c == EOF) return i;
-    write_byte(to, static_cast<uint32_t>(c));
-  }
-  return count;
+  return copyBytesOf(from, count, "read_byte", [to](uint8_t value) { write_byte(to, value); });
 }
 
 uint32_t copy_resource_cbytes(FILE* from, FILE* to, uint32_t count, uint16_t& written) {
-  for (uint32_t i = 0; i < count; ++i) {
-    const int c = readOne(from, "read_cbyte");
-    if (c == EOF) return i;
-    write_cbyte(to, static_cast<uint32_t>(c), written);
-  }
-  return count;
+  return copyBytesOf(from, count, "read_cbyte", [to, &written](uint8_t value) { write_cbyte(to, value, written); });
 }
 
 size_t version_slot(size_t versions) {

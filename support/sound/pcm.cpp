@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/core/byte_order.h"
 #include "support/core/input_file.h"
 #include "support/core/platform.h"
 
@@ -12,16 +13,14 @@ namespace {
 
 // The chunk walk never reads a field outside the bytes: every access is
 // tested with contains() first, so a malformed file gives a reason.
-bool tagAt(const ByteView& bytes, uint64_t offset, const char* tag) {
+bool tagAt(const ByteReader& bytes, uint64_t offset, const char* tag) {
   return bytes.contains(offset, 4) && std::memcmp(bytes.data() + offset, tag, 4) == 0;
 }
 
 // One sample of `width` bytes; 8-bit samples in WAVE files are unsigned.
 int32_t sampleAt(const uint8_t* p, int width, bool isSigned, bool littleEndian) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    value = value << 8 | p[littleEndian ? width - 1 - i : i];
-  }
+  const size_t bytes = static_cast<size_t>(width);
+  uint32_t value = littleEndian ? loadLE(p, bytes) : loadBE(p, bytes);
   const int bits = 8 * width;
   if (!isSigned) {
     value ^= uint32_t{1} << (bits - 1);  // offset binary to two's complement
@@ -35,7 +34,7 @@ int32_t sampleAt(const uint8_t* p, int width, bool isSigned, bool littleEndian) 
 void convertSamples(const uint8_t* bytes, size_t count, const PcmFormat& format, int32_t* out) {
   const int width = format.bits / 8;
   if (width == 2 && format.isSigned && format.littleEndian) {
-    for (size_t k = 0; k < count; ++k) out[k] = static_cast<int16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    for (size_t k = 0; k < count; ++k) out[k] = static_cast<int16_t>(loadLE(bytes + 2 * k, 2));
     return;
   }
   for (size_t k = 0; k < count; ++k) {
@@ -45,7 +44,7 @@ void convertSamples(const uint8_t* bytes, size_t count, const PcmFormat& format,
 
 size_t frameBytes(const PcmFormat& format) { return static_cast<size_t>(format.bits / 8 * format.channels); }
 
-void readSamples(const ByteView& bytes, const PcmFormat& format, PcmSound& sound) {
+void readSamples(const ByteReader& bytes, const PcmFormat& format, PcmSound& sound) {
   const size_t count = bytes.size() / frameBytes(format) * static_cast<size_t>(format.channels);
   sound.rate = format.rate;
   sound.channels = format.channels;
@@ -74,7 +73,7 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 // Reads the "fmt " chunk body into `format`; returns why it is not PCM.
-std::string readFormatChunk(const ByteView& body, PcmFormat& format) {
+std::string readFormatChunk(const ByteReader& body, PcmFormat& format) {
   if (!body.contains(0, 16)) {
     return "its format chunk is " + std::to_string(body.size()) + " bytes long";
   }
@@ -107,7 +106,7 @@ std::string readFormatChunk(const ByteView& body, PcmFormat& format) {
 
 }  // namespace
 
-std::string readRawPcm(const ByteView& bytes, const PcmFormat& format, PcmSound& sound) {
+std::string readRawPcm(const ByteReader& bytes, const PcmFormat& format, PcmSound& sound) {
   const std::string bad = checkFormat(format);
   if (!bad.empty()) {
     return "raw samples cannot have " + bad;
@@ -116,7 +115,7 @@ std::string readRawPcm(const ByteView& bytes, const PcmFormat& format, PcmSound&
   return "";
 }
 
-std::string findWaveData(const ByteView& bytes, bool whole, WaveData& data, bool& found) {
+std::string findWaveData(const ByteReader& bytes, bool whole, WaveData& data, bool& found) {
   found = false;
   if (!bytes.contains(0, 12)) {
     if (!whole) return "";
@@ -154,7 +153,7 @@ std::string findWaveData(const ByteView& bytes, bool whole, WaveData& data, bool
   return whole ? "it has no data chunk" : "";
 }
 
-std::string readWavePcm(const ByteView& bytes, PcmSound& sound) {
+std::string readWavePcm(const ByteReader& bytes, PcmSound& sound) {
   WaveData data;
   bool found = false;
   const std::string bad = findWaveData(bytes, true, data, found);
@@ -172,7 +171,7 @@ void WaveStream::take(const uint8_t* bytes, size_t size) {
     return;
   }
   header_.insert(header_.end(), bytes, bytes + size);
-  bad_ = findWaveData(ByteView(header_), false, data_, found_);
+  bad_ = findWaveData(ByteReader(header_), false, data_, found_);
   if (!found_) return;
   sink_.begin(data_.format);
   left_ = data_.size;
@@ -212,7 +211,7 @@ void WaveStream::takeSamples(const uint8_t* bytes, size_t size) {
 }
 
 std::string WaveStream::finish() {
-  if (!found_ && bad_.empty()) bad_ = findWaveData(ByteView(header_), true, data_, found_);
+  if (!found_ && bad_.empty()) bad_ = findWaveData(ByteReader(header_), true, data_, found_);
   return bad_;
 }
 
@@ -254,7 +253,7 @@ std::string FileSource::open(const std::string& path, bool raw, const PcmFormat&
       if (!readFully(0)) {
         return unreadable();
       }
-      bad = findWaveData(ByteView(bytes_), whole, data, found);
+      bad = findWaveData(ByteReader(bytes_), whole, data, found);
     }
     format_ = data.format;
     at_ = data.at;

@@ -1,5 +1,5 @@
 // PCM sounds in memory: headerless sample files of a stated format, and RIFF
-// WAVE files of integer PCM, read through the checked byte view. Both are
+// WAVE files of integer PCM, read through the checked byte reader. Both are
 // untrusted input: a file that does not hold what it claims gives a reason,
 // never a read outside it.
 #pragma once
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/core/byteview.h"
+#include "support/core/byte_reader.h"
 #include "support/core/input_file.h"
 
 // The layout of headerless samples.
@@ -36,13 +36,13 @@ struct PcmSound {
 
 // Reads samples of `format`; a partial last frame is dropped. Returns an
 // empty text, or why the format cannot be read.
-std::string readRawPcm(const ByteView& bytes, const PcmFormat& format, PcmSound& sound);
+std::string readRawPcm(const ByteReader& bytes, const PcmFormat& format, PcmSound& sound);
 
 // Reads a RIFF WAVE file: the "fmt " chunk (PCM, or an extensible format of
 // PCM) of 8 to 32 bits, and the "data" chunk after it. A data chunk that
 // claims more bytes than follow (as a decoder writing to a pipe leaves it)
 // ends with the file. Returns an empty text, or what is wrong with it.
-std::string readWavePcm(const ByteView& bytes, PcmSound& sound);
+std::string readWavePcm(const ByteReader& bytes, PcmSound& sound);
 
 // Where the samples of a WAVE file's data chunk start, the bytes the chunk
 // claims, and their format.
@@ -55,7 +55,7 @@ struct WaveData {
 // Finds the data chunk in the first bytes of a WAVE file. `found` tells
 // whether it did; when it did not and `whole` is false, an empty text means
 // that the answer lies in bytes still to come. Else what is wrong.
-std::string findWaveData(const ByteView& bytes, bool whole, WaveData& data, bool& found);
+std::string findWaveData(const ByteReader& bytes, bool whole, WaveData& data, bool& found);
 
 // Where frames go as a sound is read: its format once, then its frames, a
 // piece at a time, channels interleaved.

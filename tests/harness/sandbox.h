@@ -142,11 +142,20 @@ class Sandbox {
   bool brokenPipe_ = false;
   bool terminal_ = false;
   bool probe_ = false;
-  uid_t user_ = 0;  // the user that runs the next runs; 0: the tests' own
-  gid_t group_ = 0;
+  unsigned user_ = 0;  // the user that runs the next runs; 0: the tests' own
+  unsigned group_ = 0;
   uint64_t fileSizeLimit_ = 0;
   mutable int runs_ = 0;  // each run's console goes to files of its own
 };
+
+// Whether the runs can have what only the POSIX harness gives them: a
+// pseudo-terminal, signals, another user, /dev/full, a file size limit, a
+// broken pipe, a tool started and left running, the real and the
+// corrupting encoders. False in the Windows build of the tests, where a
+// case that needs one of them is skipped (SKIP_WITHOUT_POSIX_HARNESS).
+extern const bool kPosixHarness;
+#define SKIP_WITHOUT_POSIX_HARNESS() \
+  if (!harness::kPosixHarness) GTEST_SKIP() << "needs the POSIX harness (Linux only)"
 
 // True while a process of that id exists (a zombie counts).
 bool processExists(pid_t pid);

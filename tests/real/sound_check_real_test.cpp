@@ -29,7 +29,7 @@ std::string rawTones(int bits) {
 
 PcmSound sourceOf(const std::string& raw, int bits) {
   PcmSound sound;
-  const ByteView view(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+  const ByteReader view(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
   EXPECT_EQ(readRawPcm(view, {bits, bits != 8, true, 1, kRate}, sound), "");
   return sound;
 }

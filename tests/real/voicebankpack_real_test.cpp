@@ -10,7 +10,7 @@
 #include "bytes.h"
 #include "real_encoders.h"
 #include "sandbox.h"
-#include "support/core/byteview.h"
+#include "support/core/byte_reader.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Status 0 means the outputs are on disk: the calls that put files in place
 // and flush them, traced with strace. A file that takes an earlier one's
-// place is flushed before the earlier one goes; a new file waits for the
-// one flush of the filesystem after the last output is in place.
+// place is flushed before the earlier one goes; a new file (linked in once
+// whole, where it was made without a name) waits for the one flush of the
+// filesystem after the last output is in place.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ namespace {
 // One traced call: what it did and the file names it took, as the last
 // parts of their paths (a temporary's name is unique to its run).
 struct Call {
-  std::string what;  // "flush", "syncfs", "rename", "unlink"
+  std::string what;  // "flush", "syncfs", "rename", "link", "unlink"
   std::string from;
   std::string to;
 };
@@ -37,6 +38,7 @@ std::vector<Call> parseTrace(const std::string& file) {
   static const std::regex flush(R"re((?:fsync|fdatasync)\(\d+<([^>]*)>\) = 0)re");
   static const std::regex syncfs(R"re(syncfs\(\d+<([^>]*)>\) = 0)re");
   static const std::regex rename(R"re(rename(?:at2?)?\((?:[^,]*, )?"([^"]*)", (?:[^,]*, )?"([^"]*)".*= 0)re");
+  static const std::regex link(R"re(\blinkat\([^,]*, "[^"]*", [^,]*, "([^"]*)".*= 0)re");
   static const std::regex unlink(R"re(unlink(?:at)?\((?:[^,]*, )?"([^"]*)".*= 0)re");
   std::vector<Call> calls;
   std::ifstream in(file);
@@ -48,6 +50,8 @@ std::vector<Call> parseTrace(const std::string& file) {
       calls.push_back({"syncfs", m[1], ""});
     } else if (std::regex_search(line, m, rename)) {
       calls.push_back({"rename", lastPart(m[1]), lastPart(m[2])});
+    } else if (std::regex_search(line, m, link)) {
+      calls.push_back({"link", "", lastPart(m[1])});
     } else if (std::regex_search(line, m, unlink)) {
       calls.push_back({"unlink", lastPart(m[1]), ""});
     }
@@ -67,7 +71,7 @@ std::vector<Call> tracedRun(Sandbox& box, const std::string& tool, const std::ve
                             RunResult& result) {
   const std::string trace = box.controlDir() + "/trace";
   std::vector<std::string> straced = {"-f", "-y", "-qq", "-o", trace,
-                                      "-e", "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2,unlink,unlinkat",
+                                      "-e", "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2,linkat,unlink,unlinkat",
                                       harness::toolPath(tool)};
   straced.insert(straced.end(), args.begin(), args.end());
   result = box.runProgramAt("/usr/bin/strace", straced, "", true);
@@ -118,7 +122,12 @@ TEST(FlushedOutputs, ReplacedFilesAreFlushedBeforeTheyGoAndTheFilesystemBeforeSt
         bool placed = false;
         for (size_t k = 0; k < calls.size(); ++k) {
           const Call& call = calls[k];
-          if (call.what == "rename" && call.to == output) {
+          if (call.what == "link" && call.to == output) {
+            // a new file, made without a name, takes its name
+            placed = true;
+            lastPlaced = std::max(lastPlaced, k);
+            EXPECT_FALSE(replacing) << output;
+          } else if (call.what == "rename" && call.to == output) {
             // the tool's own temporary takes the name
             placed = true;
             lastPlaced = std::max(lastPlaced, k);

@@ -47,6 +47,9 @@ TEST(Macunfold, UsageOnStandardError) {
 }
 
 TEST(Macunfold, SavesEveryMemberInSmallLetters) {
+  // A member name of bytes that are no UTF-8 names a file of those very
+  // bytes on POSIX; Windows keeps names as UTF-16, which cannot hold them.
+  if (!harness::kPosixHarness) GTEST_SKIP() << "file names of any bytes are POSIX only";
   Sandbox box;
   const std::vector<Member> members = {
       {"README.TXT", "read me"},

@@ -201,6 +201,7 @@ TEST(Uncrunch, RefusesCorruptStreams) {
 // Each path is handled in argument order; a failing one is reported in one
 // line naming it, and the others are still unpacked.
 TEST(Uncrunch, ReportsEachFailingPathAndGoesOn) {
+  SKIP_WITHOUT_POSIX_HARNESS();  // /dev/full
   Sandbox box;
   const std::string good = CrunchStream().literal("good").file(4);
   const std::string bad = CrunchStream().literal("ab").file(1);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,6 +60,31 @@ TEST(WrittenFile, AnOutputReplacesTheEarlierFileOnlyWhenWhole) {
   put(whole, "whole");
   EXPECT_TRUE(whole.commit());
   EXPECT_EQ(box.read("out"), "whole");
+  EXPECT_TRUE(faults::hiddenFiles(box).empty());
+}
+
+// A new output has no name at all until it is committed where the system
+// makes unnamed files, and neither way does one abandoned leave anything; a
+// file that comes to stand under its name meanwhile is replaced, as an
+// earlier one is.
+TEST(WrittenFile, ANewOutputTakesItsNameOnlyWhenWhole) {
+  Sandbox box;
+  {
+    WrittenFile abandoned = WrittenFile::output(box.path("new"));
+    put(abandoned, "half");
+    EXPECT_FALSE(box.exists("new"));
+  }
+  EXPECT_TRUE(box.fileNames().empty());
+
+  FILE* probe = platform::createUnnamed(box.dir());
+  if (!probe) GTEST_SKIP() << "no unnamed files here: " << std::strerror(errno);
+  std::fclose(probe);
+  WrittenFile racing = WrittenFile::output(box.path("new"));
+  put(racing, "whole");
+  EXPECT_TRUE(box.fileNames().empty()) << "not even a temporary stands there";
+  box.write("new", "came meanwhile");
+  EXPECT_TRUE(racing.commit());
+  EXPECT_EQ(box.read("new"), "whole");
   EXPECT_TRUE(faults::hiddenFiles(box).empty());
 }
 
@@ -176,7 +202,7 @@ TEST(InputFile, OpensOnlyRegularFilesAndNeverWaits) {
   const InputFile missing(box.path("missing"));
   EXPECT_EQ(missing.status(), InputFile::CannotOpen);
   EXPECT_EQ(missing.error(), ENOENT);
-  const FailureForm form = {"cannot open %s\n", nullptr, true, 7};
+  const FailureForm form = {"cannot open %s\n", nullptr, Stream::Err, 7};
   EXPECT_EXIT(InputFile(box.path("missing"), &form), testing::ExitedWithCode(7), "^cannot open .*missing\n.*missing: No such file or directory\n$");
   const InputFile file(box.path("file"));
   ASSERT_TRUE(file.isOpen());
@@ -205,30 +231,37 @@ TEST(InputFile, AFileThatShrinksEndsTheRun) {
               "^ERROR: failed check: " + box.path("input") + " keeps the 10000 bytes it had when it was opened!\n$");
 }
 
-// A range copied whole, a range past the end copied as far as the file
-// goes, and a file that shrank before the copy ending the run.
+// Ranges copied whole, small ones through a buffer and a large one in the
+// kernel, a range past the end copied as far as the file goes, and a file
+// that shrank before the copy ending the run. (The death test comes first:
+// a file committed starts its write-back on a thread, which a forked child
+// would lack.)
 TEST(CopyRange, CopiesARangeAndNoticesAShrunkInput) {
   Sandbox box;
-  std::string bytes(100000, '\0');
+  std::string bytes(3 << 20, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   box.write("input", bytes);
-  const InputFile input(box.path("input"));
-  WrittenFile out = WrittenFile::output(box.path("out"));
-  EXPECT_EQ(copyRange(input.stream(), 1000, 50000, out.stream()), 50000u);
-  EXPECT_EQ(copyRange(input.stream(), 99990, 100, out.stream()), 10u);
-  put(out, "tail");
-  EXPECT_TRUE(out.commit());
-  EXPECT_EQ(box.read("out"), bytes.substr(1000, 50000) + bytes.substr(99990) + "tail");
+  box.write("shrinking", bytes.substr(0, 100000));
 
   const auto copyAfterTheCut = [&box] {
-    const InputFile cut(box.path("input"));
-    truncate(box.path("input").c_str(), 10);
+    const InputFile cut(box.path("shrinking"));
+    truncate(box.path("shrinking").c_str(), 10);
     WrittenFile to = WrittenFile::output(box.path("to"));
     copyRange(cut.stream(), 5000, 100, to.stream());
     exitProgram(0);
   };
   EXPECT_EXIT(copyAfterTheCut(), testing::ExitedWithCode(1),
-              "^ERROR: failed check: " + box.path("input") + " keeps the 100000 bytes it had when it was opened!\n$");
+              "^ERROR: failed check: " + box.path("shrinking") + " keeps the 100000 bytes it had when it was opened!\n$");
+
+  const InputFile input(box.path("input"));
+  WrittenFile out = WrittenFile::output(box.path("out"));
+  EXPECT_EQ(copyRange(input.stream(), 1000, 50000, out.stream()), 50000u);
+  EXPECT_EQ(copyRange(input.stream(), 7, (2 << 20) + 3, out.stream()), (2u << 20) + 3);
+  EXPECT_EQ(copyRange(input.stream(), bytes.size() - 10, 100, out.stream()), 10u);
+  put(out, "tail");
+  EXPECT_TRUE(out.commit());
+  EXPECT_EQ(box.read("out"), bytes.substr(1000, 50000) + bytes.substr(7, (2 << 20) + 3) +
+                                 bytes.substr(bytes.size() - 10) + "tail");
 }
 
 TEST(DirectoryLock, OneRunPerDirectory) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-ByteView viewOf(const std::string& bytes) {
-  return ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+ByteReader viewOf(const std::string& bytes) {
+  return ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 TEST(RawPcm, SignednessByteOrderAndWidth) {

@@ -1,5 +1,5 @@
 // The support library: byte readers at the end of a stream, writers' byte
-// order, stream sizes, the message frames, the checked byte view and the
+// order, stream sizes, the message frames, the checked byte reader and the
 // process helper.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "sandbox.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
-#include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
 #include "support/jobs/process.h"
@@ -115,9 +115,9 @@ TEST(CopyBytes, StopsAtTheCountOrAtTheEnd) {
   }
 }
 
-TEST(ByteView, ChecksEveryAccess) {
+TEST(ByteReader, ChecksEveryAccess) {
   const uint8_t bytes[] = {1, 2, 3, 4, 5};
-  const ByteView view(bytes, sizeof bytes);
+  const ByteReader view(bytes, sizeof bytes);
   EXPECT_EQ(view.u32le(1), 0x05040302u);
   EXPECT_EQ(view.u32be(0), 0x01020304u);
   EXPECT_EQ(view.u16le(3), 0x0504u);
@@ -127,6 +127,29 @@ TEST(ByteView, ChecksEveryAccess) {
   EXPECT_EQ(view.sub(2, 3).u8(2), 5);
   EXPECT_EXIT(view.u32le(2), testing::ExitedWithCode(1), "failed check: 4 bytes at offset 2");
   EXPECT_EXIT(view.sub(4, 2), testing::ExitedWithCode(1), "failed check");
+  ByteReader front(bytes, sizeof bytes);
+  EXPECT_EQ(front.u16le(), 0x0201u);
+  EXPECT_EQ(front.u8(0), 3u);
+  EXPECT_EQ(front.size(), 3u);
+  EXPECT_EXIT(front.u32le(), testing::ExitedWithCode(1), "failed check: 4 bytes at offset 0 inside a buffer of 3 bytes");
+}
+
+// A range of a stream is read in order and never past its end; a sub-range
+// is taken out of it, and a read past either ends the run.
+TEST(ByteReader, ReadsAStreamInsideItsShrinkingRange) {
+  FILE* f = streamOf(std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09", 9));
+  ByteReader range(f, 8, "test record");
+  EXPECT_EQ(range.u16le(), 0x0201u);
+  EXPECT_EQ(range.u16be(), 0x0304u);
+  ByteReader inner = range.next(3, "inner field");
+  EXPECT_EQ(range.size(), 1u);
+  EXPECT_EQ(inner.u8(), 5u);
+  EXPECT_EXIT(inner.u32le(), testing::ExitedWithCode(1), "failed check: the inner field runs past the end of its chunk");
+  inner.skip(2);
+  EXPECT_EQ(range.u8(), 8u);
+  EXPECT_EXIT(range.u8(), testing::ExitedWithCode(1), "failed check: the test record runs past the end of its chunk");
+  EXPECT_EXIT(range.next(1, "x"), testing::ExitedWithCode(1), "test record");
+  std::fclose(f);
 }
 
 // How a program ended, and the line that says why it failed.

@@ -1,7 +1,8 @@
 // A stand-in for lame, oggenc and flac in standard C++ alone, so that the
 // same source runs as a Linux program and as a Windows one: installed under
 // the three names, it writes "<name>(" + input bytes + ")" under the output
-// name its command line gives and prints one line, as the fake encoder does.
+// name its command line gives (oggenc's default: the input's name with .ogg)
+// and prints one line, as the fake encoder does.
 // STANDIN_ARGS=path appends its arguments to that file, one a line (a line
 // feed in one shown as "\n"), so that a test sees what reached it;
 // STANDIN_EXIT=n ends it at once with status n; STANDIN_HOLD=path makes it
@@ -80,13 +81,20 @@ int main(int argc, char** argv) {
   if (const char* record = std::getenv("STANDIN_ARGS")) recordArguments(record, args);
   if (const char* status = std::getenv("STANDIN_EXIT")) return std::atoi(status);
   if (const char* marker = std::getenv("STANDIN_HOLD")) hold(marker);
-  const std::string output = outputOf(name, args);
+  std::string output = outputOf(name, args);
   std::string input;
   for (const std::string& arg : args) {
     if (arg != output && isRegularFile(arg)) {
       input = arg;
       break;
     }
+  }
+  // oggenc without an output name writes beside its input, .wav made .ogg.
+  if (name == "oggenc" && output.empty() && !input.empty()) {
+    const size_t slash = input.find_last_of("/\\");
+    const size_t dot = input.rfind('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    output = (extension ? input.substr(0, dot) : input) + ".ogg";
   }
   if (output.empty()) {
     std::fprintf(stderr, "stand-in %s: no output file named\n", name.c_str());

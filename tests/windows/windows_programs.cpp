@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -232,6 +233,86 @@ TEST(WindowsTools, AnOutputHeldOpenStaysAsItWas) {
   EXPECT_EQ(readFile("tiles.pak.out"), "earlier");
   EXPECT_EQ(run({"uncrunch", "tiles.pak"}).status, 0);
   EXPECT_NE(readFile("tiles.pak.out"), "earlier");
+}
+
+// A file removed while it is still open gives its name up at once, as on
+// POSIX: what is made under the name next is a new file, and the open one
+// still reads as it was. (Windows keeps the name of a removed open file
+// until it is closed; a scratch file made there again was the old one,
+// written over while it was read.)
+TEST(WindowsFiles, ARemovedOpenFileGivesUpItsName) {
+  const Folder folder;
+  writeFile("track.tmp", "raw bytes");
+  platform::FileInfo opened;
+  FILE* raw = platform::openInput("track.tmp", opened);
+  ASSERT_NE(raw, nullptr);
+  ASSERT_TRUE(platform::removeFile("track.tmp"));
+  EXPECT_FALSE(platform::fileInfo("track.tmp").exists());
+  bool inPlace = true;
+  FILE* remade = platform::openScratch("track.tmp", &opened, inPlace);
+  ASSERT_NE(remade, nullptr);
+  EXPECT_FALSE(inPlace);
+  EXPECT_FALSE(platform::streamInfo(remade).sameFile(opened));
+  std::fputs("decoded", remade);
+  std::fclose(remade);
+  char back[16] = {};
+  EXPECT_EQ(std::fread(back, 1, sizeof back, raw), 9u);
+  EXPECT_STREQ(back, "raw bytes");
+  std::fclose(raw);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(utf8Of(entry.path().filename()));
+  EXPECT_EQ(names, std::vector<std::string>{"track.tmp"});
+  EXPECT_EQ(readFile("track.tmp"), "decoded");
+  // A folder is no file to remove.
+  std::filesystem::create_directory("folder");
+  EXPECT_FALSE(platform::removeFile("folder"));
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+}
+
+// reelpack decodes each sound track into a new file under the raw track's
+// name while it reads the raw one. The run is watched: should any file it
+// writes pass 64 MB (the 100 kB animation needs under 1 MB) it is ended,
+// so that a runaway write cannot fill the disk.
+TEST(WindowsTools, ReelpackDecodesItsTracksOnce) {
+  const Folder folder;
+  samples("reelpack");
+  std::filesystem::create_directory("out");
+  std::wstring line = std::filesystem::u8path(std::string(TOOLS_BIN_DIR) + "/reelpack.exe").wstring() +
+                      L" intro.san anim out";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE log = CreateFileW(L"log.txt", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = log;
+  startup.hStdError = log;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
+  constexpr uintmax_t kBound = 64u << 20;
+  uintmax_t largest = 0;
+  for (int waited = 0; WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT && waited < 60000; waited += 10) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("out", ignored)) {
+      largest = std::max(largest, entry.file_size(ignored));
+    }
+    if (largest > kBound) break;
+  }
+  TerminateProcess(process.hProcess, 99);
+  WaitForSingleObject(process.hProcess, 20000);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(log);
+  ASSERT_LE(largest, kBound) << "reelpack wrote a file beyond 64 MB";
+  EXPECT_EQ(code, 0u) << readFile("log.txt");
+  // 20 frames of a sound of 10 frames a second: 8820 bytes each, after the
+  // 44 of the header; the decoded track fits in them.
+  EXPECT_EQ(std::filesystem::file_size("out/intro.wav"), 44u + 20u * 8820u);
+  EXPECT_EQ(readFile("out/intro.ogg"), "oggenc(" + readFile("out/intro.wav") + ")");
+  const uintmax_t track = std::filesystem::file_size("out/intro_0000_001.tmp");
+  EXPECT_GT(track, 0u);
+  EXPECT_LE(track, 20u * 8820u);
 }
 
 // hashledger reads a list of CR LF lines and writes its bytes unchanged

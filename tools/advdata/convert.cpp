@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr FailureForm kLogFailure = {"ERROR: cannot create the log file %s!\n",
-                                     "ERROR: cannot write the log file %s!\n", true, 1};
+                                     "ERROR: cannot write the log file %s!\n", Stream::Err, 1};
 
 struct Settings {
   ConvertOptions options;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "endings.h"
 #include "pakfile.h"
 #include "recognise/hint.h"
 #include "support/core/command_options.h"
@@ -42,8 +43,7 @@ Options parseOptions(int argc, char** argv, int first) {
     }
     if (arg[1] == 'o') {
       if (i + 1 >= argc) {
-        std::printf("you have to add a filename to option -o\nlike: bundlepeek A_E.PAK -o ALGAE.CPS\n");
-        exitProgram(2);
+        endRun(kNoMemberName);
       }
       options.extractOne = true;
       options.wanted = argv[++i];

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/core/byteview.h"
+#include "endings.h"
+#include "support/core/byte_reader.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
 #include "support/core/free_space.h"
@@ -21,8 +22,6 @@ namespace {
 
 // The table is read in pieces of this size, as far as the walk reaches.
 constexpr uint64_t kTablePiece = 64 * 1024;
-
-constexpr FailureForm kArchiveFailure = {"ERROR: couldn't open file '%s'!\n", nullptr, true, 1};
 
 }  // namespace
 
@@ -70,7 +69,7 @@ bool PakFile::namesFollow(uint64_t position, uint32_t firstData) const {
   return position < firstData && reach(position + 1) && _head[position] != 0;
 }
 
-uint32_t PakFile::u32le(uint64_t at) const { return ByteView(_head).u32le(at); }
+uint32_t PakFile::u32le(uint64_t at) const { return ByteReader(_head).u32le(at); }
 
 template <class Action>
 void PakFile::walkEntries(Action action, bool quiet) const {

@@ -22,12 +22,12 @@ bool printableName(const uint8_t* name, size_t length) {
 }
 
 bool recogniseArchive(const Probe& file, Claim& claim) {
-  const ByteView head = file.head();
+  const ByteReader head = file.head();
   if (!head.contains(0, 4)) return false;
   const uint64_t tableEnd = head.u32le(0);
   std::vector<uint8_t> bytes;
   if (tableEnd < 10 || tableEnd > kMostTable || !file.read(0, tableEnd, bytes)) return false;
-  const ByteView table(bytes);
+  const ByteReader table(bytes);
   uint64_t start = tableEnd;
   uint64_t position = 4;
   uint64_t entries = 0;

@@ -3,26 +3,23 @@
 
 #include <algorithm>
 
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
-#include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
-#include "support/core/input_file.h"
 #include "support/encoder/wave_header.h"
 
 std::vector<ClusterEntry> readClusterIndex(FILE* input, uint32_t count, uint64_t fileSize) {
   if (8 + 8 * uint64_t{count} > fileSize) {
     fatalError("failed check: the index of %u entries runs past the end of the file", count);
   }
-  std::vector<uint8_t> bytes(8 * size_t{count});
-  if (readBytes(input, bytes.data(), bytes.size()) != bytes.size()) {
-    failedCheck("the index can be read whole");
-  }
-  const ByteView index(bytes);
+  ByteReader index(input, 8 * uint64_t{count}, "index");
   std::vector<ClusterEntry> entries(count);
+  for (ClusterEntry& entry : entries) {
+    entry.offset = index.u32le();
+    entry.sampleCount = index.u32le();
+  }
   for (uint32_t i = 0; i < count; ++i) {
-    ClusterEntry& entry = entries[i];
-    entry.offset = index.u32le(8 * uint64_t{i});
-    entry.sampleCount = index.u32le(8 * uint64_t{i} + 4);
+    const ClusterEntry& entry = entries[i];
     // The first sample takes two bytes, each further one a delta byte.
     if (!entry.empty() && uint64_t{entry.offset} + entry.sampleCount + 1 > fileSize) {
       fatalError("failed check: the sound data of entry %u runs past the end of the file", i);
@@ -51,15 +48,15 @@ uint16_t applyDelta(uint16_t sample, uint8_t code) {
 void writeDecodedWave(FILE* input, const ClusterEntry& entry, FILE* wav) {
   writeWaveHeader(wav, {kSampleRate, 1, 16}, 2 * entry.sampleCount);  // write errors show at the commit
   fseeko(input, entry.offset, SEEK_SET);
-  uint16_t sample = readU16LE(input);
-  if (std::feof(input)) failedCheck("the sound data can be read whole");
+  ByteReader sound(input, uint64_t{entry.sampleCount} + 1, "sound data");
+  uint16_t sample = sound.u16le();
   writeU16LE(wav, sample);
   constexpr size_t kPiece = 16384;
   static unsigned char codes[kPiece];
   static unsigned char samples[2 * kPiece];
   for (uint32_t k = 1; k < entry.sampleCount;) {
     const size_t piece = std::min<size_t>(kPiece, entry.sampleCount - k);
-    if (readBytes(input, codes, piece) != piece) failedCheck("the sound data can be read whole");
+    if (sound.read(codes, piece) != piece) failedCheck("the sound data can be read whole");
     for (size_t i = 0; i < piece; ++i) {
       sample = applyDelta(sample, codes[i]);
       samples[2 * i] = static_cast<unsigned char>(sample & 0xFF);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cluster.h"
+#include "endings.h"
 #include "recognise/hint.h"
 #include "support/encoder/command_line.h"
 #include "support/encoder/encoder.h"
@@ -43,13 +44,10 @@ std::vector<std::string> temporaryFiles(int slots) {
 // that the clean-up deletes.
 void refuseUnsafeInput(const std::string& input, const std::string& output, const std::vector<std::string>& temporaries) {
   if (output.empty()) {
-    std::printf("The input path %s does not end in a file name\n", input.c_str());
-    exitProgram(1);
+    endRun(kNoFileName, input.c_str());
   }
   ::refuseUnsafeNames(input, output, temporaries);
 }
-
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
 
 }  // namespace
 
@@ -69,8 +67,7 @@ int main(int argc, char** argv) {
   FILE* input = inputFile.stream();
   const uint32_t count = readU32LE(input);
   if (readU32BE(input) != kClusterSignature) {
-    std::printf("This doesn't look like a cluster file\n");
-    exitProgram(1);
+    endRun(kNotACluster);
   }
   const std::vector<ClusterEntry> entries = readClusterIndex(input, count, inputFile.size());
   jobs.expect(count, "sounds");

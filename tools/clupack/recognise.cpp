@@ -9,13 +9,13 @@ constexpr uint32_t kSignature = 0xFFF0FFF0;  // big-endian, after the LE entry c
 const Kind kSpeechCluster = {"speech-cluster", "a speech cluster", "clupack"};
 
 bool recogniseCluster(const Probe& file, Claim& claim) {
-  const ByteView head = file.head();
+  const ByteReader head = file.head();
   if (!head.contains(0, 8) || head.u32be(4) != kSignature) return false;
   const uint64_t count = head.u32le(0);
   const uint64_t indexEnd = 8 + 8 * count;
   std::vector<uint8_t> bytes;
   if (count == 0 || !file.read(8, 8 * count, bytes)) return false;
-  const ByteView index(bytes);
+  const ByteReader index(bytes);
   bool sounds = false;
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t offset = index.u32le(8 * i);

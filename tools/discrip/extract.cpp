@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "support/core/diagnostics.h"
+#include "support/resource/resource_files.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ const BlockType* blockType(uint32_t type) {
 // ends inside a resource. The reader has reported it; going on would only
 // write bytes that are not in the image, so the run ends here.
 void endIfCut(FILE* image) {
-  if (std::feof(image) || std::ferror(image)) exitProgram(1);
+  if (std::feof(image) || std::ferror(image)) endRun(kImageCut);
 }
 
 uint8_t imageByte(FILE* image) {
@@ -62,11 +63,11 @@ uint16_t imageWord(FILE* image) {
 }
 
 void copyOrEnd(FILE* image, FILE* out, uint32_t count) {
-  if (copy_resource_bytes(image, out, count) != count) exitProgram(1);
+  if (copy_resource_bytes(image, out, count) != count) endRun(kImageCut);
 }
 
 void copyCountedOrEnd(FILE* image, FILE* out, uint32_t count, uint16_t& written) {
-  if (copy_resource_cbytes(image, out, count, written) != count) exitProgram(1);
+  if (copy_resource_cbytes(image, out, count, written) != count) endRun(kImageCut);
 }
 
 // Reads and checks the 5-byte header; the length it gives governs the copy.

@@ -28,7 +28,7 @@ const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 FILE* verifiedImage(const InputFile& file, std::string& checked) {
   reserve_checked_copy(checked, file.size(), file.path().c_str());
   Crc32 crc;
-  if (!add_stream_bytes(crc, file.stream(), file.size(), &checked)) exitProgram(1);
+  if (!add_stream_bytes(crc, file.stream(), file.size(), &checked)) endRun(kImageCut);
   if (crc.value() != kImageCrc) resource::fail("ISO contents not recognized!");
   FILE* image = open_checked_copy(checked, file.path().c_str());
   version_index = 0;
@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
   use_resource_io_form(ResourceIoForm::Plain);
   const int first = skipEndOfOptions(argc, argv, 1);
   if (argc <= first) {
-    printUsageText(argc > 0 ? argv[0] : "discrip");
-    exitProgram(1);
+    endWithUsage(printUsageText, argc > 0 ? argv[0] : "discrip", 1);
   }
   hintOnFailure(argv[first], {"cd-track"});
   const InputFile file(argv[first], &kImageFailure);

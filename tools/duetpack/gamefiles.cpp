@@ -1,6 +1,7 @@
 // Where the game's speech clusters and music tracks lie, and the check that they are there.
 #include "gamefiles.h"
 
+#include "endings.h"
 #include "music_table.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -48,7 +49,6 @@ void checkGameFiles(bool speech, bool music) {
     missing = true;
   }
   if (missing) {
-    std::printf("\nUse --help for more information\n");
-    exitProgram(2);
+    endRun(kGameFilesMissing);
   }
 }

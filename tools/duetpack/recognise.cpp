@@ -18,7 +18,7 @@ bool sampleHolds(const Probe& file, uint64_t position, uint64_t size) {
   std::vector<uint8_t> bytes;
   const uint64_t head = size < kTagPositions + 8 ? size : kTagPositions + 8;
   if (!file.read(position, head, bytes)) return false;
-  const ByteView view(bytes);
+  const ByteReader view(bytes);
   for (uint64_t at = 0; at < kTagPositions && view.contains(at, 8); ++at) {
     if (std::memcmp(bytes.data() + at, "data", 4) == 0) return view.u32le(at + 4) >= 2;
   }
@@ -31,7 +31,7 @@ bool isSpeechClusterName(const Probe& file) {
 
 bool recogniseGame(const Probe& file, Claim& claim) {
   if (!isSpeechClusterName(file)) return false;
-  const ByteView head = file.head();
+  const ByteReader head = file.head();
   if (!head.contains(0, 8)) return false;
   const uint64_t headerSize = head.u32le(0);
   const uint64_t roomWords = head.u32le(4);
@@ -41,7 +41,7 @@ bool recogniseGame(const Probe& file, Claim& claim) {
   const uint64_t samples = (headerSize / 4 - rooms) / 2 - 1;
   std::vector<uint8_t> bytes;
   if (samples == 0 || !file.read(0, headerSize, bytes)) return false;
-  const ByteView header(bytes);
+  const ByteReader header(bytes);
   if (header.u32le(4 + 4 * rooms) != 0) return false;
   bool present = false;
   for (uint64_t j = 0; j < samples; ++j) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gamefiles.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
-#include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
 #include "support/core/free_space.h"
@@ -65,7 +65,7 @@ bool readClusterHeader(FILE* input, uint64_t fileSize, ClusterHeader& h, bool qu
     if (quiet) return false;
     fatalError("reading the header of %u bytes fell short", h.size);
   }
-  const ByteView view(bytes);
+  const ByteReader view(bytes);
   h.words.resize(bytes.size() / 4);
   for (size_t k = 0; k < h.words.size(); ++k) h.words[k] = view.u32le(4 * k);
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "support/core/byteview.h"
+#include "support/core/byte_reader.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
 
@@ -17,14 +17,14 @@ constexpr uint64_t kTagSearchPositions = 100;
 constexpr uint64_t kLongestRepeat = 32768;
 
 // Where the "data" tag starts, or kTagSearchPositions when it is not found.
-uint64_t dataTagAt(ByteView sample) {
+uint64_t dataTagAt(ByteReader sample) {
   for (uint64_t p = 0; p < kTagSearchPositions && sample.contains(p, 4); ++p) {
     if (std::memcmp(sample.data() + p, "data", 4) == 0) return p;
   }
   return kTagSearchPositions;
 }
 
-uint64_t findDataTag(ByteView sample) {
+uint64_t findDataTag(ByteReader sample) {
   const uint64_t tag = dataTagAt(sample);
   if (tag == kTagSearchPositions) fatalError("Sound::uncompressSpeech(): DATA tag not found in wave header");
   return tag;
@@ -38,7 +38,7 @@ int32_t signedWord(uint16_t word) { return word < 0x8000 ? word : static_cast<in
 UnpackedSpeech unpackSpeech(std::vector<uint8_t> bytes) {
   UnpackedSpeech result;
   result.packed = std::move(bytes);
-  const ByteView sample(result.packed);
+  const ByteReader sample(result.packed);
   const uint64_t tag = findDataTag(sample);
   if (!sample.contains(tag + 4, 4)) {
     fatalError("failed check: the data tag at %llu is followed by its 4-byte length inside the sample of %zu bytes",
@@ -49,7 +49,7 @@ UnpackedSpeech unpackSpeech(std::vector<uint8_t> bytes) {
   const uint64_t limit = declared / 2;
 
   // The code is read as whole words; an odd last byte is not part of it.
-  const ByteView code = sample.sub(tag + 8, sample.size() - (tag + 8));
+  const ByteReader code = sample.sub(tag + 8, sample.size() - (tag + 8));
   const uint64_t words = code.size() / 2;
   // A length beyond what the code can produce is no length of this sample:
   // it would only be filled with silence, up to 4 GiB of it from a few bytes.
@@ -103,7 +103,7 @@ bool unpackedLength(FILE* stream, uint64_t fileSize, uint64_t position, uint32_t
       readBytes(stream, head.data(), head.size()) != head.size()) {
     return false;
   }
-  const ByteView sample(head);
+  const ByteReader sample(head);
   const uint64_t tag = dataTagAt(sample);
   if (tag == kTagSearchPositions || !sample.contains(tag + 4, 4)) return false;
   const uint32_t declared = sample.u32le(tag + 4);

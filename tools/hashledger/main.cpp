@@ -36,8 +36,7 @@ Mode chooseMode(int argc, char** argv) {
       break;
     }
   }
-  printUsageText(argc > 0 ? argv[0] : "hashledger");
-  exitProgram(2);
+  endWithUsage(printUsageText, argc > 0 ? argv[0] : "hashledger");
 }
 
 // The current time as UTC in the layout of asctime: 24 characters and a

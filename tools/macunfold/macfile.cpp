@@ -4,14 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "endings.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
 #include "support/core/written_file.h"
 
 namespace {
-
-// A member that cannot be created ends the run as fatalError would say it.
-constexpr FailureForm kMemberFailure = {"ERROR: Could not create '%s'.!\n", nullptr, true, 1};
 
 void seekOrFail(FILE* data, uint64_t position) {
   if (position > INT64_MAX || fseeko(data, static_cast<off_t>(position), SEEK_SET) != 0) {
@@ -28,7 +26,7 @@ bool MacRecord::nameTerminated() const {
   return false;
 }
 
-MacRecord readRecord(ByteView records, uint64_t position) {
+MacRecord readRecord(ByteReader records, uint64_t position) {
   MacRecord record;
   record.offset = records.u32be(position);
   record.size = records.u32be(position + 4);

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "support/core/byteview.h"
+#include "support/core/byte_reader.h"
 #include "support/core/platform.h"
 
 constexpr uint32_t kRecordSize = 40;
@@ -29,7 +29,7 @@ struct MacRecord {
 };
 
 // The record at `position` of the record area, which is read whole first.
-MacRecord readRecord(ByteView records, uint64_t position);
+MacRecord readRecord(ByteReader records, uint64_t position);
 
 // The name a member is saved under: capital letters A to Z made small, every
 // other byte kept, and a name without NUL cut to its first 31 bytes.

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "endings.h"
 #include "macfile.h"
 #include "recognise/hint.h"
-#include "support/core/byteview.h"
+#include "support/core/byte_reader.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
 #include "support/core/free_space.h"
@@ -16,19 +17,18 @@
 
 namespace {
 
-constexpr FailureForm kDataFileFailure = {"ERROR: Could not open '%s'.!\n", nullptr, true, 1};
-
-void printUsageLines(FILE* to) {
-  std::fputs("error: you must specify the mac data file on the command line.\n", to);
-  std::fputs(" i.e. % macunfold \"Sam & Max Demo Data\"\n", to);
-  std::fputs("\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n", to);
-  std::fputs("They actually contain a seperate data file as an invisible file.\n", to);
-  printOptionLines(to, "", " ", 11, {kHelpOption, kVersionOption});
+// The usage text: on standard output for help, on standard error for bad usage.
+std::string usageLines() {
+  return std::string("error: you must specify the mac data file on the command line.\n") +
+         " i.e. % macunfold \"Sam & Max Demo Data\"\n" +
+         "\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n" +
+         "They actually contain a seperate data file as an invisible file.\n" +
+         optionLinesText("", " ", 11, {kHelpOption, kVersionOption});
 }
 
 // The room the members' files take, up to the record at which the run
 // stops, before any of them is saved.
-void checkRoom(const ByteView& records, uint32_t recordsLength, uint64_t fileSize) {
+void checkRoom(const ByteReader& records, uint32_t recordsLength, uint64_t fileSize) {
   SpaceNeed need;
   for (uint64_t p = 0; p < recordsLength; p += kRecordSize) {
     const MacRecord record = readRecord(records, p);
@@ -42,11 +42,10 @@ void checkRoom(const ByteView& records, uint32_t recordsLength, uint64_t fileSiz
 }  // namespace
 
 int main(int argc, char** argv) {
-  answerHelpOrVersion(argc, argv, "macunfold", [](const char*) { printUsageLines(stdout); });
+  answerHelpOrVersion(argc, argv, "macunfold", [](const char*) { std::fputs(usageLines().c_str(), stdout); });
   const int first = skipEndOfOptions(argc, argv, 1);
   if (argc != first + 1) {
-    printUsageLines(stderr);
-    exitProgram(1);
+    endRunWith(kBadUsage, usageLines());
   }
   const char* path = argv[first];
   hintOnFailure(path, {"mac-data"});
@@ -59,8 +58,8 @@ int main(int argc, char** argv) {
   if (readBytes(data, head, sizeof head) != sizeof head) {
     fatalError("'%s'. file records out of bounds.", path);
   }
-  const uint32_t recordsAt = ByteView(head, sizeof head).u32be(0);
-  const uint32_t recordsLength = ByteView(head, sizeof head).u32be(4);
+  const uint32_t recordsAt = ByteReader(head, sizeof head).u32be(0);
+  const uint32_t recordsLength = ByteReader(head, sizeof head).u32be(4);
   if (uint64_t{recordsAt} + recordsLength > fileSize) {
     fatalError("'%s'. file records out of bounds.", path);
   }
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
   if (readBytes(data, area.data(), area.size()) != area.size()) {
     fatalError("failed check: the record area of '%s' can be read whole", path);
   }
-  const ByteView records(area);
+  const ByteReader records(area);
   checkRoom(records, recordsLength, fileSize);
 
   bool allSaved = true;

@@ -21,13 +21,13 @@ bool printable(const MacRecord& record) {
 }
 
 bool recogniseMacData(const Probe& file, Claim& claim) {
-  const ByteView head = file.head();
+  const ByteReader head = file.head();
   if (!head.contains(0, kHeader)) return false;
   const uint64_t area = head.u32be(0);
   const uint64_t length = head.u32be(4);
   std::vector<uint8_t> bytes;
   if (length == 0 || length % kRecordSize != 0 || area < kHeader || !file.read(area, length, bytes)) return false;
-  const ByteView records(bytes);
+  const ByteReader records(bytes);
   bool members = false;
   for (uint64_t at = 0; at < length; at += kRecordSize) {
     const MacRecord record = readRecord(records, at);

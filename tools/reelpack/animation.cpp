@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
@@ -178,10 +179,11 @@ bool takeIactChunk(Animation& anim, FrameInfo& info, int32_t frame, uint32_t siz
   FILE* in = anim.input.stream();
   if (size < 8) return false;  // too short to hold the three values
   const off_t body = ftello(in);
-  const uint16_t a = readU16LE(in);
-  const uint16_t b = readU16LE(in);
-  const uint16_t c = readU16LE(in);
-  const uint16_t trackFlags = readU16LE(in);
+  ByteReader head(in, 8, "IACT chunk");
+  const uint16_t a = head.u16le();
+  const uint16_t b = head.u16le();
+  const uint16_t c = head.u16le();
+  const uint16_t trackFlags = head.u16le();
   if (a != 8 || b != 46 || c != 0) {
     fseeko(in, body, SEEK_SET);
     return false;

@@ -1,12 +1,13 @@
-// Chunk tags, the failure form and pad byte of the animation files, and the
-// bounded reader for their chunk bodies.
+// Chunk tags and pad bytes of the animation files; their chunk bodies are
+// read through a ByteReader.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "support/core/diagnostics.h"
+#include "endings.h"
+#include "support/core/byte_reader.h"
 
 namespace reel {
 
@@ -25,47 +26,13 @@ constexpr uint32_t kZfob = fourcc("ZFOB");
 // The tag as text, '?' standing for each byte that is no printable character.
 std::string tagText(uint32_t tag);
 
-// An animation, index or WAV file that cannot be opened, created or written.
-constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", false, -1};
-
 // One byte of `in` after a body, its pad byte: 0 when the file ends
 // without it (a file that shrank ends the run, see input_file.h).
 int padByte(FILE* in);
-
-// printf into a std::string.
-std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Ends the run when the chunk at `chunkStart`, its header and a body of
 // `size` bytes, reaches past `fileLength`. The pad byte after an odd body is
 // not counted: a file may end without it.
 void checkChunkFits(uint64_t chunkStart, uint64_t fileLength, uint32_t tag, uint32_t size);
-
-// Reads the rest of one chunk body through the byte readers of the support
-// library. A read or skip that would reach past the body ends the run,
-// naming the structure being read.
-class BodyReader {
- public:
-  BodyReader(FILE* in, uint64_t size, const char* what) : in_(in), left_(size), what_(what) {}
-
-  uint64_t left() const { return left_; }
-  uint8_t u8();
-  uint16_t u16le();
-  uint32_t u32le();
-  uint32_t u32be();
-  void skip(uint64_t count);
-  // Reads up to `max` bytes of the body; returns how many were read.
-  size_t read(uint8_t* buffer, size_t max);
-  // Copies the rest of the body to `to`.
-  void copyRest(FILE* to);
-
- private:
-  void need(uint64_t count) const;
-  template <typename Value>
-  Value take(uint64_t width, Value (*reader)(FILE*));
-
-  FILE* in_;
-  uint64_t left_;
-  const char* what_;
-};
 
 }  // namespace reel

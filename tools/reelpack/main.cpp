@@ -58,13 +58,10 @@ RunPaths composePaths(const std::string& inputFile, const std::string& inputDir,
 // the input directory would destroy the input.
 void refuseSameDirectory(const RunPaths& paths) {
   if (sameFile(paths.inputDir, paths.outputDir)) {
-    std::printf("The output directory %s is the input directory %s\n", paths.outputDir.c_str(),
-                paths.inputDir.c_str());
-    exitProgram(1);
+    endRun(kSameDirectory, paths.outputDir.c_str(), paths.inputDir.c_str());
   }
   if (sameFile(paths.inputAnim(), paths.outputAnim()) || sameFile(paths.inputIndex(), paths.outputIndex())) {
-    std::printf("The output files in %s would overwrite the input files\n", paths.outputDir.c_str());
-    exitProgram(1);
+    endRun(kWouldOverwrite, paths.outputDir.c_str());
   }
 }
 

@@ -28,7 +28,7 @@ bool walkFrame(const Probe& file, uint64_t at, uint64_t end, uint64_t& objects) 
   std::vector<uint8_t> bytes;
   while (at < end) {
     if (!file.read(at, 8, bytes)) return false;
-    const ByteView chunk(bytes);
+    const ByteReader chunk(bytes);
     const uint64_t size = chunk.u32be(4);
     if (chunk.u32be(0) == kFrame) return false;
     if (chunk.u32be(0) == kObject) ++objects;
@@ -40,7 +40,7 @@ bool walkFrame(const Probe& file, uint64_t at, uint64_t end, uint64_t& objects) 
 bool recogniseAnimation(const Probe& file, Claim& claim, bool indexed) {
   const std::string& name = file.name();
   if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".san") != 0) return false;
-  const ByteView head = file.head();
+  const ByteReader head = file.head();
   if (!head.contains(0, kHeaderStart + 6) || uint64_t{head.u32be(4)} + 8 != file.size()) return false;
   const uint64_t frames = head.u16le(kHeaderStart + 2);
   uint64_t at = kHeaderStart + head.u32be(12);
@@ -48,8 +48,8 @@ bool recogniseAnimation(const Probe& file, Claim& claim, bool indexed) {
   uint64_t objects = 0;
   std::vector<uint8_t> bytes;
   for (uint64_t f = 0; f < frames; ++f) {
-    if (!file.read(at, 8, bytes) || ByteView(bytes).u32be(0) != kFrame) return false;
-    const uint64_t end = at + 8 + ByteView(bytes).u32be(4);
+    if (!file.read(at, 8, bytes) || ByteReader(bytes).u32be(0) != kFrame) return false;
+    const uint64_t end = at + 8 + ByteReader(bytes).u32be(4);
     if (end > file.size() || !walkFrame(file, at + 8, end, objects)) return false;
     at = end;
   }

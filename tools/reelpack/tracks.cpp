@@ -27,7 +27,7 @@ struct SubChunk {
   uint32_t size;
 };
 
-SubChunk readSubChunk(BodyReader& body) {
+SubChunk readSubChunk(ByteReader& body) {
   SubChunk sub;
   sub.tag = body.u32be();
   sub.size = body.u32be();
@@ -38,7 +38,7 @@ void expectTag(const SubChunk& sub, uint32_t tag, const char* check) {
   if (sub.tag != tag) failedCheck(check);
 }
 
-void readImusHeader(BodyReader& body, AudioTrack& track) {
+void readImusHeader(ByteReader& body, AudioTrack& track) {
   expectTag(readSubChunk(body), kImus, "tag == 'iMUS'");
   expectTag(readSubChunk(body), kMap, "tag == 'MAP '");  // its sub-chunks follow directly
   expectTag(readSubChunk(body), kFrmt, "tag == 'FRMT'");
@@ -70,7 +70,7 @@ void readImusHeader(BodyReader& body, AudioTrack& track) {
   expectTag(sub, kData, "tag == 'DATA'");  // the sample data starts here
 }
 
-void readSaudHeader(BodyReader& body) {
+void readSaudHeader(ByteReader& body) {
   expectTag(readSubChunk(body), kSaud, "tag == 'SAUD'");
   const SubChunk strk = readSubChunk(body);
   expectTag(strk, kStrk, "tag == 'STRK'");
@@ -116,7 +116,7 @@ void checkChunkIndex(int32_t chunkIndex, int32_t trackId, int32_t chunkCount) {
 // The shared core of both chunk kinds; `body` holds the chunk's header (on
 // its first chunk) and its sample bytes.
 void appendTrackChunk(AudioTracks& tracks, int32_t chunkIndex, int32_t trackId, int32_t frame, int32_t chunkCount,
-                      BodyReader& body, const std::string& outDir, const std::string& name, int32_t volume,
+                      ByteReader& body, const std::string& outDir, const std::string& name, int32_t volume,
                       int32_t pan, HeaderKind kind) {
   AudioTrack* track = nullptr;
   if (chunkIndex == 0) {
@@ -144,7 +144,7 @@ void appendTrackChunk(AudioTracks& tracks, int32_t chunkIndex, int32_t trackId, 
     if (!track) failedCheck("audioTrack");
     checkChunkIndex(chunkIndex, trackId, track->chunkCount);
   }
-  const int64_t sampleBytes = static_cast<int64_t>(body.left());
+  const int64_t sampleBytes = static_cast<int64_t>(body.size());
   body.copyRest(track->file.stream());
   TrackChunk& chunk = track->chunks[chunkIndex];
   chunk.volume = volume;
@@ -172,7 +172,7 @@ std::string trackFileName(const std::string& dir, const std::string& name, const
 
 void captureImusChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::string& outDir,
                       const std::string& name, uint16_t trackFlags, int32_t frame) {
-  BodyReader body(in, size - 8u, "IACT track chunk");
+  ByteReader body(in, size - 8u, "IACT track chunk");
   const int32_t trackNumber = body.u16le();
   const int32_t chunkIndex = body.u16le();
   const int32_t chunkCount = body.u16le();
@@ -192,8 +192,7 @@ void captureImusChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::s
     offset = 600;
     volume = 2 * trackFlags - 600;
   } else {
-    std::printf("bad track_flags: %d\n", trackFlags);
-    exitProgram(1);
+    endRun(kBadTrackFlags, trackFlags);
   }
   appendTrackChunk(tracks, chunkIndex, trackNumber + offset, frame, chunkCount, body, outDir, name, volume, 0,
                    HeaderKind::Imus);
@@ -201,7 +200,7 @@ void captureImusChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::s
 
 void capturePsadChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::string& outDir,
                       const std::string& name, int32_t frame) {
-  BodyReader body(in, size, "PSAD chunk");
+  ByteReader body(in, size, "PSAD chunk");
   const int32_t trackNumber = body.u16le();
   const int32_t chunkIndex = body.u16le();
   const int32_t chunkCount = body.u16le();

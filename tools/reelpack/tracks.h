@@ -49,9 +49,6 @@ struct AudioTrack {
 // whole run.
 using AudioTracks = std::array<AudioTrack, kTrackSlots>;
 
-// A temporary track file that cannot be created or written.
-constexpr FailureForm kTrackFileFailure = {"error write temp file", "error write temp file", false, 1};
-
 // What `rawBytes` of the track's sample data give once decoded to 16-bit
 // stereo at 22050 Hz: 8 bits x 2, 12 bits / 3 x 4 (whole groups), mono x 2,
 // 11025 Hz x 2.

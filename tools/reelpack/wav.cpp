@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chunkio.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -31,8 +32,7 @@ constexpr size_t kDecodedBlock = 4 * kPairsPerBlock;
 constexpr size_t kPiece = 6 * 1024;
 
 [[noreturn]] void wavWriteFailed() {
-  std::printf("error write temp wave file");
-  exitProgram(1);
+  endRun(kWavWriteFailed);
 }
 
 void writeOrFail(const void* bytes, size_t count, FILE* to) {
@@ -66,26 +66,27 @@ void writeWavBlock(WavOutput& wav, const std::string& path, const std::vector<ui
 // left, keeping the low 16 bits.
 void decodeBlock(WavOutput& wav, const std::string& path) {
   const auto& block = wav.block;
-  const size_t end = 2 + (size_t{block[0]} << 8 | block[1]);
-  size_t at = 2;
-  const auto next = [&]() -> uint8_t {
-    if (at >= end) {
-      fatalError("failed check: a direct-stream block of %zu bytes ends before the codes of its %d sample pairs", end - 2,
+  const size_t length = ByteReader(block.data(), 2).u16be(0);
+  ByteReader codes(block.data() + 2, length);
+  const auto need = [&](uint64_t count) {
+    if (codes.size() < count) {
+      fatalError("failed check: a direct-stream block of %zu bytes ends before the codes of its %d sample pairs", length,
                  kPairsPerBlock);
     }
-    return block[at++];
   };
-  const uint8_t shifts = next();
+  need(1);
+  const uint8_t shifts = codes.u8();
   const int shift[2] = {shifts >> 4, shifts & 0x0F};
   std::vector<uint8_t> decoded;
   decoded.reserve(kDecodedBlock);
   for (int pair = 0; pair < kPairsPerBlock; ++pair) {
     for (int channel = 0; channel < 2; ++channel) {
-      const uint8_t code = next();
+      need(1);
+      const uint8_t code = codes.u8();
       uint32_t sample = 0;
       if (code == 0x80) {
-        const uint32_t high = next();
-        sample = high << 8 | next();
+        need(2);
+        sample = codes.u16be();
       } else {
         sample = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(code))) << shift[channel];
       }
@@ -104,7 +105,7 @@ void feedBlocks(WavOutput& wav, const uint8_t* run, size_t length, const std::st
       --length;
       continue;
     }
-    const size_t total = 2 + (size_t{block[0]} << 8 | block[1]);
+    const size_t total = 2 + size_t{ByteReader(block.data(), 2).u16be(0)};
     if (total > block.size()) {
       fatalError("failed check: a direct-stream block of %zu bytes is longer than the %zu bytes a block can hold", total - 2,
                  block.size() - 2);
@@ -166,27 +167,26 @@ void decodeTrackPiece(const AudioTrack& track, const uint8_t* raw, size_t count,
 void decodeTrackFile(AudioTrack& track, const std::string& path) {
   // A track whose last chunk never came is closed first, so that all of it is read.
   if (track.file.isOpen() && !track.file.commit()) {
-    std::printf("error write temp file");
-    exitProgram(1);
+    endRun(kTrackFileWriteFailed);
   }
   const InputFile raw(path);
   if (!raw.isOpen()) failedCheck("_audioTracks[l].file");
   const int64_t rawBytes = static_cast<int64_t>(raw.size());
   // The decoded data replaces the raw data under the same name; the raw
-  // bytes stay readable through the open stream. The raw file is moved off
-  // the name before it is removed: on Windows a removed file that is still
-  // open keeps its name until it is closed.
-  const std::string aside = path + ".raw";
-  const KeptForRemoval keptAside(aside, Leftover::Temporary);
-  if (!platform::replaceFile(path, aside) || !platform::removeFile(aside)) failedCheck("_audioTracks->file");
+  // bytes stay readable through the open stream.
+  if (!platform::removeFile(path)) failedCheck("_audioTracks->file");
   WrittenFile decoded = WrittenFile::scratch(path);
   if (!decoded.isOpen()) failedCheck("_audioTracks->file");
 
   std::vector<uint8_t> in(kPiece);
   std::vector<uint8_t> out;
   if (track.bitsPerSample == 8 || track.bitsPerSample == 12) {
+    // As many bytes as the raw file held when it was opened, whatever else
+    // comes to stand under its name.
     size_t got = 0;
-    while ((got = readBytes(raw.stream(), in.data(), in.size())) > 0) {
+    for (int64_t left = rawBytes; left > 0; left -= static_cast<int64_t>(got)) {
+      got = readBytes(raw.stream(), in.data(), static_cast<size_t>(std::min<int64_t>(left, kPiece)));
+      if (got == 0) break;
       out.clear();
       decodeTrackPiece(track, in.data(), got, out);
       std::fwrite(out.data(), 1, out.size(), decoded.stream());
@@ -202,13 +202,12 @@ void decodeTrackFile(AudioTrack& track, const std::string& path) {
     }
   }
   if (!decoded.commit()) {
-    std::printf("error write temp file");
-    exitProgram(1);
+    endRun(kTrackFileWriteFailed);
   }
 }
 
 int16_t sampleAt(const std::vector<uint8_t>& bytes, size_t at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+  return static_cast<int16_t>(ByteReader(bytes).u16le(at));
 }
 
 // Adds the track bytes [from, to) with volume v (0..255) into the WAV data
@@ -265,7 +264,7 @@ std::string wavPath(const std::string& outDir, const std::string& name) {
 }
 
 void decodeIactStream(WavOutput& wav, FILE* in, uint32_t size, const std::string& outDir, const std::string& name) {
-  BodyReader body(in, size - 8u, "IACT audio chunk");
+  ByteReader body(in, size - 8u, "IACT audio chunk");
   body.skip(10);
   const std::string path = wavPath(outDir, name);
   std::array<uint8_t, kBlockBuffer> run;

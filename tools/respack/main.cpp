@@ -7,6 +7,7 @@
 
 #include "support/encoder/command_line.h"
 #include "support/encoder/encoder.h"
+#include "endings.h"
 #include "resource.h"
 #include "recognise/hint.h"
 #include "support/core/byteio.h"
@@ -25,7 +26,6 @@ namespace {
 
 const char* const kOutputFile = "out.res";
 const char* const kWaveFile = "tempfile.wav";
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, 1};
 
 // Reads and lists the trailer; the table must end exactly where it begins.
 ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {
@@ -38,8 +38,7 @@ ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {
     holds = tableEndsAtTrailer(trailer, fileSize);
   }
   if (!holds) {
-    std::printf("Something's wrong with your resource file..\n");
-    exitProgram(2);
+    endRun(kBadLayout);
   }
   return trailer;
 }
@@ -49,14 +48,13 @@ ResourceTrailer readLayout(FILE* input, uint64_t fileSize) {
 std::vector<RecordEntry> readTable(FILE* input, const ResourceTrailer& trailer, uint64_t fileSize) {
   std::vector<RecordEntry> records;
   records.reserve(trailer.count);  // the table lies inside the file
-  seekTable(input, trailer);
+  ByteReader table = tableOf(input, trailer);
   for (uint32_t i = 0; i < trailer.count; ++i) {
-    const RecordEntry record = readRecordEntry(input);
+    const RecordEntry record = readRecordEntry(table);
     std::printf("record: %lu, offset: %lu, size: %lu\n", static_cast<unsigned long>(i),
                 static_cast<unsigned long>(record.offset), static_cast<unsigned long>(record.size));
     if (record.offset > fileSize || record.size > fileSize) {
-      std::printf("The offset points outside the file!");
-      exitProgram(2);
+      endRun(kOffsetOutside);
     }
     records.push_back(record);
   }

@@ -13,11 +13,11 @@ constexpr uint64_t kTrailer = 8;  // table offset T and record count C, both LE
 bool recogniseResources(const Probe& file, Claim& claim) {
   std::vector<uint8_t> trailer;
   if (file.size() < kTrailer || !file.read(file.size() - kTrailer, kTrailer, trailer)) return false;
-  const uint64_t table = ByteView(trailer).u32le(0);
-  const uint64_t count = ByteView(trailer).u32le(4);
+  const uint64_t table = ByteReader(trailer).u32le(0);
+  const uint64_t count = ByteReader(trailer).u32le(4);
   std::vector<uint8_t> bytes;
   if (count == 0 || table + 8 * count + kTrailer != file.size() || !file.read(table, 8 * count, bytes)) return false;
-  const ByteView entries(bytes);
+  const ByteReader entries(bytes);
   bool sounds = false;
   for (uint64_t i = 0; i < count; ++i) {
     const uint64_t offset = entries.u32le(8 * i);

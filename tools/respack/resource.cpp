@@ -3,14 +3,16 @@
 
 #include <cstring>
 
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/input_file.h"
 
 ResourceTrailer readTrailer(FILE* input, uint64_t fileSize) {
   fseeko(input, static_cast<off_t>(fileSize - kTrailerSize), SEEK_SET);
+  ByteReader fields(input, kTrailerSize, "trailer");
   ResourceTrailer trailer;
-  trailer.tableOffset = readU32LE(input);
-  trailer.count = readU32LE(input);
+  trailer.tableOffset = fields.u32le();
+  trailer.count = fields.u32le();
   return trailer;
 }
 
@@ -18,12 +20,15 @@ bool tableEndsAtTrailer(const ResourceTrailer& trailer, uint64_t fileSize) {
   return uint64_t{trailer.tableOffset} + 8 * uint64_t{trailer.count} + kTrailerSize == fileSize;
 }
 
-void seekTable(FILE* input, const ResourceTrailer& trailer) { fseeko(input, trailer.tableOffset, SEEK_SET); }
+ByteReader tableOf(FILE* input, const ResourceTrailer& trailer) {
+  fseeko(input, trailer.tableOffset, SEEK_SET);
+  return ByteReader(input, 8 * uint64_t{trailer.count}, "record table");
+}
 
-RecordEntry readRecordEntry(FILE* input) {
+RecordEntry readRecordEntry(ByteReader& table) {
   RecordEntry record;
-  record.offset = readU32LE(input);
-  record.size = readU32LE(input);
+  record.offset = table.u32le();
+  record.size = table.u32le();
   return record;
 }
 

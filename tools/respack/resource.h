@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/core/byte_reader.h"
+
 constexpr uint64_t kTrailerSize = 8;
 
 struct ResourceTrailer {
@@ -31,10 +33,10 @@ ResourceTrailer readTrailer(FILE* input, uint64_t fileSize);
 // True when the table of C entries at T ends exactly at the trailer.
 bool tableEndsAtTrailer(const ResourceTrailer& trailer, uint64_t fileSize);
 
-// Moves to the first table entry; the table must lie inside the file.
-void seekTable(FILE* input, const ResourceTrailer& trailer);
-// Reads the table entry at the current position.
-RecordEntry readRecordEntry(FILE* input);
+// The table, from its first entry on; it must lie inside the file.
+ByteReader tableOf(FILE* input, const ResourceTrailer& trailer);
+// Reads the next table entry.
+RecordEntry readRecordEntry(ByteReader& table);
 
 // A record's kind, told by its first bytes.
 enum class RecordKind { Wave, Xmidi, Ogg, Unknown };

@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
   use_resource_io_form(ResourceIoForm::Complemented);
   const int first = skipEndOfOptions(argc, argv, 1);
   if (argc <= first) {
-    printUsageText(argc > 0 ? argv[0] : "romrip");
-    exitProgram(1);
+    endWithUsage(printUsageText, argc > 0 ? argv[0] : "romrip", 1);
   }
   hintOnFailure(argv[first], {"nes-rom"});
   const InputFile file(argv[first], &kImageFailure);

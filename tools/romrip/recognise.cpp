@@ -12,7 +12,7 @@ namespace {
 const Kind kNesRom = {"nes-rom", "a ROM image", "romrip"};
 
 bool recogniseRom(const Probe& file, Claim& claim) {
-  const ByteView head = file.head();
+  const ByteReader head = file.head();
   if (!head.contains(0, kHeaderSize) || std::memcmp(head.data(), "NES\x1A", 4) != 0 || head.u8(4) == 0) return false;
   uLong crc = crc32(0, Z_NULL, 0);
   const auto add = [&crc](const uint8_t* bytes, size_t n) { crc = crc32(crc, bytes, static_cast<uInt>(n)); };

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
-#include "support/core/byteview.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
 #include "support/core/input_file.h"
@@ -12,12 +12,10 @@
 void checkTableHeader(FILE* table) {
   char tag[4] = {};
   if (readBytes(table, tag, sizeof tag) != sizeof tag || std::memcmp(tag, "QTBL", 4) != 0) {
-    std::printf("Invalid TBL file!\n");
-    exitProgram(-1);
+    endRun(kInvalidTable);
   }
   if (readU32BE(table) != 1) {
-    std::printf("Error: You are using an incorrect (outdated?) version of the queen.tbl file\n");
-    exitProgram(1);
+    endRun(kOutdatedTable);
   }
 }
 
@@ -39,7 +37,7 @@ std::vector<DirectoryEntry> readDirectory(FILE* table, const Edition& edition) {
     fatalError("failed check: the directory of edition %s could not be read from %s", edition.identifier,
                kTableFile);
   }
-  const ByteView view(bytes);
+  const ByteReader view(bytes);
   std::vector<DirectoryEntry> entries(count);
   for (uint16_t k = 0; k < count; ++k) {
     const uint64_t at = kEntrySize * k;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "editions.h"
-#include "support/core/diagnostics.h"
+#include "endings.h"
 
 constexpr const char* kTableFile = "queen.tbl";
 constexpr const char* kOutputFile = "queen.1c";
@@ -33,10 +33,6 @@ struct DirectoryEntry {
   uint32_t offset;
   uint32_t size;
 };
-
-// A file that cannot be opened or created: "Cannot open file: <name>"; one
-// that cannot be written: "Cannot write file: <name>"; status -1 both.
-constexpr FailureForm kFileFailure = {"Cannot open file: %s\n", "Cannot write file: %s\n", false, -1};
 
 // Checks the tag and the version (1) at the start of queen.tbl.
 void checkTableHeader(FILE* table);

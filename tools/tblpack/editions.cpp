@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/core/diagnostics.h"
+#include "endings.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ const Edition* editionOfSize(uint64_t dataFileSize) {
 
 const Edition& findVersion(uint64_t dataFileSize) {
   if (const Edition* edition = editionOfSize(dataFileSize)) return *edition;
-  std::printf("Unknown/unsupported FOTAQ version!\n");
-  exitProgram(1);
+  endRun(kUnknownEdition);
 }
 
 bool isPatchEntry(const Edition& edition, const char* entryName) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "datafile.h"
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/filecopy.h"
@@ -35,11 +36,13 @@ void assembleOutput(const Edition& edition, uint8_t compression, uint16_t count)
   // directories have the same length: data offsets grow by that length + 8.
   const uint32_t shift = static_cast<uint32_t>(tableLength + kOutputHeaderSize - kScratchHeaderSize);
   fseeko(table, kScratchHeaderSize, SEEK_SET);
+  ByteReader directory(table, kEntrySize * count, "scratch directory");
   for (uint16_t k = 0; k < count; ++k) {
-    copyBytes(table, output, 12);
-    writeU8(output, readU8(table));
-    writeU32BE(output, readU32BE(table) + shift);
-    writeU32BE(output, readU32BE(table));
+    uint8_t name[12];
+    std::fwrite(name, 1, directory.read(name, sizeof name), output);
+    writeU8(output, directory.u8());
+    writeU32BE(output, directory.u32be() + shift);
+    writeU32BE(output, directory.u32be());
   }
   copyBytes(data, output, dataLength);
   outputFile.commit();

@@ -20,15 +20,15 @@ bool recogniseDataFile(const Probe& file, Claim& claim) {
   const Edition* edition = editionOfSize(file.size());
   if (!edition || file.name() == "queen.tbl") return false;
   const Probe table(file.besides("queen.tbl"));
-  const ByteView head = table.head();
+  const ByteReader head = table.head();
   if (!table.ok() || !head.contains(0, 8) || std::memcmp(head.data(), "QTBL", 4) != 0 || head.u32be(4) != 1) {
     return false;
   }
   std::vector<uint8_t> bytes;
   if (!table.read(edition->directoryOffset, 2, bytes)) return false;
-  const uint64_t count = ByteView(bytes).u16be(0);
+  const uint64_t count = ByteReader(bytes).u16be(0);
   if (count == 0 || !table.read(edition->directoryOffset + 2, kEntry * count, bytes)) return false;
-  const ByteView entries(bytes);
+  const ByteReader entries(bytes);
   bool sounds = false;
   for (uint64_t k = 0; k < count; ++k) {
     const uint64_t offset = entries.u32be(kEntry * k + 13);

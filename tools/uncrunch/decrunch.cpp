@@ -37,7 +37,7 @@ unsigned highestSetBit(uint32_t word) { return word == 0 ? 0 : 31 - static_cast<
 // every value reads as 0 and failed() is true.
 class BitReader {
  public:
-  explicit BitReader(ByteView packed) : packed_(packed), position_(packed.size() - kTrailerSize) {
+  explicit BitReader(ByteReader packed) : packed_(packed), position_(packed.size() - kTrailerSize) {
     const uint32_t first = packed.u32be(position_);
     count_ = highestSetBit(first);
     // Only the bits below the end marker are stream bits.
@@ -69,7 +69,7 @@ class BitReader {
     return true;
   }
 
-  ByteView packed_;
+  ByteReader packed_;
   uint64_t position_;  // start of the word loaded last
   uint64_t buffer_;    // count_ stream bits at the top, zeros below
   unsigned count_;
@@ -78,13 +78,13 @@ class BitReader {
 
 }  // namespace
 
-uint32_t unpackedLength(ByteView packed) { return packed.u32be(packed.size() - 4); }
+uint32_t unpackedLength(ByteReader packed) { return packed.u32be(packed.size() - 4); }
 
-bool lengthFitsBits(ByteView packed) {
+bool lengthFitsBits(ByteReader packed) {
   return lengthFitsBits(packed.size(), packed.sub(packed.size() - kTrailerSize, kTrailerSize));
 }
 
-bool lengthFitsBits(uint64_t size, ByteView trailer) {
+bool lengthFitsBits(uint64_t size, ByteReader trailer) {
   const uint64_t wordsBelow = (size - kTrailerSize) / 4;
   const uint64_t bits = highestSetBit(trailer.u32be(0)) + 32 * wordsBelow;
   if (bits >= (uint64_t{1} << 40)) {
@@ -93,7 +93,7 @@ bool lengthFitsBits(uint64_t size, ByteView trailer) {
   return uint64_t{unpackedLength(trailer)} * 23 <= bits * 256;
 }
 
-bool decrunch(ByteView packed, uint8_t* out, uint64_t* unusedWords) {
+bool decrunch(ByteReader packed, uint8_t* out, uint64_t* unusedWords) {
   const uint32_t length = unpackedLength(packed);
   BitReader bits(packed);
   uint32_t q = length;  // out[q..length) is written

@@ -78,7 +78,7 @@ bool uncrunchFile(const std::string& path) {
   if (!loadFile(path, image)) {
     return false;
   }
-  const ByteView packed(image);
+  const ByteReader packed(image);
   if (packed.size() < kTrailerSize || !lengthFitsBits(packed)) {
     return decrunchError(path);
   }
@@ -108,7 +108,7 @@ void checkRoom(int argc, char** argv) {
         std::fread(trailer, 1, sizeof trailer, input.stream()) != sizeof trailer) {
       continue;
     }
-    const ByteView view(trailer, sizeof trailer);
+    const ByteReader view(trailer, sizeof trailer);
     if (lengthFitsBits(input.size(), view)) need.output(std::string(argv[i]) + ".out", unpackedLength(view));
   }
   need.check();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
@@ -14,7 +15,7 @@ namespace {
 
 // Up to the first 8 bytes at a position; `size` says how many there were.
 struct Head {
-  unsigned char bytes[8];
+  uint8_t bytes[8];
   size_t size;
 };
 
@@ -28,10 +29,6 @@ Head readHead(FILE* input, uint64_t position) {
 
 bool isVoc(const Head& head) { return head.size == 8 && std::memcmp(head.bytes, "Creative", 8) == 0; }
 bool isRiff(const Head& head) { return head.size >= 4 && std::memcmp(head.bytes, "RIFF", 4) == 0; }
-
-uint32_t littleEndian32(const unsigned char* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 }  // namespace
 
@@ -55,7 +52,7 @@ std::vector<SampleSource> scanOffsetTable(FILE* bank) {
       fatalError("The offset table has more than %zu entries", kMaxEntries);
     }
     SampleSource entry;
-    entry.position = littleEndian32(head.bytes);
+    entry.position = ByteReader(head.bytes, head.size).u32le(0);
     table.push_back(entry);
   }
 }
@@ -71,10 +68,11 @@ std::vector<SampleSource> readMacIndex(FILE* index) {
   }
   sources.resize(1);  // entry 0
   fseeko(index, 0, SEEK_SET);
+  ByteReader records(index, 6 * count, "index");
   for (uint64_t k = 1; k <= count; ++k) {
     SampleSource record;
-    record.file = readU16BE(index);
-    record.position = readU32BE(index);
+    record.file = records.u16be();
+    record.position = records.u32be();
     if (k < count) {
       sources.push_back(record);
     }

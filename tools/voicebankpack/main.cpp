@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bank.h"
+#include "endings.h"
 #include "support/encoder/command_line.h"
 #include "support/encoder/encoder.h"
 #include "output.h"
@@ -26,11 +27,9 @@ const char* extensionOf(EncoderKind kind) { return kind == Vorbis ? "ogg" : kind
 const char* const kMacIndex = "voices.idx";
 const char* const kMacBase = "simon2.";
 
-constexpr FailureForm kInputFailure = {"Cannot open file: %s\n", nullptr, false, -1};
 
 [[noreturn]] void notValid() {
-  std::printf("This does not seem to be a valid file\n");
-  exitProgram(-1);
+  endRun(kNotValid);
 }
 
 // The fixed-name temporary files of a run, in the current directory; each

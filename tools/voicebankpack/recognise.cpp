@@ -35,7 +35,7 @@ bool recogniseBank(const Probe& file, Claim& claim) {
   if (!tableEnd(file, table, end)) return false;
   const uint64_t entries = end / 4;
   if (entries < 2 || entries > kMaxEntries) return false;
-  const ByteView view(table);
+  const ByteReader view(table);
   for (uint64_t k = 1; k < entries; ++k) {
     const uint64_t position = view.u32le(4 * k);
     if (position < end || !sampleAt(file, position)) return false;
@@ -49,7 +49,7 @@ bool recogniseBankSet(const Probe& file, Claim& claim) {
   const uint64_t records = file.size() / 6;
   std::vector<uint8_t> bytes;
   if (records < 2 || records > kMaxEntries || !file.read(0, 6 * records, bytes)) return false;
-  const ByteView index(bytes);
+  const ByteReader index(bytes);
   std::map<uint32_t, std::unique_ptr<Probe>> dataFiles;
   // The last record gets no entry and is not converted.
   for (uint64_t k = 0; k + 1 < records; ++k) {

@@ -18,6 +18,18 @@ bool flushed(int fd) { return fsync(fd) == 0 || errno == EINVAL || errno == EROF
 
 bool flushToDisk(FILE* stream) { return flushed(fileno(stream)); }
 
+// Linux starts the write-back of a file's dirty pages; elsewhere the flush
+// at the end does all.
+bool startFlushToDisk(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 int flushPathToDisk(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;

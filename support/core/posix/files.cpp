@@ -100,6 +100,31 @@ FILE* createNew(const std::string& path, const FileInfo* modeOf) {
   return streamOf(fd, "w+b");
 }
 
+// Linux makes unnamed files (O_TMPFILE) on most local file systems, and
+// links one in through its /proc/self/fd entry (AT_EMPTY_PATH would need a
+// privilege). Without /proc the file could not be named once written, so
+// none is made; nor is one on systems without O_TMPFILE.
+FILE* createUnnamed(const std::string& dir) {
+#ifdef O_TMPFILE
+  static const bool available =
+      std::getenv("ADVDATA_TEST_NAMED_TEMPORARIES") == nullptr && access("/proc/self/fd", X_OK) == 0;
+  if (available) {
+    const int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : streamOf(fd, "w+b");
+  }
+#else
+  (void)dir;
+#endif
+  errno = EOPNOTSUPP;
+  return nullptr;
+}
+
+bool nameUnnamed(FILE* stream, const std::string& path) {
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fileno(stream));
+  return linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // A pipe opened for reading too would be its own reader, and one without a
 // reader is refused rather than waited for.
 FILE* openDevice(const std::string& path, bool pipe) {

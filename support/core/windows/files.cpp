@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "support/core/platform.h"
@@ -111,6 +112,19 @@ FILE* createNew(const std::string& path, const FileInfo* modeOf) {
   return streamOf(handle, _O_RDWR, "w+b");
 }
 
+// Every output is written under a temporary name and renamed.
+FILE* createUnnamed(const std::string&) {
+  errno = ENOSYS;
+  return nullptr;
+}
+
+bool nameUnnamed(FILE*, const std::string&) {
+  errno = ENOSYS;
+  return false;
+}
+
+bool startFlushToDisk(int) { return false; }
+
 FILE* openDevice(const std::string& path, bool pipe) {
   HANDLE handle = pipe ? INVALID_HANDLE_VALUE : openHandle(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   const bool both = handle != INVALID_HANDLE_VALUE;
@@ -145,16 +159,7 @@ FILE* openScratch(const std::string& path, const FileInfo* made, bool& inPlace) 
       CloseHandle(handle);
     }
   }
-  if (!DeleteFileW(wide(path).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    if (standing.kind == FileKind::Directory) {
-      errno = EISDIR;
-      return nullptr;
-    }
-    if (standing.exists() || standing.isLink) {
-      setErrnoFrom(GetLastError());
-      return nullptr;
-    }
-  }
+  if (!removeFile(path) && errno != ENOENT && (standing.exists() || standing.isLink)) return nullptr;
   const HANDLE handle = openHandle(path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
   return streamOf(handle, _O_WRONLY, "wb");
@@ -181,9 +186,74 @@ bool moveAside(const std::string& from, const std::string& to) {
   return false;
 }
 
+namespace {
+
+// Removal as POSIX has it where the file system can (NTFS on Windows 10):
+// the name goes at once, the file when its last handle closes.
+constexpr FILE_INFO_BY_HANDLE_CLASS kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+struct DispositionEx {
+  DWORD flags;
+};
+constexpr DWORD kDeleteAsPosix = 0x1 | 0x2;  // FILE_DISPOSITION_FLAG_DELETE | _POSIX_SEMANTICS
+
+bool markForDeletion(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// A hidden name beside `path` that this removal alone uses.
+std::string removedName(const std::string& path) {
+  static std::atomic<unsigned long> count{0};
+  const size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "/." + name.substr(0, 200) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+         std::to_string(++count) + ".removed";
+}
+
+}  // namespace
+
+// A removed file that is still open elsewhere keeps its name on Windows
+// until it is closed, where POSIX frees the name at once; so the name is
+// freed first (POSIX deletion, or a move to a hidden name that goes with
+// the file), and what is made under it next is a new file. Otherwise a
+// file being read could be found again under its old name, and written
+// over while it is read.
 bool removeFile(const std::string& path) {
-  if (DeleteFileW(wide(path).c_str())) return true;
-  setErrnoFrom(GetLastError());
+  const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EISDIR;
+    return false;
+  }
+  // Open by nobody else: deleted at once.
+  HANDLE handle = CreateFileW(wide(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    const bool marked = markForDeletion(handle);
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!marked) setErrnoFrom(error);
+    return marked;
+  }
+  if (GetLastError() != ERROR_SHARING_VIOLATION) {
+    setErrnoFrom(GetLastError());
+    return false;
+  }
+  handle = openHandle(path, DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DispositionEx disposition{kDeleteAsPosix};
+  const bool gone = SetFileInformationByHandle(handle, kDispositionInfoEx, &disposition, sizeof disposition) != 0;
+  CloseHandle(handle);
+  if (gone) return true;
+  const std::string hidden = removedName(path);
+  if (!MoveFileExW(wide(path).c_str(), wide(hidden).c_str(), 0)) {
+    setErrnoFrom(GetLastError());
+    return false;
+  }
+  if (DeleteFileW(wide(hidden).c_str())) return true;
+  const DWORD error = GetLastError();
+  MoveFileExW(wide(hidden).c_str(), wide(path).c_str(), 0);
+  setErrnoFrom(error);
   return false;
 }
 
@@ -191,33 +261,6 @@ bool fileSystemFull(const std::string& dir) {
   uint64_t bytes = 0;
   return freeSpace(dir, bytes) && bytes == 0;
 }
-
-bool freeSpace(const std::string& directory, uint64_t& bytes) {
-  ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExW(wide(directory).c_str(), &available, nullptr, nullptr)) return false;
-  bytes = available.QuadPart;
-  return true;
-}
-
-bool flushToDisk(FILE* stream) {
-  if (FlushFileBuffers(handleOf(_fileno(stream)))) return true;
-  setErrnoFrom(GetLastError());
-  return false;
-}
-
-// A folder's entries are kept by the file system's journal: there is
-// nothing of its own to flush.
-int flushPathToDisk(const std::string& path) {
-  if (fileInfo(path).kind == FileKind::Directory) return 0;
-  const HANDLE handle = openHandle(path, GENERIC_WRITE, OPEN_EXISTING);
-  if (handle == INVALID_HANDLE_VALUE) return errno;
-  const bool flushed = FlushFileBuffers(handle) != 0;
-  const DWORD error = GetLastError();
-  CloseHandle(handle);
-  return flushed ? 0 : setErrnoFrom(error);
-}
-
-int flushFilesystem(const std::string&) { return ENOSYS; }
 
 unsigned long processId() { return GetCurrentProcessId(); }
 
