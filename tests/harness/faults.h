@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sandbox.h"
+#include "support/core/directory_lock.h"
 #include "small_filesystem.h"
 
 namespace faults {
@@ -267,21 +268,31 @@ inline void expectOutputDirectoryLeavesNothing(const SoundTool& t) {
   EXPECT_EQ(filesAdded(t, before, box), std::vector<std::string>{}) << t.tool << ", output a directory";
 }
 
-// A link under a fixed temporary name, leading outside the working
-// directory: the run writes a file of its own there instead, never through
-// the link, and ends as it would without it.
+// A link under a fixed temporary name or the lock's, leading outside the
+// working directory to a file or to nothing: the run makes a file of its
+// own there instead, never through the link, and ends as it would without
+// it.
 inline void expectLinksUnderTemporaryNamesLeadNowhere(const SoundTool& t) {
-  for (const std::string& name : t.temporaries) {
-    const bool perSlot = name.find("-1.") != std::string::npos;
-    Sandbox box;
-    t.prepare(box);
-    const std::string outside = "../outside";  // beside the working directory
-    box.write(outside, kEarlier);
-    std::filesystem::create_symlink(box.path(outside), box.path(name));
-    const RunResult r = box.run(t.tool, perSlot ? t.argsWithJobs : t.args);
-    EXPECT_EQ(r.status, 0) << t.tool << ", a link under " << name << "\n" << r.out << r.err;
-    EXPECT_EQ(box.read(outside), kEarlier) << t.tool << " wrote through a link under " << name;
-    EXPECT_FALSE(std::filesystem::is_symlink(box.path(name))) << t.tool << ", " << name;
+  std::vector<std::string> names = t.temporaries;
+  names.push_back(lockPath(t.lockDirectory));
+  for (const std::string& name : names) {
+    for (const bool dangling : {false, true}) {
+      const bool perSlot = name.find("-1.") != std::string::npos;
+      const std::string what = t.tool + ", a" + (dangling ? " dangling" : "") + " link under " + name;
+      Sandbox box;
+      t.prepare(box);
+      const std::string outside = "../outside";  // beside the working directory
+      if (!dangling) box.write(outside, kEarlier);
+      std::filesystem::create_symlink(box.path(outside), box.path(name));
+      const RunResult r = box.run(t.tool, perSlot ? t.argsWithJobs : t.args);
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
+      if (dangling) {
+        EXPECT_FALSE(box.exists(outside)) << what << ": the run made the file it leads to";
+      } else {
+        EXPECT_EQ(box.read(outside), kEarlier) << t.tool << " wrote through a link under " << name;
+      }
+      EXPECT_FALSE(std::filesystem::is_symlink(box.path(name))) << what;
+    }
   }
 }
 
