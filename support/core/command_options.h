@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 // Prints a tool's usage text on standard output; `invokedName` is the name
 // by which the tool was started (argv[0]).
@@ -46,3 +47,6 @@ extern const OptionLine kVersionOption;  // "--version"
 // after the indent on (one blank at least).
 void printOptionLines(FILE* to, const char* heading, const char* indent, size_t width,
                       std::initializer_list<OptionLine> lines);
+// The same lines as text.
+std::string optionLinesText(const char* heading, const char* indent, size_t width,
+                            std::initializer_list<OptionLine> lines);

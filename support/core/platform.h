@@ -124,6 +124,10 @@ long long copyInSystem(int in, uint64_t offset, int out, size_t count);
 // Reads up to `count` bytes at `offset` of descriptor `fd`.
 long long readAt(int fd, void* into, size_t count, uint64_t offset);
 
+// A stream that reads the `size` bytes at `data` (more than none, and
+// outliving the stream); null when none could be made.
+FILE* openMemory(const char* data, size_t size);
+
 // Bytes written through a stream and held in memory (a frame held back
 // until its turn).
 class MemoryStream {

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A sound whose decoded samples differ from its source ends the run.
+constexpr Ending kVerificationFailed = {"Verification failed for sound %d: %s\n", Stream::Err, 1};
+
 // More than a faithful decoder writes for the source: 32-bit samples of as
 // many channels, at up to eight times its rate (lame resamples no more),
 // with the padding.
@@ -46,6 +49,6 @@ std::string verifySound(Codec codec, const SoundSource& source, const std::strin
 void verifyInJob(Job& job, int number, Codec codec, const SoundSource& source, const std::string& encodedPath) {
   job.work = [codec, source, encodedPath] { return verifySound(codec, source, encodedPath); };
   job.rejected = [number](const std::string& reason) {
-    printToStderr("Verification failed for sound %d: %s\n", number, reason.c_str());
+    endRun(kVerificationFailed, number, reason.c_str());
   };
 }

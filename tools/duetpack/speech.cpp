@@ -52,7 +52,7 @@ bool readClusterHeader(FILE* input, uint64_t fileSize, ClusterHeader& h, bool qu
     fatalError("failed check: the cluster of %llu bytes holds its 4-byte header size",
                static_cast<unsigned long long>(fileSize));
   }
-  h.size = readU32LE(input);
+  h.size = ByteReader(input, 4, "header size").u32le();
   if (h.size % 4 != 0 || h.size < 8 || h.size > fileSize) {
     if (quiet) return false;
     if (h.size % 4 != 0) fatalError("failed check: header size %u is a multiple of 4", h.size);

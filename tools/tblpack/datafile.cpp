@@ -27,7 +27,7 @@ std::vector<DirectoryEntry> readDirectory(FILE* table, const Edition& edition) {
                static_cast<unsigned long long>(start), kTableFile);
   }
   fseeko(table, static_cast<off_t>(start), SEEK_SET);
-  const uint16_t count = readU16BE(table);
+  const uint16_t count = ByteReader(table, 2, "directory size").u16be();
   if (start + 2 + kEntrySize * count > tableSize) {
     fatalError("failed check: the directory of %u entries at offset %llu runs past the end of %s", count,
                static_cast<unsigned long long>(start), kTableFile);

@@ -222,6 +222,8 @@ std::vector<std::string> directoryNames(const std::string& directory) {
   return names;
 }
 
+FILE* openMemory(const char* data, size_t size) { return fmemopen(const_cast<char*>(data), size, "rb"); }
+
 MemoryStream::MemoryStream() : stream_(open_memstream(&buffer_, &length_)) {}
 
 MemoryStream::~MemoryStream() {
