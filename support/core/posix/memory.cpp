@@ -8,15 +8,14 @@
 
 namespace platform {
 
-// glibc gives the top of its heap back once more than 128 KiB of it is
-// free, and serves blocks from 128 KiB up (a threshold it raises as they
-// come and go) by mapping them afresh; fixed at 32 MiB, both keep the
-// memory for the next request. Other allocators keep their own ways.
+// glibc gives the top of its heap back to the system once more than 128 KiB
+// of it is free; set to 8 MiB, it keeps what a few hundred KiB of blocks
+// asked for and given back again and again need. (Setting it also fixes the
+// size from which blocks are mapped on their own at 128 KiB, so that large
+// blocks still go back at once and the peak stays as it was.)
 void keepFreedMemory() {
 #if defined(__GLIBC__)
-  constexpr int kKept = 32 << 20;
-  mallopt(M_TRIM_THRESHOLD, kKept);
-  mallopt(M_MMAP_THRESHOLD, kKept);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
 #endif
 }
 
