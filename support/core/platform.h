@@ -148,6 +148,15 @@ class MemoryStream {
   std::string copy_;
 };
 
+// ---- Memory
+
+// From here on, memory that the process frees (up to tens of MiB) stays
+// with it for what it asks for next, instead of going back to the system
+// at each free and coming back a page fault at a time; where the allocator
+// cannot be told, nothing changes. What the process holds at its peak
+// stays the same.
+void keepFreedMemory();
+
 // ---- Descriptors and the console
 
 bool writeAll(int fd, const char* data, size_t size);

@@ -3,6 +3,7 @@
 
 
 #include "support/core/diagnostics.h"
+#include "support/core/platform.h"
 #include "support/sound/sound_compare.h"
 
 namespace {
@@ -36,6 +37,10 @@ std::string verifyDecoded(Codec codec, const PcmSource& source, const std::strin
 }
 
 std::string verifySound(Codec codec, const SoundSource& source, const std::string& encodedPath) {
+  // Every sound's comparison takes a few hundred KiB and gives them back;
+  // kept, the next sound finds them without faulting them in again.
+  static const bool keeping = (platform::keepFreedMemory(), true);
+  (void)keeping;
   FileSource original;
   const std::string bad = original.open(source.path, source.raw, source.format);
   return bad.empty() ? verifyDecoded(codec, original, encodedPath, decodedLimit(original)) : bad;

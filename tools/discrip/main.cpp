@@ -1,8 +1,6 @@
 // discrip: cuts the resources of the Loom USA CD track image (track 2) into
 // the room files "%02i.LFL", the index "00.LFL" and the character-set files
 // "97.LFL" to "99.LFL" in the current directory.
-#include <sys/types.h>
-
 #include <cstdio>
 #include <string>
 

@@ -44,41 +44,45 @@ struct ClusterHeader {
   uint64_t outputHeaderSize() const { return indexStart() + 8 * uint64_t{samples}; }
 };
 
+// A failed check of the header: with `quiet` false, else the end of the run.
+template <typename... Args>
+bool headerFails(bool quiet, const char* format, Args... args) {
+  if (!quiet) fatalError(format, args...);
+  return false;
+}
+
 // Reads and checks the header; a failed check ends the run, or with
 // `quiet` gives false.
 bool readClusterHeader(FILE* input, uint64_t fileSize, ClusterHeader& h, bool quiet = false) {
   if (fileSize < 4) {
-    if (quiet) return false;
-    fatalError("failed check: the cluster of %llu bytes holds its 4-byte header size",
-               static_cast<unsigned long long>(fileSize));
+    return headerFails(quiet, "failed check: the cluster of %llu bytes holds its 4-byte header size",
+                       static_cast<unsigned long long>(fileSize));
   }
   h.size = ByteReader(input, 4, "header size").u32le();
-  if (h.size % 4 != 0 || h.size < 8 || h.size > fileSize) {
-    if (quiet) return false;
-    if (h.size % 4 != 0) fatalError("failed check: header size %u is a multiple of 4", h.size);
-    if (h.size < 8) fatalError("failed check: header size %u is at least 8", h.size);
-    fatalError("failed check: the header of %u bytes lies inside the cluster of %llu bytes", h.size,
-               static_cast<unsigned long long>(fileSize));
+  if (h.size % 4 != 0) return headerFails(quiet, "failed check: header size %u is a multiple of 4", h.size);
+  if (h.size < 8) return headerFails(quiet, "failed check: header size %u is at least 8", h.size);
+  if (h.size > fileSize) {
+    return headerFails(quiet, "failed check: the header of %u bytes lies inside the cluster of %llu bytes", h.size,
+                       static_cast<unsigned long long>(fileSize));
   }
   std::vector<uint8_t> bytes(h.size - 4);
   if (readBytes(input, bytes.data(), bytes.size()) != bytes.size()) {
-    if (quiet) return false;
-    fatalError("reading the header of %u bytes fell short", h.size);
+    return headerFails(quiet, "reading the header of %u bytes fell short", h.size);
   }
   const ByteReader view(bytes);
   h.words.resize(bytes.size() / 4);
   for (size_t k = 0; k < h.words.size(); ++k) h.words[k] = view.u32le(4 * k);
 
+  if (h.words[0] % 4 != 0) return headerFails(quiet, "failed check: room table size %u is a multiple of 4", h.words[0]);
   h.rooms = h.words[0] / 4;
   // H / 4 - R >= 2: room for the word after the table, and no negative count.
-  if (h.words[0] % 4 != 0 || h.rooms > h.size / 4 - 2 || h.words[h.rooms] != 0) {
-    if (quiet) return false;
-    if (h.words[0] % 4 != 0) fatalError("failed check: room table size %u is a multiple of 4", h.words[0]);
-    if (h.rooms > h.size / 4 - 2) {
-      fatalError("failed check: the room table of %u words and the word after it fit the header of %u bytes",
-                 h.rooms, h.size);
-    }
-    fatalError("failed check: the word after the room table (%u) is 0", h.words[h.rooms]);
+  if (h.rooms > h.size / 4 - 2) {
+    return headerFails(quiet,
+                       "failed check: the room table of %u words and the word after it fit the header of %u bytes",
+                       h.rooms, h.size);
+  }
+  if (h.words[h.rooms] != 0) {
+    return headerFails(quiet, "failed check: the word after the room table (%u) is 0", h.words[h.rooms]);
   }
   h.samples = (h.size / 4 - h.rooms) / 2 - 1;
   return true;
