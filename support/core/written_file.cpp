@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/disk_flush.h"
 #include "support/core/hidden_names.h"
@@ -119,6 +120,7 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
     file.fail(form ? form->cannotOpen : nullptr, errno);
     return file;
   }
+  takeFailedWrite(file.stream_);  // what a closed stream of the same address left
   file.status_ = Open;
   return file;
 }
@@ -158,6 +160,7 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
     file.fail(form ? form->cannotOpen : nullptr, errno);
     return file;
   }
+  takeFailedWrite(file.stream_);  // what a closed stream of the same address left
   file.status_ = Open;
   return file;
 }
@@ -172,6 +175,7 @@ WrittenFile WrittenFile::besideOutput(const std::string& target, const FailureFo
     file.fail(form ? form->cannotOpen : nullptr, errno);
     return file;
   }
+  takeFailedWrite(file.stream_);  // what a closed stream of the same address left
   file.status_ = Open;
   return file;
 }
@@ -201,7 +205,10 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
 }
 
 void WrittenFile::abandon() {
-  if (stream_) std::fclose(stream_);
+  if (stream_) {
+    takeFailedWrite(stream_);
+    std::fclose(stream_);
+  }
   stream_ = nullptr;
   if (!temporary_.empty()) platform::removeFile(temporary_);
   temporary_.clear();
@@ -222,6 +229,8 @@ bool WrittenFile::commit() {
   if (!stream_) return fail(cannotWrite, EBADF);
   bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
   int error = errno;
+  // A write that failed before now says why itself.
+  if (const int noted = takeFailedWrite(stream_); noted != 0 && !written) error = noted;
   if (written && cutAtCommit_) {
     written = platform::cutToPosition(stream_);
     error = errno;

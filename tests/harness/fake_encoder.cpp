@@ -17,6 +17,10 @@
 // encoder that breaks off leaves its file.
 // FAKE_ENCODER_FILL=1 writes on into its output until the file system is
 // full, and exits 0 all the same, as lame does after a failed last write.
+// FAKE_ENCODER_CROWD_AT=n: the n-th call, once its output is written, fills
+// the file system of the file FAKE_ENCODER_CROWD with that file but for one
+// block, and the next call removes it first: a disk that another program
+// fills for a moment.
 // FAKE_ENCODER_ECHO=1 prints, instead of its line with the file names, one
 // line about the input on standard output and one on standard error, so that
 // runs with other temporary names print the same.
@@ -129,6 +133,20 @@ void probe() {
   close(fd);
 }
 
+// Writes `path` until its file system is full, then gives one block back.
+void crowdFileSystem(const char* path) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  const std::string filler(65536, 'c');
+  while (write(fd, filler.data(), filler.size()) > 0) {
+  }
+  struct stat written {};
+  if (fstat(fd, &written) == 0 && written.st_size >= written.st_blksize) {
+    if (ftruncate(fd, written.st_size - written.st_blksize) != 0) std::perror("fake encoder crowd");
+  }
+  close(fd);
+}
+
 }  // namespace
 
 int run(int argc, char** argv);
@@ -163,6 +181,8 @@ int run(int argc, char** argv) {
     usleep(1000 * (seed() % (std::atoi(ms) + 1)));
   }
   if (const char* doomed = std::getenv("FAKE_ENCODER_REMOVE")) std::remove(doomed);
+  const char* crowd = std::getenv("FAKE_ENCODER_CROWD");
+  if (crowd && calledAt("FAKE_ENCODER_CROWD_AT", number - 1)) std::remove(crowd);
   const char* failAt = std::getenv("FAKE_ENCODER_FAIL_AT");
   const char* failOn = std::getenv("FAKE_ENCODER_FAIL_ON");
   const std::string content = contentOf(input);
@@ -187,6 +207,7 @@ int run(int argc, char** argv) {
   if (!std::getenv("FAKE_ENCODER_NO_OUTPUT")) {
     std::ofstream(output, std::ios::binary) << name << '(' << content << ')';
   }
+  if (crowd && calledAt("FAKE_ENCODER_CROWD_AT", number)) crowdFileSystem(crowd);
   if (std::getenv("FAKE_ENCODER_FILL")) {
     const int fd = open(output.c_str(), O_WRONLY | O_APPEND);
     const std::string filler(65536, 'f');

@@ -255,6 +255,28 @@ inline void expectFullDiskKeepsTheEarlierOutput(const SoundTool& t, const std::s
   expectEarlierOutputKept(t, before, box, t.tool + ", full disk");
 }
 
+// A disk that another program fills for a moment, while the run appends an
+// encoded sound to its scratch data: the write fails long before the file
+// is closed, and later writes pass again. The line that says why names that
+// failure, not what later calls left in errno (here the encoders' starts on
+// a search path whose first directory has no encoder, as many a user's has).
+inline void expectAMomentarilyFullDiskSaysWhy(const SoundTool& t, int crowdAt, const std::string& message,
+                                              const std::string& why) {
+  Sandbox box;
+  const harness::SmallFileSystem small(box.dir(), 8 << 20);
+  if (!small.unavailable().empty()) GTEST_SKIP() << small.unavailable();
+  prepareWithEarlierOutput(t, box);
+  const Files before = box.files();
+  box.setEnv("PATH", box.controlDir() + "/no-such-directory:" FAKE_ENCODER_DIR ":/usr/bin:/bin");
+  box.setEnv("FAKE_ENCODER_CROWD", box.path("crowd"));
+  box.setEnv("FAKE_ENCODER_CROWD_AT", std::to_string(crowdAt));
+  const RunResult r = box.run(t.tool, t.args);
+  EXPECT_NE(r.out.find(message), std::string::npos) << t.tool << "\n" << r.out << r.err;
+  EXPECT_TRUE(r.err.size() >= why.size() && r.err.substr(r.err.size() - why.size()) == why) << t.tool << "\n" << r.err;
+  EXPECT_EQ(r.status, 1) << t.tool;
+  expectEarlierOutputKept(t, before, box, t.tool + ", a disk full for a moment");
+}
+
 // An output name that is a directory: the run fails when it comes to the
 // output, with its encoder runs and temporary files behind it, and leaves
 // no file of its own.
