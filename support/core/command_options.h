@@ -31,7 +31,7 @@ void reportUnknownOption(const char* word);
 // that begins with '-'. Returns at + 1 when argv[at] is "--", else at.
 int skipEndOfOptions(int argc, char** argv, int at);
 
-// A line of the options that a usage text lists after its described text:
+// A line of the options that a usage text lists after the tool's own text:
 // the option and what it does. An empty option continues the line above.
 struct OptionLine {
   const char* option;
