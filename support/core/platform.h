@@ -61,9 +61,8 @@ FILE* createNew(const std::string& path, const FileInfo* modeOf);
 // Creates for writing and reading a file without a name in the directory
 // `dir`, with the mode of the umask, to be named by nameUnnamed() once it is
 // whole: until then no run, however it ends, leaves it behind. Null where
-// the system or the directory's file system makes no such files (or
-// ADVDATA_TEST_NAMED_TEMPORARIES is set, for the tests of the other way),
-// and the caller writes under a temporary name instead.
+// the system or the directory's file system makes no such files, and the
+// caller writes under a temporary name instead.
 FILE* createUnnamed(const std::string& dir);
 // Gives the file of `stream`, made by createUnnamed(), the name `path` in
 // that directory, only where nothing stands there (EEXIST otherwise).
