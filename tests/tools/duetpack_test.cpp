@@ -232,11 +232,13 @@ TEST(Duetpack, ChecksForGameFiles) {
       {"music missing", {kCluster2}, {}, kMusicMissing + kUseHelp},
       {"speech missing", {"MUSIC/1M2.WAV"}, {"--vorbis"}, kSpeechMissing + kUseHelp},
       {"track 21 is not looked for", {"MUSIC/1M23.WAV", "MUSIC/1M30.WAV"}, {"--music-only"}, kMusicMissing + kUseHelp},
+      // Found all the same where names differ by more than case alone.
       {"lower-case names", {"speech/speech1.clu", "MUSIC/1m2.wav"}, {}, kSpeechMissing + kMusicMissing + kUseHelp},
       {"track 20 is enough", {"MUSIC/1M22.WAV"}, {"--music-only"}, ""},
       {"either cluster is enough", {kCluster2, "MUSIC/1M2.WAV"}, {}, ""},
   };
   for (const Case& c : cases) {
+    if (std::string(c.name) == "lower-case names" && !harness::caseSensitiveNames()) continue;
     const auto prepare = [&c](Sandbox& box) {
       box.makeDir("SPEECH");
       box.makeDir("MUSIC");
@@ -492,6 +494,7 @@ TEST(Duetpack, RefusesBrokenSamples) {
 }
 
 TEST(Duetpack, StopsOnShortWrites) {
+  SKIP_WITHOUT_POSIX_HARNESS();  // /dev/full and file size limits
   // 1000 bytes of raw PCM fit a file size limit of 2 blocks (1024 bytes) but
   // not one of 1; its encoded form after the 24-byte header fits neither.
   const std::string input = cluster({packed(1000, {-500, 7})});
