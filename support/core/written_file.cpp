@@ -116,12 +116,7 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
       file.replaces_ = existing != nullptr;
     }
   }
-  if (!file.stream_) {
-    file.fail(form ? form->cannotOpen : nullptr, errno);
-    return file;
-  }
-  takeFailedWrite(file.stream_);  // what a closed stream of the same address left
-  file.status_ = Open;
+  file.opened();
   return file;
 }
 
@@ -156,12 +151,7 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
   const std::optional<platform::FileInfo> made = madeScratch(path);
   file.stream_ = platform::openScratch(path, made ? &*made : nullptr, file.cutAtCommit_);
   if (file.stream_ && !file.cutAtCommit_) rememberScratch(path, platform::streamInfo(file.stream_));
-  if (!file.stream_) {
-    file.fail(form ? form->cannotOpen : nullptr, errno);
-    return file;
-  }
-  takeFailedWrite(file.stream_);  // what a closed stream of the same address left
-  file.status_ = Open;
+  file.opened();
   return file;
 }
 
@@ -171,13 +161,19 @@ WrittenFile WrittenFile::besideOutput(const std::string& target, const FailureFo
   file.form_ = form;
   file.keptAtCommit_ = true;
   file.stream_ = createTemporary(target, nullptr, file.temporary_, file.kept_);
-  if (!file.stream_) {
-    file.fail(form ? form->cannotOpen : nullptr, errno);
-    return file;
-  }
-  takeFailedWrite(file.stream_);  // what a closed stream of the same address left
-  file.status_ = Open;
+  file.opened();
   return file;
+}
+
+// The stream is made: open. Else the failure to create the file, errno
+// telling why.
+void WrittenFile::opened() {
+  if (!stream_) {
+    fail(form_ ? form_->cannotOpen : nullptr, errno);
+    return;
+  }
+  takeFailedWrite(stream_);  // what a closed stream of the same address left
+  status_ = Open;
 }
 
 WrittenFile::~WrittenFile() { abandon(); }
