@@ -18,12 +18,21 @@ uint16_t readU16LE(FILE* stream);
 uint32_t readU32BE(FILE* stream);
 uint32_t readU32LE(FILE* stream);
 
-// Writers emit one byte at a time through writeU8; write errors show in ferror().
+// Writers emit one byte at a time through writeU8; write errors show in
+// ferror(), and the first one's cause is noted (noteFailedWrite).
 void writeU8(FILE* stream, uint32_t value);  // the low 8 bits
 void writeU16BE(FILE* stream, uint16_t value);
 void writeU16LE(FILE* stream, uint16_t value);
 void writeU32BE(FILE* stream, uint32_t value);
 void writeU32LE(FILE* stream, uint32_t value);
+
+// The writers that go on after a failed write (the byte writers, the copy
+// helper) note its cause, the errno of that moment, for whoever closes the
+// stream: by then errno holds whatever a later call left in it. Only the
+// first failure of a stream is kept.
+void noteFailedWrite(FILE* stream);
+// The cause noted for the stream, or 0; forgotten at once.
+int takeFailedWrite(FILE* stream);
 
 // Size of an open stream in bytes; the stream position is kept.
 uint32_t streamSize(FILE* stream);

@@ -40,14 +40,20 @@ const OptionLine kVerifyOption = {"--verify", "decode every encoded sound and co
 const OptionLine kHelpOption = {"--help", "this help message"};
 const OptionLine kVersionOption = {"--version", "print the version and exit"};
 
-void printOptionLines(FILE* to, const char* heading, const char* indent, size_t width,
-                      std::initializer_list<OptionLine> lines) {
-  if (heading) std::fprintf(to, "%s\n", heading);
+std::string optionLinesText(const char* heading, const char* indent, size_t width,
+                            std::initializer_list<OptionLine> lines) {
+  std::string text = heading ? formatText("%s\n", heading) : "";
   for (const OptionLine& line : lines) {
     const size_t length = std::strlen(line.option);
     const int pad = static_cast<int>(length < width ? width - length : 1);
-    std::fprintf(to, "%s%s%*s%s\n", indent, line.option, pad, "", line.text);
+    text += formatText("%s%s%*s%s\n", indent, line.option, pad, "", line.text);
   }
+  return text;
+}
+
+void printOptionLines(FILE* to, const char* heading, const char* indent, size_t width,
+                      std::initializer_list<OptionLine> lines) {
+  std::fputs(optionLinesText(heading, indent, width, lines).c_str(), to);
 }
 
 void endWithUsage(UsageText usage, const char* invokedName, int status) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 // Prints a tool's usage text on standard output; `invokedName` is the name
 // by which the tool was started (argv[0]).
@@ -30,7 +31,7 @@ void reportUnknownOption(const char* word);
 // that begins with '-'. Returns at + 1 when argv[at] is "--", else at.
 int skipEndOfOptions(int argc, char** argv, int at);
 
-// A line of the options that a usage text lists after its described text:
+// A line of the options that a usage text lists after the tool's own text:
 // the option and what it does. An empty option continues the line above.
 struct OptionLine {
   const char* option;
@@ -46,3 +47,6 @@ extern const OptionLine kVersionOption;  // "--version"
 // after the indent on (one blank at least).
 void printOptionLines(FILE* to, const char* heading, const char* indent, size_t width,
                       std::initializer_list<OptionLine> lines);
+// The same lines as text.
+std::string optionLinesText(const char* heading, const char* indent, size_t width,
+                            std::initializer_list<OptionLine> lines);

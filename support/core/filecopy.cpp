@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "support/core/byteio.h"
 #include "support/core/input_file.h"
 #include "support/core/platform.h"
 
@@ -17,7 +18,7 @@ uint64_t copyBytes(FILE* from, FILE* to, uint64_t count) {
     if (got == 0) {
       break;
     }
-    std::fwrite(buffer, 1, got, to);
+    if (std::fwrite(buffer, 1, got, to) != got) noteFailedWrite(to);
     copied += got;
   }
   return copied;

@@ -8,8 +8,9 @@ constexpr size_t kCopyPiece = 2048;
 
 // Copies up to `count` bytes from the current position of `from` to `to`,
 // stopping early when a read returns nothing (an input file that shrank
-// ends the run, see input_file.h). Write errors show in ferror(to), for the
-// close of `to` to report. Returns the bytes copied.
+// ends the run, see input_file.h). Write errors show in ferror(to), and the
+// first one's cause is noted (noteFailedWrite), for the close of `to` to
+// report. Returns the bytes copied.
 uint64_t copyBytes(FILE* from, FILE* to, uint64_t count);
 
 // Copies everything from the current position of `from` to its end.

@@ -61,9 +61,8 @@ FILE* createNew(const std::string& path, const FileInfo* modeOf);
 // Creates for writing and reading a file without a name in the directory
 // `dir`, with the mode of the umask, to be named by nameUnnamed() once it is
 // whole: until then no run, however it ends, leaves it behind. Null where
-// the system or the directory's file system makes no such files (or
-// ADVDATA_TEST_NAMED_TEMPORARIES is set, for the tests of the other way),
-// and the caller writes under a temporary name instead.
+// the system or the directory's file system makes no such files, and the
+// caller writes under a temporary name instead.
 FILE* createUnnamed(const std::string& dir);
 // Gives the file of `stream`, made by createUnnamed(), the name `path` in
 // that directory, only where nothing stands there (EEXIST otherwise).
@@ -124,6 +123,10 @@ long long copyInSystem(int in, uint64_t offset, int out, size_t count);
 // Reads up to `count` bytes at `offset` of descriptor `fd`.
 long long readAt(int fd, void* into, size_t count, uint64_t offset);
 
+// A stream that reads the `size` bytes at `data` (more than none, and
+// outliving the stream); null when none could be made.
+FILE* openMemory(const char* data, size_t size);
+
 // Bytes written through a stream and held in memory (a frame held back
 // until its turn).
 class MemoryStream {
@@ -143,6 +146,15 @@ class MemoryStream {
   size_t length_ = 0;
   std::string copy_;
 };
+
+// ---- Memory
+
+// From here on, memory that the process frees (up to tens of MiB) stays
+// with it for what it asks for next, instead of going back to the system
+// at each free and coming back a page fault at a time; where the allocator
+// cannot be told, nothing changes. What the process holds at its peak
+// stays the same.
+void keepFreedMemory();
 
 // ---- Descriptors and the console
 

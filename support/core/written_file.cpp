@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "support/core/byteio.h"
 #include "support/core/diagnostics.h"
 #include "support/core/disk_flush.h"
 #include "support/core/hidden_names.h"
@@ -115,11 +116,7 @@ WrittenFile WrittenFile::replacing(const std::string& path, const std::string& t
       file.replaces_ = existing != nullptr;
     }
   }
-  if (!file.stream_) {
-    file.fail(form ? form->cannotOpen : nullptr, errno);
-    return file;
-  }
-  file.status_ = Open;
+  file.opened();
   return file;
 }
 
@@ -154,11 +151,7 @@ WrittenFile WrittenFile::scratch(const std::string& path, const FailureForm* for
   const std::optional<platform::FileInfo> made = madeScratch(path);
   file.stream_ = platform::openScratch(path, made ? &*made : nullptr, file.cutAtCommit_);
   if (file.stream_ && !file.cutAtCommit_) rememberScratch(path, platform::streamInfo(file.stream_));
-  if (!file.stream_) {
-    file.fail(form ? form->cannotOpen : nullptr, errno);
-    return file;
-  }
-  file.status_ = Open;
+  file.opened();
   return file;
 }
 
@@ -168,12 +161,19 @@ WrittenFile WrittenFile::besideOutput(const std::string& target, const FailureFo
   file.form_ = form;
   file.keptAtCommit_ = true;
   file.stream_ = createTemporary(target, nullptr, file.temporary_, file.kept_);
-  if (!file.stream_) {
-    file.fail(form ? form->cannotOpen : nullptr, errno);
-    return file;
-  }
-  file.status_ = Open;
+  file.opened();
   return file;
+}
+
+// The stream is made: open. Else the failure to create the file, errno
+// telling why.
+void WrittenFile::opened() {
+  if (!stream_) {
+    fail(form_ ? form_->cannotOpen : nullptr, errno);
+    return;
+  }
+  takeFailedWrite(stream_);  // what a closed stream of the same address left
+  status_ = Open;
 }
 
 WrittenFile::~WrittenFile() { abandon(); }
@@ -201,7 +201,10 @@ WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept {
 }
 
 void WrittenFile::abandon() {
-  if (stream_) std::fclose(stream_);
+  if (stream_) {
+    takeFailedWrite(stream_);
+    std::fclose(stream_);
+  }
   stream_ = nullptr;
   if (!temporary_.empty()) platform::removeFile(temporary_);
   temporary_.clear();
@@ -222,6 +225,8 @@ bool WrittenFile::commit() {
   if (!stream_) return fail(cannotWrite, EBADF);
   bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
   int error = errno;
+  // A write that failed before now says why itself.
+  if (const int noted = takeFailedWrite(stream_); noted != 0 && !written) error = noted;
   if (written && cutAtCommit_) {
     written = platform::cutToPosition(stream_);
     error = errno;

@@ -78,6 +78,7 @@ class WrittenFile {
   // stands there, or null, and `free` that not even a link stands there.
   static WrittenFile replacing(const std::string& path, const std::string& target,
                                const platform::FileInfo* existing, bool free, const FailureForm* form);
+  void opened();
   bool nameUnnamed();
   void abandon();
   bool fail(const char* format, int error);

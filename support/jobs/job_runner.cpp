@@ -10,6 +10,15 @@
 #include "support/core/interruption.h"
 #include "support/jobs/process.h"
 
+namespace {
+
+// The end of a run at a failed job whose own callback did not end it; the
+// callback has said why.
+constexpr Ending kProgramFailed = {"", Stream::Out, -1};
+constexpr Ending kWorkRejected = {"", Stream::Err, 1};
+
+}  // namespace
+
 JobRunner* JobRunner::active_ = nullptr;
 
 JobRunner::JobRunner(int programs) {
@@ -167,11 +176,11 @@ bool JobRunner::finishHead(bool block) {
   --count_;
   if (!end.succeeded()) {
     if (job.failed) job.failed(end);
-    exitProgram(-1);
+    endRun(kProgramFailed);
   }
   if (!reason.empty()) {
     if (job.rejected) job.rejected(reason);
-    exitProgram(1);
+    endRun(kWorkRejected);
   }
   if (earlier) earlier->accept();
   if (job.done) job.done();
@@ -189,14 +198,14 @@ void JobRunner::runInPlace(Job& job) {
     const ProgramEnd end = judgedByOutput(run, job.output);
     if (!end.succeeded()) {
       if (job.failed) job.failed(end);
-      exitProgram(-1);
+      endRun(kProgramFailed);
     }
   }
   if (job.work) {
     const std::string reason = job.work();
     if (!reason.empty()) {
       if (job.rejected) job.rejected(reason);
-      exitProgram(1);
+      endRun(kWorkRejected);
     }
   }
   if (earlier) earlier->accept();

@@ -17,10 +17,6 @@ using ProgramEnd = platform::ProgramEnd;
 // full".
 std::string whyProgramFailed(const std::string& program, const ProgramEnd& end);
 
-// Prints that line on standard error, standard output flushed first: the
-// line that follows a tool's own report of a failed encoder.
-void printWhyProgramFailed(const std::string& program, const ProgramEnd& end);
-
 // Starts args[0], looked up on the search path, with the argument vector
 // `args`, and waits for it. Every element reaches the program as one
 // argument, whatever characters it holds. Standard output is flushed first,

@@ -2,10 +2,8 @@
 // starting programs, so that a stand-in for the process helper can replace
 // that alone.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "support/core/diagnostics.h"
 #include "support/core/pathname.h"
 #include "support/core/platform.h"
 #include "support/jobs/process.h"
@@ -26,10 +24,6 @@ std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) 
       break;
   }
   return program + " ended with status " + std::to_string(end.number);
-}
-
-void printWhyProgramFailed(const std::string& program, const ProgramEnd& end) {
-  printToStderr("%s\n", whyProgramFailed(program, end).c_str());
 }
 
 ProgramEnd judgedByOutput(const ProgramEnd& end, const std::string& output) {

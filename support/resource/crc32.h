@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class Crc32 {
  public:
@@ -14,6 +15,16 @@ class Crc32 {
   uint32_t reg_ = 0xFFFFFFFF;
 };
 
-// Feeds the next `count` bytes of the stream, read with read_byte, to `crc`.
-// Returns false when the stream ended first (the reader has said so).
-bool add_stream_bytes(Crc32& crc, FILE* stream, uint64_t count);
+// Feeds the next `count` bytes of the stream, read with read_byte, to `crc`,
+// and appends each to `copy` when one is given. Returns false when the
+// stream ended first (the reader has said so).
+bool add_stream_bytes(Crc32& crc, FILE* stream, uint64_t count, std::string* copy = nullptr);
+
+// An image is read once: its bytes are kept in memory as they are checked,
+// and everything is cut from that copy, so that what is written is what was
+// checked even if the file changes meanwhile. Room for `count` bytes of
+// `image` is taken before the first is read; a run that cannot have it ends
+// with a message that names the image.
+void reserve_checked_copy(std::string& copy, uint64_t count, const char* image);
+// A stream that reads the copy (which outlives it) from its first byte.
+FILE* open_checked_copy(const std::string& copy, const char* image);

@@ -162,8 +162,14 @@ size_t version_slot(size_t versions) {
   return static_cast<size_t>(version_index);
 }
 
+bool place_at(FILE* stream, uint64_t position) {
+  if (position > INT64_MAX) return false;
+  if (fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0) return true;
+  // An image held in memory cannot be placed past its end, where a file
+  // can; a read there meets the end all the same.
+  return fseeko(stream, 0, SEEK_END) == 0 && ftello(stream) < static_cast<off_t>(position);
+}
+
 void seek_to(FILE* stream, uint64_t position) {
-  if (position > INT64_MAX || fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0) {
-    failedCheck("the input can seek to the resource");
-  }
+  if (!place_at(stream, position)) failedCheck("the input can seek to the resource");
 }

@@ -88,7 +88,11 @@ uint16_t res_length(const BasicResourceRecord<Versions>& record) {
   return record.length[version_slot(Versions)];
 }
 
-// Positions the stream, ending the run when it cannot seek there.
+// Places the stream at `position`; one that cannot lie past its end is put
+// at its end instead, where a read meets the end as it would past a file's.
+// False when it cannot be placed.
+bool place_at(FILE* stream, uint64_t position);
+// Positions the stream as place_at() does, ending the run when it cannot.
 void seek_to(FILE* stream, uint64_t position);
 
 // The first steps of extract_resource: a missing record fails a check, an

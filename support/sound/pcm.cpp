@@ -70,6 +70,9 @@ std::string checkFormat(const PcmFormat& format) {
 const uint8_t kPcmGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 constexpr uint16_t kFormatPcm = 1;
+// The most frames a WaveStream hands its sink at once, so that what the sink
+// and the stream hold for a piece stays small whatever the reads bring.
+constexpr size_t kMostFramesAtOnce = 4096;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
 // Reads the "fmt " chunk body into `format`; returns why it is not PCM.
@@ -198,7 +201,7 @@ void WaveStream::takeSamples(const uint8_t* bytes, size_t size) {
       header_.clear();
       continue;
     }
-    const size_t frames = size / frameBytes_;
+    const size_t frames = std::min(size / frameBytes_, kMostFramesAtOnce);
     if (frames == 0) {
       header_.assign(bytes, bytes + size);
       return;

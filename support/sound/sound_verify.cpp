@@ -3,9 +3,13 @@
 
 
 #include "support/core/diagnostics.h"
+#include "support/core/platform.h"
 #include "support/sound/sound_compare.h"
 
 namespace {
+
+// A sound whose decoded samples differ from its source ends the run.
+constexpr Ending kVerificationFailed = {"Verification failed for sound %d: %s\n", Stream::Err, 1};
 
 // More than a faithful decoder writes for the source: 32-bit samples of as
 // many channels, at up to eight times its rate (lame resamples no more),
@@ -33,6 +37,10 @@ std::string verifyDecoded(Codec codec, const PcmSource& source, const std::strin
 }
 
 std::string verifySound(Codec codec, const SoundSource& source, const std::string& encodedPath) {
+  // Every sound's comparison takes a few hundred KiB and gives them back;
+  // kept, the next sound finds them without faulting them in again.
+  static const bool keeping = (platform::keepFreedMemory(), true);
+  (void)keeping;
   FileSource original;
   const std::string bad = original.open(source.path, source.raw, source.format);
   return bad.empty() ? verifyDecoded(codec, original, encodedPath, decodedLimit(original)) : bad;
@@ -41,6 +49,6 @@ std::string verifySound(Codec codec, const SoundSource& source, const std::strin
 void verifyInJob(Job& job, int number, Codec codec, const SoundSource& source, const std::string& encodedPath) {
   job.work = [codec, source, encodedPath] { return verifySound(codec, source, encodedPath); };
   job.rejected = [number](const std::string& reason) {
-    printToStderr("Verification failed for sound %d: %s\n", number, reason.c_str());
+    endRun(kVerificationFailed, number, reason.c_str());
   };
 }

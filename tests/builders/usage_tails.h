@@ -1,5 +1,5 @@
-// The lines that each tool's usage text adds after its described text, for
-// the options that the described text does not name.
+// The lines that each tool's usage text adds after the tool's own text, for
+// the options that the text above them does not name.
 #pragma once
 
 #include <string>

@@ -17,6 +17,10 @@
 // encoder that breaks off leaves its file.
 // FAKE_ENCODER_FILL=1 writes on into its output until the file system is
 // full, and exits 0 all the same, as lame does after a failed last write.
+// FAKE_ENCODER_CROWD_AT=n: the n-th call, once its output is written, fills
+// the file system of the file FAKE_ENCODER_CROWD with that file but for one
+// block, and the next call removes it first: a disk that another program
+// fills for a moment.
 // FAKE_ENCODER_ECHO=1 prints, instead of its line with the file names, one
 // line about the input on standard output and one on standard error, so that
 // runs with other temporary names print the same.
@@ -181,6 +185,8 @@ int run(int argc, char** argv) {
     sleepMilliseconds(seed() % (std::atoi(ms) + 1));
   }
   if (const char* doomed = std::getenv("FAKE_ENCODER_REMOVE")) std::remove(doomed);
+  const char* crowd = std::getenv("FAKE_ENCODER_CROWD");
+  if (crowd && calledAt("FAKE_ENCODER_CROWD_AT", number - 1)) std::remove(crowd);
   const char* failAt = std::getenv("FAKE_ENCODER_FAIL_AT");
   const char* failOn = std::getenv("FAKE_ENCODER_FAIL_ON");
   const std::string content = contentOf(input);
@@ -205,6 +211,7 @@ int run(int argc, char** argv) {
   if (!std::getenv("FAKE_ENCODER_NO_OUTPUT")) {
     std::ofstream(output, std::ios::binary) << name << '(' << content << ')';
   }
+  if (crowd && calledAt("FAKE_ENCODER_CROWD_AT", number)) crowdFileSystem(crowd);
   if (std::getenv("FAKE_ENCODER_FILL")) {
     FILE* out = std::fopen(output.c_str(), "ab");
     const std::string filler(65536, 'f');

@@ -6,3 +6,7 @@
 // Ends the process as something outside it would kill it, without any
 // clean-up of its own.
 [[noreturn]] void endAsKilled();
+
+// Writes `path` until its file system is full, then gives one block back:
+// a disk that another program fills.
+void crowdFileSystem(const char* path);

@@ -128,4 +128,18 @@ void expectPosixFaultsLoseNothing(const SoundTool& t, const std::string& fullDis
 // Every fault above that the harness brings about.
 void expectNothingLost(const SoundTool& t, const std::string& fullDiskMessage, int fullDiskStatus);
 
+// Faults of the POSIX harness alone, run beside the suite (faults_posix.cpp);
+// the Windows harness does nothing for them.
+//
+// A disk that another program fills for a moment, while the run appends an
+// encoded sound to its scratch data (after encoder call `crowdAt`): the
+// run fails with `message` and the line `why`, which names that write's
+// failure.
+void expectAMomentarilyFullDiskSaysWhy(const SoundTool& t, int crowdAt, const std::string& message,
+                                       const std::string& why);
+// An input changed in place after the run has checked it and before the
+// outputs are cut from it: what the run writes is what it checked.
+void expectAChangeAfterTheCheckIsNotWritten(const std::string& tool, const std::string& input,
+                                            const std::string& bytes, size_t at);
+
 }  // namespace faults

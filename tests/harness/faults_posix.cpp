@@ -3,14 +3,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faults.h"
 #include "small_filesystem.h"
+#include "support/core/directory_lock.h"
 
 namespace faults {
 
@@ -100,21 +106,31 @@ void expectFullDiskKeepsTheEarlierOutput(const SoundTool& t, const std::string& 
   expectEarlierOutputKept(t, before, box, t.tool + ", full disk");
 }
 
-// A link under a fixed temporary name, leading outside the working
-// directory: the run writes a file of its own there instead, never through
-// the link, and ends as it would without it.
+// A link under a fixed temporary name or the lock's, leading outside the
+// working directory to a file or to nothing: the run makes a file of its
+// own there instead, never through the link, and ends as it would without
+// it.
 void expectLinksUnderTemporaryNamesLeadNowhere(const SoundTool& t) {
-  for (const std::string& name : t.temporaries) {
-    const bool perSlot = name.find("-1.") != std::string::npos;
-    Sandbox box;
-    t.prepare(box);
-    const std::string outside = "../outside";  // beside the working directory
-    box.write(outside, kEarlier);
-    std::filesystem::create_symlink(box.path(outside), box.path(name));
-    const RunResult r = box.run(t.tool, perSlot ? t.argsWithJobs : t.args);
-    EXPECT_EQ(r.status, 0) << t.tool << ", a link under " << name << "\n" << r.out << r.err;
-    EXPECT_EQ(box.read(outside), kEarlier) << t.tool << " wrote through a link under " << name;
-    EXPECT_FALSE(std::filesystem::is_symlink(box.path(name))) << t.tool << ", " << name;
+  std::vector<std::string> names = t.temporaries;
+  names.push_back(lockPath(t.lockDirectory));
+  for (const std::string& name : names) {
+    for (const bool dangling : {false, true}) {
+      const bool perSlot = name.find("-1.") != std::string::npos;
+      const std::string what = t.tool + ", a" + (dangling ? " dangling" : "") + " link under " + name;
+      Sandbox box;
+      t.prepare(box);
+      const std::string outside = "../outside";  // beside the working directory
+      if (!dangling) box.write(outside, kEarlier);
+      std::filesystem::create_symlink(box.path(outside), box.path(name));
+      const RunResult r = box.run(t.tool, perSlot ? t.argsWithJobs : t.args);
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
+      if (dangling) {
+        EXPECT_FALSE(box.exists(outside)) << what << ": the run made the file it leads to";
+      } else {
+        EXPECT_EQ(box.read(outside), kEarlier) << t.tool << " wrote through a link under " << name;
+      }
+      EXPECT_FALSE(std::filesystem::is_symlink(box.path(name))) << what;
+    }
   }
 }
 
@@ -172,6 +188,81 @@ void expectEncoderOutputOnAFullDiskIsAFailure(const SoundTool& t) {
 }
 
 }  // namespace
+
+// A disk that another program fills for a moment, while the run appends an
+// encoded sound to its scratch data: the write fails long before the file
+// is closed, and later writes pass again. The line that says why names that
+// failure, not what later calls left in errno (here the encoders' starts on
+// a search path whose first directory has no encoder, as many a user's has).
+void expectAMomentarilyFullDiskSaysWhy(const SoundTool& t, int crowdAt, const std::string& message,
+                                              const std::string& why) {
+  Sandbox box;
+  const harness::SmallFileSystem small(box.dir(), 8 << 20);
+  if (!small.unavailable().empty()) GTEST_SKIP() << small.unavailable();
+  prepareWithEarlierOutput(t, box);
+  const Files before = box.files();
+  box.setEnv("PATH", box.controlDir() + "/no-such-directory:" FAKE_ENCODER_DIR ":/usr/bin:/bin");
+  box.setEnv("FAKE_ENCODER_CROWD", box.path("crowd"));
+  box.setEnv("FAKE_ENCODER_CROWD_AT", std::to_string(crowdAt));
+  const RunResult r = box.run(t.tool, t.args);
+  EXPECT_NE(r.out.find(message), std::string::npos) << t.tool << "\n" << r.out << r.err;
+  EXPECT_TRUE(r.err.size() >= why.size() && r.err.substr(r.err.size() - why.size()) == why) << t.tool << "\n" << r.err;
+  EXPECT_EQ(r.status, 1) << t.tool;
+  expectEarlierOutputKept(t, before, box, t.tool + ", a disk full for a moment");
+}
+
+// An input changed in place after the run has checked it (an image known
+// by its CRC-32) and before the outputs are cut from it: what the run writes
+// is what it checked, byte for byte as an undisturbed run writes it. The run
+// is held by strace at its first statfs (the free-space check, which comes
+// after the check of the input and before any output) while eight bytes at
+// `at` of `input` change. Skipped where strace cannot trace.
+void expectAChangeAfterTheCheckIsNotWritten(const std::string& tool, const std::string& input,
+                                                   const std::string& bytes, size_t at) {
+  const char* strace = "/usr/bin/strace";
+  {
+    Sandbox probe;
+    if (access(strace, X_OK) != 0 || probe.runProgramAt(strace, {"-qq", "-o", "/dev/null", "/bin/true"}, "", false).status != 0) {
+      GTEST_SKIP() << "strace is missing or cannot trace here (ptrace refused)";
+    }
+  }
+  Sandbox undisturbed;
+  undisturbed.write(input, bytes);
+  const RunResult expected = undisturbed.run(tool, {input});
+
+  Sandbox box;
+  box.write(input, bytes);
+  box.setEnv("ASAN_OPTIONS", "exitcode=99:abort_on_error=0:detect_leaks=0");  // LeakSanitizer cannot run traced
+  const std::string trace = box.controlDir() + "/held";
+  std::atomic<bool> changed{false};
+  std::thread changer([&] {
+    for (int wait = 0; wait < 6000; ++wait) {
+      std::stringstream held;
+      held << std::ifstream(trace).rdbuf();
+      if (held.str().find("statfs(") != std::string::npos) {
+        std::fstream image(box.path(input), std::ios::in | std::ios::out | std::ios::binary);
+        image.seekp(static_cast<std::streamoff>(at));
+        image.write("CHANGED!", 8);
+        changed = image.good();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const RunResult r = box.runProgramAt(
+      strace, {"-qq", "-o", trace, "-e", "trace=statfs", "-e", "inject=statfs:delay_enter=1000000:when=1",
+               harness::toolPath(tool), input},
+      "", true);
+  changer.join();
+  ASSERT_TRUE(changed) << tool << ": the run never came to its free-space check\n" << r.out << r.err;
+  EXPECT_EQ(r.out, expected.out) << tool;
+  EXPECT_EQ(r.err, expected.err) << tool;
+  EXPECT_EQ(r.status, expected.status) << tool;
+  Files written = box.files(), wanted = undisturbed.files();
+  written.erase(input);
+  wanted.erase(input);
+  EXPECT_EQ(differences(wanted, written), "") << tool << " wrote bytes of its input that it had not checked";
+}
 
 // The full file system comes last: where the test runs as a user other
 // than root, it is mounted in a user namespace in which the test is root

@@ -90,6 +90,12 @@ TEST(Bundlepeek, AnArchiveCutShortIsAFailedCheck) {
   const std::string check = "ERROR: failed check: the archive is cut short: entry 1 'B.VOC' ends at " +
                             std::to_string(whole.size() - 1) + ", past the archive's " +
                             std::to_string(cut.size()) + " bytes, and further entries follow!\n";
+  // a damaged table's name is shown escaped, the message one line
+  const std::string oddName = pakArchive({{"A", "abc"}, {"B\n\x1b[2J\\", "de"}, {"C", "f"}}, Ending::EmptyName);
+  const std::string oddCut = oddName.substr(0, oddName.size() - 2);
+  const std::string oddCheck = "ERROR: failed check: the archive is cut short: entry 1 'B\\x0A\\x1B[2J\\x5C' ends at " +
+                               std::to_string(oddName.size() - 1) + ", past the archive's " +
+                               std::to_string(oddCut.size()) + " bytes, and further entries follow!\n";
   const std::string storedCheck = "ERROR: failed check: the archive is cut short: entry 1 'B.VOC' ends at " +
                                   std::to_string(0xFFFFFFFFu) + ", past the archive's " +
                                   std::to_string(whole.size()) + " bytes, and further entries follow!\n";
@@ -144,6 +150,13 @@ TEST(Bundlepeek, AnArchiveCutShortIsAFailedCheck) {
        .err = storedCheck,
        .status = 1,
        .files = Files{{"A.PAK", stored}, {"ALGAE.CPS", "abc"}}},
+      {.name = "a name that is no plain text",
+       .prepare = harness::writes({{"A.PAK", oddCut}}),
+       .args = {"A.PAK", "-x"},
+       .out = "",
+       .err = oddCheck,
+       .status = 1,
+       .files = Files{{"A.PAK", oddCut}, {"A", "abc"}}},
       // a cut inside the last member cannot be told from a last end past the archive
       {.name = "cut inside the last member",
        .prepare = harness::writes({{"A.PAK", lastCut}}),

@@ -480,6 +480,8 @@ TEST(Clupack, LosesNothingUnderFaults) {
   clupack.temporaries = {"tempfile.idx", "tempfile.dat", "tempfile.wav", "tempfile.mp3", "tempfile.ogg",
                          "tempfile-1.wav", "tempfile-1.mp3"};
   faults::expectNothingLost(clupack, "Can't write file speech.cl3!\n", 1);
+  faults::expectAMomentarilyFullDiskSaysWhy(clupack, 3, "Can't write file tempfile.dat!\n",
+                                            "tempfile.dat: No space left on device\n");
 }
 
 }  // namespace

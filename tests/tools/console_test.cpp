@@ -59,7 +59,7 @@ TEST(CommandLine, HelpAndVersionAloneEndWithStatusZero) {
   }
 }
 
-// After its described text each usage text lists the options that the text
+// After the tool's own text each usage text lists the options that the text
 // does not name, in its layout: --jobs and --verify where the tool has them,
 // --help where the text lacks it, and --version.
 TEST(CommandLine, HelpListsEveryOption) {

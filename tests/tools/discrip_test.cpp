@@ -269,6 +269,12 @@ TEST(Discrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
   EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"01.LFL", "02.LFL", "03.LFL", "04.LFL", "05.LFL", "track2.iso"}));
 }
 
+// The image is read once: a change to room 1 after the CRC-32 has passed
+// reaches no output.
+TEST(Discrip, WritesWhatItCheckedThoughTheImageChangesMeanwhile) {
+  faults::expectAChangeAfterTheCheckIsNotWritten("discrip", "track2.iso", Track().image(), 0x15000 + 0x100);
+}
+
 // The lengths of the table's resources count before anything is written:
 // no more than a run with room writes.
 TEST(Discrip, ARunWithoutRoomIsRefusedBeforeItWritesAnything) {

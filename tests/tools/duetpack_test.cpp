@@ -506,9 +506,11 @@ TEST(Duetpack, StopsOnShortWrites) {
     size_t encoderCalls;
   };
   const Case cases[] = {
-      {"output header", "SPEECH/SPEECH1.CL3", 0, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0},
-      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short", 0},
-      {"encoded sample", nullptr, 2, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1},
+      {"output header", "SPEECH/SPEECH1.CL3", 0,
+       "writing the header to SPEECH/SPEECH1.CL3 fell short!\nSPEECH/SPEECH1.CL3: No space left on device", 0},
+      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short!\ntempfile.raw: File too large", 0},
+      {"encoded sample", nullptr, 2,
+       "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short!\nSPEECH/SPEECH1.CL3: File too large", 1},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -519,7 +521,7 @@ TEST(Duetpack, StopsOnShortWrites) {
     const RunResult r = c.sizeLimit
                             ? box.runProgramAt("/bin/sh", {"-c", limited, harness::toolPath("duetpack")}, "", true)
                             : box.run("duetpack", {"--speech-only"});
-    EXPECT_EQ(r.err, "ERROR: " + c.err + "!\n") << c.name;
+    EXPECT_EQ(r.err, "ERROR: " + c.err + "\n") << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.encoderCalls().size(), c.encoderCalls) << c.name;
     if (c.sizeLimit) {

@@ -39,9 +39,9 @@ TEST(Extractors, AFullDiskKeepsTheFileThatStoodThere) {
        "large", {{"small", kSmall}}, "ERROR: couldn't write file 'large'!\n"},
       {"macunfold", {"data"},
        [](const Sandbox& b) { b.write("data", macDataFile({{"SMALL", kSmall}, {"LARGE", kLarge}})); }, "large",
-       {{"small", kSmall}}, "ERROR: Could not write 'large'.!\n"},
+       {{"small", kSmall}}, "ERROR: Could not write 'large'.!\nlarge: File too large\n"},
       {"uncrunch", {"a.pak"}, [](const Sandbox& b) { b.write("a.pak", crunch(kLarge)); }, "a.pak.out", {},
-       "a.pak.out: cannot write\n"},
+       "a.pak.out: cannot write: File too large\n"},
   };
   for (const Case& c : cases) {
     faults::Files expected;

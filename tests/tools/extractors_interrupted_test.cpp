@@ -1,9 +1,10 @@
 // The extractors ended while they write a member: every file left under a
 // member's name is whole, and no temporary file is left. A member whose name
 // is free is written without a name until it is whole, so that even SIGKILL,
-// which no handler sees, leaves nothing half-made; with named temporaries
-// (the way of a file system without unnamed files, forced here by
-// ADVDATA_TEST_NAMED_TEMPORARIES) the handler of SIGTERM removes them.
+// which no handler sees, leaves nothing half-made; a member that replaces a
+// file is written under a named temporary (as on a file system without
+// unnamed files), which the handler of SIGTERM removes, the earlier file
+// left as it was.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -113,7 +114,7 @@ bool interruptWhileWriting(const Sandbox& box, const Extractor& e, int signal,
 TEST(Extractors, AnExtractionEndedMidMemberLeavesOnlyWholeMembers) {
   struct Mode {
     const char* name;
-    bool namedTemporaries;
+    bool earlierMembers;  // every member's name holds an earlier file: named temporaries
     int signal;
     // How the member being written shows among the open files: unnamed, a
     // file of the directory that was never linked in ("#<number> (deleted)");
@@ -134,7 +135,9 @@ TEST(Extractors, AnExtractionEndedMidMemberLeavesOnlyWholeMembers) {
       for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
         Sandbox box;
         box.write(e.container, container);
-        if (mode.namedTemporaries) box.setEnv("ADVDATA_TEST_NAMED_TEMPORARIES", "1");
+        if (mode.earlierMembers) {
+          for (int i = 0; i < kMembers; ++i) box.write(e.savedName(i), "earlier " + std::to_string(i));
+        }
         RunResult r;
         interrupted = interruptWhileWriting(box, e, mode.signal, mode.beingWritten, r);
         if (!interrupted) continue;
@@ -143,8 +146,12 @@ TEST(Extractors, AnExtractionEndedMidMemberLeavesOnlyWholeMembers) {
         size_t members = 0;
         for (const auto& [name, bytes] : box.files()) {
           const auto expected = whole.find(name);
+          const bool earlier =
+              mode.earlierMembers && expected != whole.end() && bytes.rfind("earlier ", 0) == 0;
           if (expected == whole.end()) {
             ADD_FAILURE() << "left behind: " << name;
+          } else if (earlier) {
+            EXPECT_EQ(bytes, "earlier " + name.substr(1)) << name << " is not the earlier file";
           } else if (bytes != expected->second) {
             ADD_FAILURE() << name << " is not whole: " << bytes.size() << " bytes";
           } else {
@@ -158,19 +165,21 @@ TEST(Extractors, AnExtractionEndedMidMemberLeavesOnlyWholeMembers) {
   }
 }
 
-// With named temporaries a whole run gives what it gives otherwise, a
-// member that stood there replaced; and neither way leaves a temporary.
+// Written unnamed or, over earlier files, under named temporaries, a whole
+// run gives the same members; and neither way leaves a temporary.
 TEST(Extractors, NamedTemporariesGiveTheSameMembers) {
   const std::vector<PakMember> pak = {{"ONE", "1"}, {"TWO", std::string(3000, 't')}, {"THREE", "3"}};
   const std::vector<MacMember> mac = {{"ONE", "1"}, {"TWO", std::string(3000, 't')}, {"EMPTY", ""}};
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "named temporaries" : "unnamed files");
     Sandbox box;
-    if (named) box.setEnv("ADVDATA_TEST_NAMED_TEMPORARIES", "1");
     box.write("a.pak", pakArchive(pak, PakEnding::EmptyName));
     box.write("data", macDataFile(mac));
     box.write("TWO", "an earlier TWO");
     box.write("two", "an earlier two");
+    if (named) {
+      for (const char* name : {"ONE", "THREE", "one", "empty"}) box.write(name, std::string("an earlier ") + name);
+    }
     EXPECT_EQ(box.run("bundlepeek", {"a.pak", "-x"}).status, 0);
     EXPECT_EQ(box.run("macunfold", {"data"}).status, 0);
     faults::Files expected = {{"a.pak", pakArchive(pak, PakEnding::EmptyName)}, {"data", macDataFile(mac)}};

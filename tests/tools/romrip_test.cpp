@@ -251,6 +251,12 @@ TEST(Romrip, StatusLineOnATerminal) {
                                        "0/54 room files (0%), 0:00 elapsed"));
 }
 
+// The image is read once: a change to room 1 (past the 16-byte header)
+// after the CRC-32 has passed reaches no output.
+TEST(Romrip, WritesWhatItCheckedThoughTheImageChangesMeanwhile) {
+  faults::expectAChangeAfterTheCheckIsNotWritten("romrip", "mm.nes", Cartridge(kReleases[0]).image(), 16 + 0x14001 + 0x100);
+}
+
 // A disk that fills while 01.LFL, the largest room file, is written: the
 // file that stood there stays, and nothing half-made is left.
 TEST(Romrip, AFullDiskKeepsTheRoomFileThatStoodThere) {

@@ -222,11 +222,32 @@ TEST(Uncrunch, ReportsEachFailingPathAndGoesOn) {
             "empty: empty file\n"
             "dir: cannot read: not a regular file\n"
             "taken.out: cannot create: Is a directory\n"
-            "full.out: cannot write\n");
+            "full.out: cannot write: No space left on device\n");
   EXPECT_EQ(r.status, 1);
   const Files files = {{"a", good},     {"a.out", "good"},     {"empty", ""},   {"bad", bad},
                        {"sub/b", good}, {"sub/b.out", "good"}, {"taken", good}, {"full", good}};
   EXPECT_EQ(box.files(), files);
+}
+
+// A file named on the command line after the file whose output would take
+// its name (x, then x.out) is not replaced before its turn: it is unpacked
+// itself, and x's output is not written.
+TEST(Uncrunch, NeverReplacesAnInputStillToBeUnpacked) {
+  Sandbox box;
+  const std::string first = CrunchStream().literal("first").file(5);
+  const std::string second = CrunchStream().literal("second").file(6);
+  box.write("x", first);
+  box.write("x.out", second);
+  const RunResult r = box.run("uncrunch", {"x", "x.out"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "x.out: not written: an input still to be unpacked\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(box.files(), (Files{{"x", first}, {"x.out", second}, {"x.out.out", "second"}}));
+  // Named in the other order, x.out is unpacked first, and x's output then
+  // replaces it, as any earlier output.
+  const RunResult later = box.run("uncrunch", {"x.out", "x"});
+  EXPECT_EQ(later.status, 0) << later.err;
+  EXPECT_EQ(box.read("x.out"), "first");
 }
 
 }  // namespace

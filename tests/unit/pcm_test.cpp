@@ -125,7 +125,11 @@ struct Collected : PcmSink {
 
 TEST(WavePcm, AStreamInPiecesReadsAsTheWholeFile) {
   const std::string pcm16 = fmt(1, 2, 8000, 4, 16);
+  // More frames than the stream hands on at once, and an odd byte after them.
+  ByteWriter many;
+  for (int i = 0; i < 10001; ++i) many.u16le(static_cast<uint16_t>(i * 3)).u16le(static_cast<uint16_t>(-i));
   const std::string files[] = {
+      riff(chunk("fmt ", pcm16) + chunk("data", many.str() + "\x01")),
       riff(chunk("LIST", "odd") + chunk("fmt ", pcm16) + chunk("data", ByteWriter().u16le(1).u16le(2).u16le(3).u16le(4).u16le(5))),
       waveHeader(1, 8000, 16, 0x7FFFFFFF) + le16(5) + le16(6) + "\x07",
       // Bytes after those the data chunk claims are not samples.

@@ -176,6 +176,9 @@ std::string soxMade(const std::vector<std::string>&, const std::string&, const s
 // file systems are faults of the POSIX harness; the Windows tests of the
 // lock, a held output and Ctrl-Break stand for those that Windows has.
 void faults::expectPosixFaultsLoseNothing(const SoundTool&, const std::string&, int) {}
+void faults::expectAMomentarilyFullDiskSaysWhy(const SoundTool&, int, const std::string&, const std::string&) {}
+void faults::expectAChangeAfterTheCheckIsNotWritten(const std::string&, const std::string&, const std::string&,
+                                                    size_t) {}
 
 namespace harness {
 

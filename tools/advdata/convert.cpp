@@ -1,10 +1,7 @@
 // advdata convert: the runs, the sizes before and after, and the summary.
 #include "convert.h"
 
-#include <fcntl.h>
-
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <map>

@@ -32,13 +32,8 @@ void printJson(const Findings& findings) {
   std::printf("[");
   const char* separator = "\n";
   for (const Claim& claim : findings.claims) {
-    std::string argv;
-    const std::vector<std::string> words = [&] {
-      std::vector<std::string> all = {claim.kind->tool};
-      all.insert(all.end(), claim.args.begin(), claim.args.end());
-      return all;
-    }();
-    for (size_t i = 0; i < words.size(); ++i) argv += (i ? ", " : "") + jsonString(words[i]);
+    std::string argv = jsonString(claim.kind->tool);
+    for (const std::string& arg : claim.args) argv += ", " + jsonString(arg);
     std::printf("%s  {\"path\": %s, \"kind\": %s, \"tool\": %s, \"cwd\": %s, \"argv\": [%s]}", separator,
                 jsonString(claim.path).c_str(), jsonString(claim.kind->word).c_str(),
                 jsonString(claim.kind->tool).c_str(), jsonString(claim.folder).c_str(), argv.c_str());

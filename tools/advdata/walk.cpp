@@ -24,13 +24,14 @@ class Walk {
 
   void file(const std::string& path) {
     ++findings_.filesLookedAt;
-    for (Claim& claim : claimsOn(Probe(path))) {
-      const bool seen = std::any_of(findings_.claims.begin(), findings_.claims.end(), [&](const Claim& other) {
-        return other.path == claim.path && other.kind == claim.kind;
-      });
-      if (!seen) findings_.claims.push_back(std::move(claim));
-      break;  // a file is of one kind
-    }
+    std::vector<Claim> claims = claimsOn(Probe(path));
+    if (claims.empty()) return;
+    // A file is of one kind; the files of a game folder all stand for the folder.
+    Claim& claim = claims.front();
+    const bool seen = std::any_of(findings_.claims.begin(), findings_.claims.end(), [&](const Claim& other) {
+      return other.path == claim.path && other.kind == claim.kind;
+    });
+    if (!seen) findings_.claims.push_back(std::move(claim));
   }
 
   void folder(const std::string& path) {

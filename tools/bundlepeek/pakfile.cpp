@@ -23,6 +23,23 @@ namespace {
 // The table is read in pieces of this size, as far as the walk reaches.
 constexpr uint64_t kTablePiece = 64 * 1024;
 
+// A name as a diagnostic shows it: a damaged table's bytes that are no
+// printable ASCII (a line feed, an escape) appear as \xNN, so that the
+// message stays one line and the terminal is left alone.
+std::string shownName(const char* name) {
+  std::string shown;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c) {
+    if (*c >= 0x20 && *c < 0x7F && *c != '\\') {
+      shown += static_cast<char>(*c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", *c);
+      shown += escaped;
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
 void PakFile::loadPak(const char* path) {
@@ -100,7 +117,7 @@ void PakFile::walkEntries(Action action, bool quiet) const {
       if (quiet) return;
       fatalError("failed check: the archive is cut short: entry %" PRIu32 " '%s' ends at %" PRIu32
                  ", past the archive's %" PRIu32 " bytes, and further entries follow",
-                 index, name, end, _size);
+                 index, shownName(name).c_str(), end, _size);
     }
     if (end == 0 || end > _size) {
       end = _size;

@@ -123,7 +123,8 @@ void convertChunk(FILE* image, FILE* out, uint16_t w, uint8_t t, uint16_t& writt
   const char* tag = chunkTag(t);
   if (!tag) {
     const uint16_t skipped = static_cast<uint16_t>(w - 3);
-    if (fseeko(image, skipped, SEEK_CUR) != 0) failedCheck("the image can seek past a room chunk");
+    const off_t at = ftello(image);
+    if (at < 0 || !place_at(image, static_cast<uint64_t>(at) + skipped)) failedCheck("the image can seek past a room chunk");
     resource::log_line("extract_resource(room) - unknown resource tag encountered: len %04X type %02X", skipped, t);
     return;
   }

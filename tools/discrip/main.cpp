@@ -1,9 +1,8 @@
 // discrip: cuts the resources of the Loom USA CD track image (track 2) into
 // the room files "%02i.LFL", the index "00.LFL" and the character-set files
 // "97.LFL" to "99.LFL" in the current directory.
-#include <sys/types.h>
-
 #include <cstdio>
+#include <string>
 
 #include "extract.h"
 #include "lfl.h"
@@ -22,13 +21,17 @@ namespace {
 const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 
 // The whole image, from its first byte to its end, must have the CRC-32 of
-// the one supported track.
-void verifyImage(const InputFile& file) {
+// the one supported track. Returns the copy of the bytes checked, from
+// which the resources are cut.
+FILE* verifiedImage(const InputFile& file, std::string& checked) {
+  reserve_checked_copy(checked, file.size(), file.path().c_str());
   Crc32 crc;
-  if (!add_stream_bytes(crc, file.stream(), file.size())) endRun(kImageCut);
+  if (!add_stream_bytes(crc, file.stream(), file.size(), &checked)) endRun(kImageCut);
   if (crc.value() != kImageCrc) resource::fail("ISO contents not recognized!");
+  FILE* image = open_checked_copy(checked, file.path().c_str());
   version_index = 0;
   resource::log_line("ISO contents verified as Loom USA (track 2)");
+  return image;
 }
 
 void writeCharsetFiles(FILE* image) {
@@ -57,8 +60,8 @@ int main(int argc, char** argv) {
   }
   hintOnFailure(argv[first], {"cd-track"});
   const InputFile file(argv[first], &kImageFailure);
-  FILE* image = file.stream();
-  verifyImage(file);
+  std::string checked;
+  FILE* image = verifiedImage(file, checked);
   refuse_input_as_lfl(argv[first], lflFiles);
   for (const char* name : kCharsetFiles) refuse_input_as_output(argv[first], name);
 

@@ -4,11 +4,13 @@
 #include "speech.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "endings.h"
 #include "gamefiles.h"
 #include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
@@ -44,48 +46,64 @@ struct ClusterHeader {
   uint64_t outputHeaderSize() const { return indexStart() + 8 * uint64_t{samples}; }
 };
 
+// A failed check of the header: with `quiet` false, else the end of the run.
+template <typename... Args>
+bool headerFails(bool quiet, const char* format, Args... args) {
+  if (!quiet) fatalError(format, args...);
+  return false;
+}
+
 // Reads and checks the header; a failed check ends the run, or with
 // `quiet` gives false.
 bool readClusterHeader(FILE* input, uint64_t fileSize, ClusterHeader& h, bool quiet = false) {
   if (fileSize < 4) {
-    if (quiet) return false;
-    fatalError("failed check: the cluster of %llu bytes holds its 4-byte header size",
-               static_cast<unsigned long long>(fileSize));
+    return headerFails(quiet, "failed check: the cluster of %llu bytes holds its 4-byte header size",
+                       static_cast<unsigned long long>(fileSize));
   }
-  h.size = readU32LE(input);
-  if (h.size % 4 != 0 || h.size < 8 || h.size > fileSize) {
-    if (quiet) return false;
-    if (h.size % 4 != 0) fatalError("failed check: header size %u is a multiple of 4", h.size);
-    if (h.size < 8) fatalError("failed check: header size %u is at least 8", h.size);
-    fatalError("failed check: the header of %u bytes lies inside the cluster of %llu bytes", h.size,
-               static_cast<unsigned long long>(fileSize));
+  h.size = ByteReader(input, 4, "header size").u32le();
+  if (h.size % 4 != 0) return headerFails(quiet, "failed check: header size %u is a multiple of 4", h.size);
+  if (h.size < 8) return headerFails(quiet, "failed check: header size %u is at least 8", h.size);
+  if (h.size > fileSize) {
+    return headerFails(quiet, "failed check: the header of %u bytes lies inside the cluster of %llu bytes", h.size,
+                       static_cast<unsigned long long>(fileSize));
   }
   std::vector<uint8_t> bytes(h.size - 4);
   if (readBytes(input, bytes.data(), bytes.size()) != bytes.size()) {
-    if (quiet) return false;
-    fatalError("reading the header of %u bytes fell short", h.size);
+    return headerFails(quiet, "reading the header of %u bytes fell short", h.size);
   }
   const ByteReader view(bytes);
   h.words.resize(bytes.size() / 4);
   for (size_t k = 0; k < h.words.size(); ++k) h.words[k] = view.u32le(4 * k);
 
+  if (h.words[0] % 4 != 0) return headerFails(quiet, "failed check: room table size %u is a multiple of 4", h.words[0]);
   h.rooms = h.words[0] / 4;
   // H / 4 - R >= 2: room for the word after the table, and no negative count.
-  if (h.words[0] % 4 != 0 || h.rooms > h.size / 4 - 2 || h.words[h.rooms] != 0) {
-    if (quiet) return false;
-    if (h.words[0] % 4 != 0) fatalError("failed check: room table size %u is a multiple of 4", h.words[0]);
-    if (h.rooms > h.size / 4 - 2) {
-      fatalError("failed check: the room table of %u words and the word after it fit the header of %u bytes",
-                 h.rooms, h.size);
-    }
-    fatalError("failed check: the word after the room table (%u) is 0", h.words[h.rooms]);
+  if (h.rooms > h.size / 4 - 2) {
+    return headerFails(quiet,
+                       "failed check: the room table of %u words and the word after it fit the header of %u bytes",
+                       h.rooms, h.size);
+  }
+  if (h.words[h.rooms] != 0) {
+    return headerFails(quiet, "failed check: the word after the room table (%u) is 0", h.words[h.rooms]);
   }
   h.samples = (h.size / 4 - h.rooms) / 2 - 1;
   return true;
 }
 
-void checkWritten(FILE* stream, const char* what, const std::string& name) {
-  if (std::fflush(stream) != 0 || std::ferror(stream)) fatalError("writing %s to %s fell short", what, name.c_str());
+// Ends the run after a write that fell short, with the line that says why
+// when the cause is known.
+[[noreturn]] void writeFellShort(const std::string& what, const std::string& name, int error) {
+  endRunWith(kWriteFellShort, formatText(kWriteFellShort.format, what.c_str(), name.c_str()),
+             error != 0 ? name + ": " + std::strerror(error) : "");
+}
+
+void checkWritten(FILE* stream, const std::string& what, const std::string& name) {
+  const bool flushed = std::fflush(stream) == 0;
+  const int error = errno;
+  if (!flushed || std::ferror(stream)) {
+    const int noted = takeFailedWrite(stream);
+    writeFellShort(what, name, noted != 0 ? noted : (flushed ? 0 : error));
+  }
 }
 
 void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std::string& name) {
@@ -107,11 +125,13 @@ void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawNam
   std::vector<uint8_t> piece(std::min<size_t>(speech.length, kRawPiece));
   size_t filled = 0;
   bool whole = true;
+  int error = 0;
   // Calls fill(out, bytes, done) for `total` bytes, `done` of them filled before.
   const auto gather = [&](uint64_t total, const auto& fill) {
     for (uint64_t done = 0; done < total && whole;) {
       if (filled == piece.size()) {
         whole = std::fwrite(piece.data(), 1, filled, raw.stream()) == filled;
+        if (!whole) error = errno;
         filled = 0;
       }
       const size_t bytes = static_cast<size_t>(std::min<uint64_t>(total - done, piece.size() - filled));
@@ -134,8 +154,13 @@ void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawNam
     produced += bytes;
   }
   gather(speech.length - produced, [](uint8_t* out, size_t n, uint64_t) { std::memset(out, 0, n); });
-  whole = whole && std::fwrite(piece.data(), 1, filled, raw.stream()) == filled;
-  if (!whole || !raw.commit()) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
+  if (whole && std::fwrite(piece.data(), 1, filled, raw.stream()) != filled) {
+    whole = false;
+    error = errno;
+  }
+  const std::string what = "speech sample " + std::to_string(j);
+  if (!whole) writeFellShort(what, rawName, error);
+  if (!raw.commit()) writeFellShort(what, rawName, raw.error());
 }
 
 // Appends the encoder's whole output file at `position`, the current end of
@@ -149,7 +174,7 @@ uint32_t appendEncoded(FILE* output, const char* encoded, uint64_t position, int
                name.c_str());
   }
   if (copyBytes(in.stream(), output, length) != length) fatalError("reading the encoder output %s fell short", encoded);
-  checkWritten(output, ("encoded sample " + std::to_string(j)).c_str(), name);
+  checkWritten(output, "encoded sample " + std::to_string(j), name);
   return static_cast<uint32_t>(length);
 }
 
@@ -199,7 +224,7 @@ void convertCluster(const InputFile& cluster, WrittenFile& output, const Encoder
     fatalError("cannot seek to the index of %s", name.c_str());
   }
   for (const uint32_t word : index) writeU32LE(out, word);
-  if (!output.commit()) fatalError("writing the index to %s fell short", name.c_str());
+  if (!output.commit()) writeFellShort("the index", name, output.error());
 }
 
 }  // namespace

@@ -17,12 +17,13 @@
 
 namespace {
 
-void printUsageLines(FILE* to) {
-  std::fputs("error: you must specify the mac data file on the command line.\n", to);
-  std::fputs(" i.e. % macunfold \"Sam & Max Demo Data\"\n", to);
-  std::fputs("\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n", to);
-  std::fputs("They actually contain a seperate data file as an invisible file.\n", to);
-  printOptionLines(to, "", " ", 11, {kHelpOption, kVersionOption});
+// The usage text: on standard output for help, on standard error for bad usage.
+std::string usageLines() {
+  return std::string("error: you must specify the mac data file on the command line.\n") +
+         " i.e. % macunfold \"Sam & Max Demo Data\"\n" +
+         "\nA note on usage. Some Lucas Arts CDs appear to contains only an application.\n" +
+         "They actually contain a seperate data file as an invisible file.\n" +
+         optionLinesText("", " ", 11, {kHelpOption, kVersionOption});
 }
 
 // The room the members' files take, up to the record at which the run
@@ -41,11 +42,10 @@ void checkRoom(const ByteReader& records, uint32_t recordsLength, uint64_t fileS
 }  // namespace
 
 int main(int argc, char** argv) {
-  answerHelpOrVersion(argc, argv, "macunfold", [](const char*) { printUsageLines(stdout); });
+  answerHelpOrVersion(argc, argv, "macunfold", [](const char*) { std::fputs(usageLines().c_str(), stdout); });
   const int first = skipEndOfOptions(argc, argv, 1);
   if (argc != first + 1) {
-    printUsageLines(stderr);
-    exitProgram(1);
+    endRunWith(kBadUsage, usageLines());
   }
   const char* path = argv[first];
   hintOnFailure(path, {"mac-data"});

@@ -3,6 +3,7 @@
 // fill its size exactly and lie inside the file, with at least one frame
 // object to compress. With "<name>.flu" beside it, large enough for the N
 // frame positions, it is an animation with its index file.
+#include "chunkio.h"
 #include "recognise/recogniser.h"
 
 namespace {
@@ -10,9 +11,6 @@ namespace {
 const Kind kAnimation = {"animation", "an animation", "reelpack"};
 const Kind kIndexedAnimation = {"indexed-animation", "an animation with its index file", "reelpack"};
 
-// Chunk tags, read as big-endian words.
-constexpr uint32_t kFrame = 0x46524D45;   // "FRME"
-constexpr uint32_t kObject = 0x464F424A;  // "FOBJ"
 constexpr uint64_t kHeaderStart = 16;     // the header chunk's body, after tag, size A, tag and size H
 constexpr uint64_t kIndexPositions = 804;  // the frame positions of the index file start here
 // Where the rewritten animation goes, inside the animation's folder.
@@ -30,8 +28,8 @@ bool walkFrame(const Probe& file, uint64_t at, uint64_t end, uint64_t& objects) 
     if (!file.read(at, 8, bytes)) return false;
     const ByteReader chunk(bytes);
     const uint64_t size = chunk.u32be(4);
-    if (chunk.u32be(0) == kFrame) return false;
-    if (chunk.u32be(0) == kObject) ++objects;
+    if (chunk.u32be(0) == reel::kFrme) return false;
+    if (chunk.u32be(0) == reel::kFobj) ++objects;
     at += 8 + size + (size & 1);
   }
   return at == end;
@@ -48,7 +46,7 @@ bool recogniseAnimation(const Probe& file, Claim& claim, bool indexed) {
   uint64_t objects = 0;
   std::vector<uint8_t> bytes;
   for (uint64_t f = 0; f < frames; ++f) {
-    if (!file.read(at, 8, bytes) || ByteReader(bytes).u32be(0) != kFrame) return false;
+    if (!file.read(at, 8, bytes) || ByteReader(bytes).u32be(0) != reel::kFrme) return false;
     const uint64_t end = at + 8 + ByteReader(bytes).u32be(4);
     if (end > file.size() || !walkFrame(file, at + 8, end, objects)) return false;
     at = end;

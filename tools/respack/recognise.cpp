@@ -3,27 +3,28 @@
 // encode among them.
 #include "recognise/embedded.h"
 #include "recognise/recogniser.h"
+#include "resource.h"
 
 namespace {
 
 const Kind kResourceFile = {"resource-file", "a resource file", "respack"};
 
-constexpr uint64_t kTrailer = 8;  // table offset T and record count C, both LE
-
 bool recogniseResources(const Probe& file, Claim& claim) {
-  std::vector<uint8_t> trailer;
-  if (file.size() < kTrailer || !file.read(file.size() - kTrailer, kTrailer, trailer)) return false;
-  const uint64_t table = ByteReader(trailer).u32le(0);
-  const uint64_t count = ByteReader(trailer).u32le(4);
+  std::vector<uint8_t> tail;
+  if (file.size() < kTrailerSize || !file.read(file.size() - kTrailerSize, kTrailerSize, tail)) return false;
+  ByteReader fields(tail);
+  const ResourceTrailer trailer{fields.u32le(), fields.u32le()};
   std::vector<uint8_t> bytes;
-  if (count == 0 || table + 8 * count + kTrailer != file.size() || !file.read(table, 8 * count, bytes)) return false;
-  const ByteReader entries(bytes);
+  if (trailer.count == 0 || !tableEndsAtTrailer(trailer, file.size()) ||
+      !file.read(trailer.tableOffset, 8 * uint64_t{trailer.count}, bytes)) {
+    return false;
+  }
+  ByteReader table(bytes);
   bool sounds = false;
-  for (uint64_t i = 0; i < count; ++i) {
-    const uint64_t offset = entries.u32le(8 * i);
-    const uint64_t size = entries.u32le(8 * i + 4);
-    if (offset + size > table) return false;
-    sounds = sounds || (size >= 12 && waveAt(file, offset));
+  for (uint32_t i = 0; i < trailer.count; ++i) {
+    const RecordEntry record = readRecordEntry(table);
+    if (uint64_t{record.offset} + record.size > trailer.tableOffset) return false;
+    sounds = sounds || (record.size >= 12 && waveAt(file, record.offset));
   }
   if (!sounds) return false;
   claim = claimInFolder(kResourceFile, file, {file.name()});

@@ -3,6 +3,7 @@
 // current directory, every byte stored complemented.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "lfl.h"
 #include "recognise/hint.h"
@@ -25,18 +26,24 @@ void printUsageText(const char* name) {
 }
 
 // The iNES header gives the number of 16 KiB PRG banks in byte 4; the PRG
-// data follows the header and is what tells the releases apart.
-void detectRelease(FILE* image) {
+// data follows the header and is what tells the releases apart. Returns the
+// copy of the header and the bytes checked, from which the resources are
+// cut (they all lie in the PRG data).
+FILE* detectRelease(const InputFile& file, std::string& checked) {
   uint8_t header[kHeaderSize];
-  for (uint8_t& byte : header) byte = read_byte(image);
+  for (uint8_t& byte : header) byte = read_byte(file.stream());
   if (std::memcmp(header, "NES\x1A", 4) != 0) resource::fail("Selected file is not a valid NES ROM image!");
+  const uint64_t prgSize = header[4] * kPrgBankSize;
+  reserve_checked_copy(checked, sizeof header + prgSize, file.path().c_str());
+  checked.assign(reinterpret_cast<const char*>(header), sizeof header);
   Crc32 crc;
-  add_stream_bytes(crc, image, header[4] * kPrgBankSize);
+  add_stream_bytes(crc, file.stream(), prgSize, &checked);
   for (size_t i = 0; i < sizeof kReleases / sizeof kReleases[0]; ++i) {
     if (crc.value() == kReleases[i].crc) {
+      FILE* image = open_checked_copy(checked, file.path().c_str());
       version_index = static_cast<int32_t>(i);
       resource::log_line("ROM contents verified as Maniac Mansion (%s)", kReleases[i].name);
-      return;
+      return image;
     }
   }
   if (crc.value() == kJapaneseCrc) resource::fail("Maniac Mansion (Japan) is not supported!");
@@ -55,8 +62,8 @@ int main(int argc, char** argv) {
   }
   hintOnFailure(argv[first], {"nes-rom"});
   const InputFile file(argv[first], &kImageFailure);
-  FILE* image = file.stream();
-  detectRelease(image);
+  std::string checked;
+  FILE* image = detectRelease(file, checked);
   refuse_input_as_lfl(argv[first], lflFiles);
 
   SpaceNeed need;

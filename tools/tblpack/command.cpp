@@ -5,7 +5,6 @@
 
 #include "datafile.h"
 #include "support/core/command_options.h"
-#include "support/core/command_options.h"
 #include "support/jobs/job_options.h"
 #include "usage.h"
 

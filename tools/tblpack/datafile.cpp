@@ -27,7 +27,7 @@ std::vector<DirectoryEntry> readDirectory(FILE* table, const Edition& edition) {
                static_cast<unsigned long long>(start), kTableFile);
   }
   fseeko(table, static_cast<off_t>(start), SEEK_SET);
-  const uint16_t count = readU16BE(table);
+  const uint16_t count = ByteReader(table, 2, "directory size").u16be();
   if (start + 2 + kEntrySize * count > tableSize) {
     fatalError("failed check: the directory of %u entries at offset %llu runs past the end of %s", count,
                static_cast<unsigned long long>(start), kTableFile);
@@ -39,16 +39,19 @@ std::vector<DirectoryEntry> readDirectory(FILE* table, const Edition& edition) {
   }
   const ByteReader view(bytes);
   std::vector<DirectoryEntry> entries(count);
-  for (uint16_t k = 0; k < count; ++k) {
-    const uint64_t at = kEntrySize * k;
-    DirectoryEntry& entry = entries[k];
-    std::memcpy(entry.name, view.sub(at, 12).data(), 12);
-    entry.name[12] = '\0';
-    entry.carried = view.u8(at + 12);
-    entry.offset = view.u32be(at + 13);
-    entry.size = view.u32be(at + 17);
-  }
+  for (uint16_t k = 0; k < count; ++k) entries[k] = directoryEntryAt(view, k);
   return entries;
+}
+
+DirectoryEntry directoryEntryAt(const ByteReader& entries, uint64_t k) {
+  const uint64_t at = kEntrySize * k;
+  DirectoryEntry entry;
+  std::memcpy(entry.name, entries.sub(at, 12).data(), 12);
+  entry.name[12] = '\0';
+  entry.carried = entries.u8(at + 12);
+  entry.offset = entries.u32be(at + 13);
+  entry.size = entries.u32be(at + 17);
+  return entry;
 }
 
 bool isSound(const DirectoryEntry& entry) { return std::strstr(entry.name, ".SB") != nullptr; }

@@ -14,6 +14,7 @@
 
 #include "editions.h"
 #include "endings.h"
+#include "support/core/byte_reader.h"
 
 constexpr const char* kTableFile = "queen.tbl";
 constexpr const char* kOutputFile = "queen.1c";
@@ -39,6 +40,9 @@ void checkTableHeader(FILE* table);
 
 // Reads the edition's directory; it must lie inside queen.tbl.
 std::vector<DirectoryEntry> readDirectory(FILE* table, const Edition& edition);
+
+// Entry `k` of the directory entries in `entries` (after the count).
+DirectoryEntry directoryEntryAt(const ByteReader& entries, uint64_t k);
 
 // A sound entry has ".SB" (in capitals) in its name.
 bool isSound(const DirectoryEntry& entry);

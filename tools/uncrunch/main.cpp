@@ -13,6 +13,7 @@
 #include "recognise/hint.h"
 #include "support/core/command_options.h"
 #include "support/core/diagnostics.h"
+#include "support/core/files.h"
 #include "support/core/free_space.h"
 #include "support/core/input_file.h"
 #include "support/core/written_file.h"
@@ -60,8 +61,11 @@ bool saveFile(const std::string& path, const uint8_t* data, uint32_t length) {
     reportFailure(path, "cannot create", std::strerror(output.error()));
     return false;
   }
-  if (std::fwrite(data, 1, length, output.stream()) != length || !output.commit()) {
-    reportFailure(path, "cannot write");
+  const bool whole = std::fwrite(data, 1, length, output.stream()) == length;
+  const int error = whole ? 0 : errno;
+  if (!whole || !output.commit()) {
+    const int why = whole ? output.error() : error;
+    reportFailure(path, "cannot write", why != 0 ? std::strerror(why) : nullptr);
     return false;
   }
   return true;
@@ -73,7 +77,16 @@ bool decrunchError(const std::string& path) {
   return false;
 }
 
-bool uncrunchFile(const std::string& path) {
+// An output never takes the place of a file that a later argument names:
+// that input would be gone before its turn.
+bool namedLater(const std::string& output, int from, int argc, char** argv) {
+  for (int j = from; j < argc; ++j) {
+    if (sameFile(output, argv[j])) return true;
+  }
+  return false;
+}
+
+bool uncrunchFile(const std::string& path, bool outputIsALaterInput) {
   std::vector<uint8_t> image;
   if (!loadFile(path, image)) {
     return false;
@@ -92,6 +105,10 @@ bool uncrunchFile(const std::string& path) {
   if (!decrunch(packed, out.get())) {
     return decrunchError(path);
   }
+  if (outputIsALaterInput) {
+    reportFailure(path + ".out", "not written", "an input still to be unpacked");
+    return false;
+  }
   return saveFile(path + ".out", out.get(), length);
 }
 
@@ -109,7 +126,10 @@ void checkRoom(int argc, char** argv) {
       continue;
     }
     const ByteReader view(trailer, sizeof trailer);
-    if (lengthFitsBits(input.size(), view)) need.output(std::string(argv[i]) + ".out", unpackedLength(view));
+    const std::string output = std::string(argv[i]) + ".out";
+    if (lengthFitsBits(input.size(), view) && !namedLater(output, i + 1, argc, argv)) {
+      need.output(output, unpackedLength(view));
+    }
   }
   need.check();
 }
@@ -128,7 +148,7 @@ int main(int argc, char** argv) {
   checkRoom(argc, argv);
   bool allDone = true;
   for (int i = skipEndOfOptions(argc, argv, 1); i < argc; ++i) {
-    if (!uncrunchFile(argv[i])) {
+    if (!uncrunchFile(argv[i], namedLater(std::string(argv[i]) + ".out", i + 1, argc, argv))) {
       allDone = false;
     }
   }

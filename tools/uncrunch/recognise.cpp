@@ -19,13 +19,12 @@ bool recogniseCrunched(const Probe& file, Claim& claim) {
   if (file.size() < kTrailerSize + 4 || file.size() > kMostPacked) return false;
   std::vector<uint8_t> trailer;
   if (!file.read(file.size() - kTrailerSize, kTrailerSize, trailer)) return false;
-  const uint64_t length = ByteReader(trailer).u32be(4);
-  if (length == 0 || length > kMostUnpacked) return false;
+  const uint64_t length = unpackedLength(ByteReader(trailer));
   // The bits must be able to produce the length, before the file is read whole.
-  const uint64_t bits = 32 * (file.size() / 4);
-  if (length * 23 > bits * 256) return false;
+  if (length == 0 || length > kMostUnpacked || !lengthFitsBits(file.size(), ByteReader(trailer))) return false;
+  // Read whole, it must still give that length: decrunch fills as many bytes as it gives.
   std::vector<uint8_t> packed;
-  if (!file.read(0, file.size(), packed) || !lengthFitsBits(ByteReader(packed))) return false;
+  if (!file.read(0, file.size(), packed) || unpackedLength(ByteReader(packed)) != length) return false;
   std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[length]);
   uint64_t unused = 0;
   if (!out || !decrunch(ByteReader(packed), out.get(), &unused) || unused != 0) return false;

@@ -27,7 +27,6 @@ const char* extensionOf(EncoderKind kind) { return kind == Vorbis ? "ogg" : kind
 const char* const kMacIndex = "voices.idx";
 const char* const kMacBase = "simon2.";
 
-
 [[noreturn]] void notValid() {
   endRun(kNotValid);
 }

@@ -106,8 +106,7 @@ FILE* createNew(const std::string& path, const FileInfo* modeOf) {
 // none is made; nor is one on systems without O_TMPFILE.
 FILE* createUnnamed(const std::string& dir) {
 #ifdef O_TMPFILE
-  static const bool available =
-      std::getenv("ADVDATA_TEST_NAMED_TEMPORARIES") == nullptr && access("/proc/self/fd", X_OK) == 0;
+  static const bool available = access("/proc/self/fd", X_OK) == 0;
   if (available) {
     const int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     return fd < 0 ? nullptr : streamOf(fd, "w+b");
@@ -221,6 +220,8 @@ std::vector<std::string> directoryNames(const std::string& directory) {
   closedir(dir);
   return names;
 }
+
+FILE* openMemory(const char* data, size_t size) { return fmemopen(const_cast<char*>(data), size, "rb"); }
 
 MemoryStream::MemoryStream() : stream_(open_memstream(&buffer_, &length_)) {}
 

@@ -16,8 +16,17 @@ namespace {
 bool sameInode(int fd, const std::string& path) {
   struct stat held {};
   struct stat named {};
-  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+  return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
          held.st_ino == named.st_ino;
+}
+
+// Runs make their lock a regular file: a link, a pipe or a device under the
+// name is no run's lock. It is removed, never followed or opened, so that
+// no link makes the lock a file outside the directory.
+bool clearedOfOtherKinds(const std::string& path) {
+  struct stat named {};
+  if (lstat(path.c_str(), &named) != 0 || S_ISREG(named.st_mode) || S_ISDIR(named.st_mode)) return true;
+  return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace
@@ -27,8 +36,15 @@ bool sameInode(int fd, const std::string& path) {
 // file that now stands under the name.
 LockResult takeLock(const std::string& path, int& handle) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (!clearedOfOtherKinds(path)) break;
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ELOOP) continue;  // a link put there meanwhile
     if (fd < 0) break;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      close(fd);
+      continue;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       close(fd);

@@ -287,6 +287,17 @@ std::vector<std::string> directoryNames(const std::string& directory) {
 }
 
 // Without memory streams in the runtime: an unnamed file that the system
+// keeps in its cache, written whole and read from its start.
+FILE* openMemory(const char* data, size_t size) {
+  FILE* file = scratchFile();
+  if (file && (std::fwrite(data, 1, size, file) != size || std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+// Without memory streams in the runtime: an unnamed file that the system
 // keeps in its cache, read back whole.
 MemoryStream::MemoryStream() : stream_(scratchFile()) {}
 
