@@ -19,6 +19,7 @@
 #include "faults.h"
 #include "sandbox.h"
 #include "sandbox_io.h"
+#include "small_filesystem.h"
 #include "support/core/platform.h"
 #include "terminal.h"
 
@@ -175,12 +176,25 @@ std::string soxMade(const std::vector<std::string>&, const std::string&, const s
 // Signals, a held encoder, broken pipes, file size limits, links and small
 // file systems are faults of the POSIX harness; the Windows tests of the
 // lock, a held output and Ctrl-Break stand for those that Windows has.
-void faults::expectPosixFaultsLoseNothing(const SoundTool&, const std::string&, int) {}
-void faults::expectAMomentarilyFullDiskSaysWhy(const SoundTool&, int, const std::string&, const std::string&) {}
+void faults::expectPosixFaultsLoseNothing(const SoundTool& t, const std::string&, int) {
+  std::printf("[   LEFT OUT ] %s: the faults of the POSIX harness (Linux only)\n", t.tool.c_str());
+}
+void faults::expectAMomentarilyFullDiskSaysWhy(const SoundTool& t, int, const std::string&, const std::string&) {
+  std::printf("[   LEFT OUT ] %s: a disk full for a moment needs a small file system (Linux only)\n", t.tool.c_str());
+}
 void faults::expectAChangeAfterTheCheckIsNotWritten(const std::string&, const std::string&, const std::string&,
-                                                    size_t) {}
+                                                    size_t) {
+  GTEST_SKIP() << "a run held by strace (Linux only)";
+}
 
 namespace harness {
+
+// A small file system is a tmpfs in a mount namespace: the cases that
+// need one are skipped.
+SmallFileSystem::SmallFileSystem(const std::string& dir, uint64_t)
+    : dir_(dir), why_("a small file system needs the POSIX harness (Linux only)") {}
+
+SmallFileSystem::~SmallFileSystem() = default;
 
 // The status line is drawn on a pseudo-terminal: the case is skipped.
 testing::AssertionResult showsStatusLine(const std::string&, const std::vector<std::string>&,
