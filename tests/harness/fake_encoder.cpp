@@ -34,25 +34,27 @@
 // that terminal when it starts and before it ends, so that a test can tell
 // what the terminal showed at those moments.
 // Like the real flac, the flac stand-in refuses to overwrite its output.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// The same source is the stand-in of the Windows build of the tests (as
+// lame.exe, oggenc.exe and flac.exe); what a system does in its own way is
+// in fake_encoder_system.h.
 #include <algorithm>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "encoder_args.h"
+#include "fake_encoder_system.h"
+#include "support/core/platform.h"
 
 namespace {
 
@@ -82,23 +84,35 @@ std::string contentOf(const std::string& input) {
   return input.empty() ? "" : readFile(input);
 }
 
-// Appends one call record under a lock and returns its number, from 1.
+void sleepMilliseconds(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Appends one call record under the lock of the log (encoders of parallel
+// jobs record at once) and returns its number, from 1.
 int record(const std::string& dir, const std::vector<std::string>& all, const std::string& input) {
   const std::string log = dir + "/calls.log";
-  const int fd = open(log.c_str(), O_CREAT | O_RDWR | O_APPEND, 0644);
-  if (fd < 0) return 0;
-  flock(fd, LOCK_EX);
+  const std::string lockPath = dir + "/calls.lock";
+  int lock = -1;
+  for (platform::LockResult taken; (taken = platform::takeLock(lockPath, lock)) != platform::LockResult::Taken;) {
+    if (taken == platform::LockResult::Unavailable) return 0;
+    sleepMilliseconds(1);
+  }
   const std::string before = readFile(log);
   int number = 1;
   for (char c : before) number += c == '\n';
   std::string line;
   for (size_t i = 0; i < all.size(); ++i) line += (i ? "\t" : "") + escape(all[i]);
   line += '\n';
-  if (write(fd, line.data(), line.size()) < 0) std::perror("fake encoder log");
   std::ofstream(dir + "/input-" + std::to_string(number), std::ios::binary) << contentOf(input);
-  flock(fd, LOCK_UN);
-  close(fd);
+  if (!(std::ofstream(log, std::ios::binary | std::ios::app) << line)) std::perror("fake encoder log");
+  platform::releaseLock(lock, lockPath);
   return number;
+}
+
+// The name it was started under, without its folder or ".exe".
+std::string encoderName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  return name;
 }
 
 bool calledAt(const char* variable, int number) {
@@ -109,42 +123,33 @@ bool calledAt(const char* variable, int number) {
 // The marker appears whole: written under another name, then renamed.
 void hold(const std::string& dir) {
   const std::string marker = dir + "/held";
-  std::ofstream(marker + ".part") << getpid() << '\n';
+  std::ofstream(marker + ".part") << platform::processId() << '\n';
   std::rename((marker + ".part").c_str(), marker.c_str());
-  while (!isRegularFile(dir + "/release")) usleep(1000);
+  while (!isRegularFile(dir + "/release")) sleepMilliseconds(1);
 }
 
 void truncateAsAsked() {
   const std::string request = std::getenv("FAKE_ENCODER_TRUNCATE") ? std::getenv("FAKE_ENCODER_TRUNCATE") : "";
   const size_t colon = request.rfind(':');
-  if (colon == std::string::npos || truncate(request.substr(0, colon).c_str(), std::atol(request.c_str() + colon + 1)) != 0) {
-    std::perror("fake encoder truncate");
+  std::error_code error;
+  if (colon != std::string::npos) {
+    std::filesystem::resize_file(request.substr(0, colon), std::strtoull(request.c_str() + colon + 1, nullptr, 10),
+                                 error);
   }
+  if (colon == std::string::npos || error) std::fprintf(stderr, "fake encoder truncate: %s\n", error.message().c_str());
 }
 
-// The probe: one write, so that it lands whole between the tool's writes.
+// The probe: one unbuffered write, so that it lands whole between the
+// tool's writes.
 void probe() {
   const char* terminal = std::getenv("FAKE_ENCODER_PROBE");
   if (!terminal) return;
-  const int fd = open(terminal, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
+  FILE* out = std::fopen(terminal, "wb");
+  if (!out) return;
+  std::setvbuf(out, nullptr, _IONBF, 0);
   static const char kProbe[] = "\x1b]9;probe\x07";
-  if (write(fd, kProbe, sizeof kProbe - 1) < 0) std::perror("fake encoder probe");
-  close(fd);
-}
-
-// Writes `path` until its file system is full, then gives one block back.
-void crowdFileSystem(const char* path) {
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return;
-  const std::string filler(65536, 'c');
-  while (write(fd, filler.data(), filler.size()) > 0) {
-  }
-  struct stat written {};
-  if (fstat(fd, &written) == 0 && written.st_size >= written.st_blksize) {
-    if (ftruncate(fd, written.st_size - written.st_blksize) != 0) std::perror("fake encoder crowd");
-  }
-  close(fd);
+  if (std::fwrite(kProbe, 1, sizeof kProbe - 1, out) != sizeof kProbe - 1) std::perror("fake encoder probe");
+  std::fclose(out);
 }
 
 }  // namespace
@@ -159,8 +164,7 @@ int main(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-  const char* slash = std::strrchr(argv[0], '/');
-  const std::string name = slash ? slash + 1 : argv[0];
+  const std::string name = encoderName(argv[0]);
   std::vector<std::string> all(argv, argv + argc);
   all[0] = name;
   const std::vector<std::string> args(all.begin() + 1, all.end());
@@ -174,11 +178,11 @@ int run(int argc, char** argv) {
   const char* dir = std::getenv("FAKE_ENCODER_LOG_DIR");
   if (dir) number = record(dir, all, input);
   if (calledAt("FAKE_ENCODER_TRUNCATE_AT", number)) truncateAsAsked();
-  if (calledAt("FAKE_ENCODER_KILL_AT", number)) raise(SIGKILL);
+  if (calledAt("FAKE_ENCODER_KILL_AT", number)) endAsKilled();
   if (dir && calledAt("FAKE_ENCODER_HOLD_AT", number)) hold(dir);
   if (const char* ms = std::getenv("FAKE_ENCODER_SLEEP_MAX_MS")) {
     std::random_device seed;
-    usleep(1000 * (seed() % (std::atoi(ms) + 1)));
+    sleepMilliseconds(seed() % (std::atoi(ms) + 1));
   }
   if (const char* doomed = std::getenv("FAKE_ENCODER_REMOVE")) std::remove(doomed);
   const char* crowd = std::getenv("FAKE_ENCODER_CROWD");
@@ -209,10 +213,11 @@ int run(int argc, char** argv) {
   }
   if (crowd && calledAt("FAKE_ENCODER_CROWD_AT", number)) crowdFileSystem(crowd);
   if (std::getenv("FAKE_ENCODER_FILL")) {
-    const int fd = open(output.c_str(), O_WRONLY | O_APPEND);
+    FILE* out = std::fopen(output.c_str(), "ab");
     const std::string filler(65536, 'f');
-    while (fd >= 0 && write(fd, filler.data(), filler.size()) > 0) {
+    while (out && std::fwrite(filler.data(), 1, filler.size(), out) == filler.size() && std::fflush(out) == 0) {
     }
+    if (out) std::fclose(out);
   }
   if (std::getenv("FAKE_ENCODER_QUIET")) return 0;
   if (std::getenv("FAKE_ENCODER_ECHO")) {

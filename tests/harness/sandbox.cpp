@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,14 @@ Sandbox::~Sandbox() {
 }
 
 void Sandbox::makeFullDevice(const std::string& relative) const { fs::create_symlink("/dev/full", path(relative)); }
+
+void Sandbox::makeLink(const std::string& target, const std::string& relative) const {
+  fs::create_symlink(target, path(relative));
+}
+
+void Sandbox::makeFifo(const std::string& relative) const {
+  if (mkfifo(path(relative).c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed: " + relative);
+}
 
 bool Sandbox::withoutPrivileges() {
   if (geteuid() != 0) return true;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,10 @@ class Sandbox {
   void makeDir(const std::string& relative) const;
   // Makes `relative` a link to /dev/full, a file on which every write fails.
   void makeFullDevice(const std::string& relative) const;
+  // Makes `relative` a named pipe (a FIFO) that no process reads.
+  void makeFifo(const std::string& relative) const;
+  // Makes `relative` a symbolic link to `target` (a file or a directory).
+  void makeLink(const std::string& target, const std::string& relative) const;
   // Every regular file under the working directory, by relative path.
   std::map<std::string, std::string> files() const;
   std::vector<std::string> fileNames() const;
@@ -156,6 +161,17 @@ class Sandbox {
 extern const bool kPosixHarness;
 #define SKIP_WITHOUT_POSIX_HARNESS() \
   if (!harness::kPosixHarness) GTEST_SKIP() << "needs the POSIX harness (Linux only)"
+
+// What a call of the Windows harness throws where it would need what only
+// the POSIX harness gives; a row of a table that meets it is left out
+// (harness::runRow).
+struct NeedsPosixHarness : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Whether the file system of the sandboxes tells names apart by case
+// alone (Windows's does not).
+bool caseSensitiveNames();
 
 // True while a process of that id exists (a zombie counts).
 bool processExists(pid_t pid);

@@ -105,6 +105,15 @@ std::vector<EncoderCall> Sandbox::encoderCalls() const {
   return calls;
 }
 
+bool caseSensitiveNames() {
+  static const bool sensitive = [] {
+    const Sandbox probe;
+    probe.write("name", "");
+    return !probe.exists("NAME");
+  }();
+  return sensitive;
+}
+
 std::string withoutLameNotes(const std::string& err) {
   const std::string note =
       "WARNING: libsndfile may ignore -r and perform fseek's on the input.\n"

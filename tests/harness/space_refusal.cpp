@@ -1,22 +1,20 @@
 // What the refusal of a run without room says.
 #include "space_refusal.h"
 
-#include <sys/statvfs.h>
-
-#include <climits>
 #include <cstdlib>
+
+#include "support/core/platform.h"
 
 namespace harness {
 
 uint64_t freeBytes(const std::string& dir) {
-  struct statvfs info {};
-  if (statvfs(dir.c_str(), &info) != 0) return 0;
-  return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  uint64_t bytes = 0;
+  return platform::freeSpace(dir, bytes) ? bytes : 0;
 }
 
 std::string spaceRefusal(const Sandbox& box, uint64_t need) {
-  char resolved[PATH_MAX];
-  const std::string dir = realpath(box.dir().c_str(), resolved) ? resolved : box.dir();
+  const std::string resolved = platform::resolvedPath(box.dir());
+  const std::string dir = resolved.empty() ? box.dir() : resolved;
   return "ERROR: " + dir + " has " + std::to_string(freeBytes(box.dir())) + " bytes free; this run needs at least " +
          std::to_string(need) + "!\n";
 }

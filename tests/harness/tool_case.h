@@ -53,6 +53,11 @@ struct ToolCase {
 // Checks of a file's own, after those of the case.
 using MoreChecks = std::function<void(Sandbox& box, const RunResult& result)>;
 
+// Runs one row of a table, `name` labelling its failures. A row that needs
+// what only the POSIX harness gives (NeedsPosixHarness) is left out, with a
+// line that says so.
+void runRow(const std::string& name, const std::function<void()>& row);
+
 // Runs `tool` with the case's arguments in a fresh sandbox that the case
 // prepared, checks every expectation it sets, then runs `more`; failures
 // name the case.

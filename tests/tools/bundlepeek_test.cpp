@@ -1,7 +1,6 @@
 // bundlepeek, run as a black box: listing, extraction, option recognition,
 // malformed entry tables and member names that must not be written.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -331,6 +330,7 @@ TEST(Bundlepeek, MalformedTablesEndWithTheFailedCheck) {
 
 // Offsets are 32-bit; a sparse file stands in for an archive of 4 GiB.
 TEST(Bundlepeek, RefusesArchivesBeyondWhatItsOffsetsAddress) {
+  SKIP_WITHOUT_POSIX_HARNESS();  // files under wine are bound to 2 GB
   Sandbox box;
   box.write("BIG.PAK", pakArchive(kThree, Ending::EmptyName));
   std::filesystem::resize_file(box.path("BIG.PAK"), uint64_t{1} << 32);
@@ -387,17 +387,18 @@ TEST(Bundlepeek, ReportsFilesThatCannotBeCreated) {
     const char* name;
     std::function<void(const Sandbox&)> block;  // puts something under the name B.VOC
     std::string err;
+    bool posixOnly = false;  // a FIFO and /dev/null are POSIX's; Windows has its own tests of NUL and pipes
   };
   const Case cases[] = {
       {"directory", [](const Sandbox& b) { b.makeDir("B.VOC"); },
        "ERROR: couldn't create file 'B.VOC': Is a directory!\n"},
-      {"pipe without a reader, which must not hang the run",
-       [](const Sandbox& b) { ASSERT_EQ(mkfifo(b.path("B.VOC").c_str(), 0644), 0); },
-       "ERROR: couldn't create file 'B.VOC': No such device or address!\n"},
+      {"pipe without a reader, which must not hang the run", [](const Sandbox& b) { b.makeFifo("B.VOC"); },
+       "ERROR: couldn't create file 'B.VOC': No such device or address!\n", true},
       {"link to a device", [](const Sandbox& b) { std::filesystem::create_symlink("/dev/null", b.path("B.VOC")); },
-       "ERROR: couldn't create file 'B.VOC': not a regular file!\n"},
+       "ERROR: couldn't create file 'B.VOC': not a regular file!\n", true},
   };
   for (const Case& c : cases) {
+    if (c.posixOnly && !harness::kPosixHarness) continue;
     for (const bool all : {true, false}) {
       const auto prepare = [&](Sandbox& box) {
         box.write("A.PAK", pak);

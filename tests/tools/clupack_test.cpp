@@ -209,6 +209,8 @@ TEST(Clupack, OutputNames) {
       {longName, "--mp3", std::string(38, 'n') + "3"},
   };
   for (const Case& c : cases) {
+    // On Windows "C:speech.clu" is no file name but a path on drive C.
+    if (c.input.find(':') != std::string::npos && !harness::kPosixHarness) continue;
     harness::expectRun(
         "clupack",
         {.name = c.input, .prepare = harness::writes({{c.input, cluster({})}}), .args = {c.kind, c.input}, .status = 0},

@@ -257,6 +257,7 @@ TEST(Discrip, AnImageShorterThanTheTablePositionsEndsTheRun) {
 // is written: the 05.LFL that stood there stays, the rooms before are
 // written, and nothing half-made is left.
 TEST(Discrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
+  SKIP_WITHOUT_POSIX_HARNESS();  // a file size limit
   Sandbox box;
   box.write("track2.iso", Track().image());
   box.write("05.LFL", faults::kEarlier);

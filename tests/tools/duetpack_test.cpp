@@ -232,11 +232,13 @@ TEST(Duetpack, ChecksForGameFiles) {
       {"music missing", {kCluster2}, {}, kMusicMissing + kUseHelp},
       {"speech missing", {"MUSIC/1M2.WAV"}, {"--vorbis"}, kSpeechMissing + kUseHelp},
       {"track 21 is not looked for", {"MUSIC/1M23.WAV", "MUSIC/1M30.WAV"}, {"--music-only"}, kMusicMissing + kUseHelp},
+      // Found all the same where names differ by more than case alone.
       {"lower-case names", {"speech/speech1.clu", "MUSIC/1m2.wav"}, {}, kSpeechMissing + kMusicMissing + kUseHelp},
       {"track 20 is enough", {"MUSIC/1M22.WAV"}, {"--music-only"}, ""},
       {"either cluster is enough", {kCluster2, "MUSIC/1M2.WAV"}, {}, ""},
   };
   for (const Case& c : cases) {
+    if (std::string(c.name) == "lower-case names" && !harness::caseSensitiveNames()) continue;
     const auto prepare = [&c](Sandbox& box) {
       box.makeDir("SPEECH");
       box.makeDir("MUSIC");
@@ -492,6 +494,7 @@ TEST(Duetpack, RefusesBrokenSamples) {
 }
 
 TEST(Duetpack, StopsOnShortWrites) {
+  SKIP_WITHOUT_POSIX_HARNESS();  // /dev/full and file size limits
   // 1000 bytes of raw PCM fit a file size limit of 2 blocks (1024 bytes) but
   // not one of 1; its encoded form after the 24-byte header fits neither.
   const std::string input = cluster({packed(1000, {-500, 7})});
@@ -503,9 +506,11 @@ TEST(Duetpack, StopsOnShortWrites) {
     size_t encoderCalls;
   };
   const Case cases[] = {
-      {"output header", "SPEECH/SPEECH1.CL3", 0, "writing the header to SPEECH/SPEECH1.CL3 fell short", 0},
-      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short", 0},
-      {"encoded sample", nullptr, 2, "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short", 1},
+      {"output header", "SPEECH/SPEECH1.CL3", 0,
+       "writing the header to SPEECH/SPEECH1.CL3 fell short!\nSPEECH/SPEECH1.CL3: No space left on device", 0},
+      {"raw sample", nullptr, 1, "writing speech sample 0 to tempfile.raw fell short!\ntempfile.raw: File too large", 0},
+      {"encoded sample", nullptr, 2,
+       "writing encoded sample 0 to SPEECH/SPEECH1.CL3 fell short!\nSPEECH/SPEECH1.CL3: File too large", 1},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -516,7 +521,7 @@ TEST(Duetpack, StopsOnShortWrites) {
     const RunResult r = c.sizeLimit
                             ? box.runProgramAt("/bin/sh", {"-c", limited, harness::toolPath("duetpack")}, "", true)
                             : box.run("duetpack", {"--speech-only"});
-    EXPECT_EQ(r.err, "ERROR: " + c.err + "!\n") << c.name;
+    EXPECT_EQ(r.err, "ERROR: " + c.err + "\n") << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(box.encoderCalls().size(), c.encoderCalls) << c.name;
     if (c.sizeLimit) {

@@ -36,12 +36,12 @@ TEST(Extractors, AFullDiskKeepsTheFileThatStoodThere) {
   const Case cases[] = {
       {"bundlepeek", {"a.pak", "-x"},
        [](const Sandbox& b) { b.write("a.pak", pakArchive({{"small", kSmall}, {"large", kLarge}}, PakEnding::Size)); },
-       "large", {{"small", kSmall}}, "ERROR: couldn't write file 'large'!\n"},
+       "large", {{"small", kSmall}}, "ERROR: couldn't write file 'large': File too large!\n"},
       {"macunfold", {"data"},
        [](const Sandbox& b) { b.write("data", macDataFile({{"SMALL", kSmall}, {"LARGE", kLarge}})); }, "large",
-       {{"small", kSmall}}, "ERROR: Could not write 'large'.!\n"},
+       {{"small", kSmall}}, "ERROR: Could not write 'large'.!\nlarge: File too large\n"},
       {"uncrunch", {"a.pak"}, [](const Sandbox& b) { b.write("a.pak", crunch(kLarge)); }, "a.pak.out", {},
-       "a.pak.out: cannot write\n"},
+       "a.pak.out: cannot write: File too large\n"},
   };
   for (const Case& c : cases) {
     faults::Files expected;

@@ -777,12 +777,15 @@ TEST(Reelpack, RefusesToWriteIntoTheInputDirectory) {
     const char* name;
     std::vector<std::string> args;
     std::string out;
+    std::function<void(Sandbox&)> link = nullptr;
   };
   const Case cases[] = {
       {"same spelling", {"a.san", "in", "in"}, "The output directory in is the input directory in\n"},
       {"other spelling", {"a.san", "in", "./in/"}, "The output directory ./in/ is the input directory in\n"},
-      {"through a link", {"a.san", "in", "link"}, "The output directory link is the input directory in\n"},
-      {"linked file", {"a.san", "in", "out"}, "The output files in out would overwrite the input files\n"},
+      {"through a link", {"a.san", "in", "link"}, "The output directory link is the input directory in\n",
+       [](Sandbox& box) { box.makeLink("in", "link"); }},
+      {"linked file", {"a.san", "in", "out"}, "The output files in out would overwrite the input files\n",
+       [](Sandbox& box) { box.makeLink("../in/a.flu", "out/a.flu"); }},
   };
   const std::string input = file(1, {frame({chunk("FOBJ", "o")})});
   for (const Case& c : cases) {
@@ -790,10 +793,8 @@ TEST(Reelpack, RefusesToWriteIntoTheInputDirectory) {
     const auto prepare = [&](Sandbox& box) {
       box.write("in/a.san", input);
       box.write("in/a.flu", std::string(900, 'i'));
-      std::filesystem::create_directory_symlink("in", box.path("link"));
       box.makeDir("out");
-      std::filesystem::create_symlink("../in/a.flu", box.path("out/a.flu"));
-      if (std::string(c.name) != "linked file") std::filesystem::remove(box.path("out/a.flu"));
+      if (c.link) c.link(box);
       before = box.files();
     };
     harness::expectRun("reelpack", {.name = c.name, .prepare = prepare, .args = c.args, .out = c.out, .status = 1},
@@ -929,11 +930,13 @@ TEST(Reelpack, SeveralJobsStopWhereARunOfOneStops) {
       box.makeDir("out");
       if (c.prepare) c.prepare(box);
     };
-    const jobruns::Run one = jobruns::run("reelpack", kArgs, prepare);
-    EXPECT_EQ(one.result.out, c.out) << c.name;
-    EXPECT_EQ(one.result.err, c.err) << c.name;
-    EXPECT_NE(one.result.status, 0) << c.name;
-    jobruns::expectSameRun(one, jobruns::run("reelpack", withJobs("4", kArgs), prepare), std::string(c.name) + ", --jobs 4");
+    harness::runRow(c.name, [&] {
+      const jobruns::Run one = jobruns::run("reelpack", kArgs, prepare);
+      EXPECT_EQ(one.result.out, c.out);
+      EXPECT_EQ(one.result.err, c.err);
+      EXPECT_NE(one.result.status, 0);
+      jobruns::expectSameRun(one, jobruns::run("reelpack", withJobs("4", kArgs), prepare), "--jobs 4");
+    });
   }
 }
 

@@ -1,7 +1,7 @@
 // respack, run as a black box with the fake encoders.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -312,7 +312,7 @@ TEST(Respack, RefusesAnInputThatItWouldOverwrite) {
   for (const Case& c : cases) {
     const auto prepare = [&c, &input](Sandbox& box) {
       box.write(c.file, input);
-      ASSERT_EQ(link(box.path(c.file).c_str(), box.path("link.res").c_str()), 0);
+      std::filesystem::create_hard_link(box.path(c.file), box.path("link.res"));
     };
     harness::expectRun("respack",
                        {.name = c.name,

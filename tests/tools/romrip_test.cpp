@@ -260,6 +260,7 @@ TEST(Romrip, WritesWhatItCheckedThoughTheImageChangesMeanwhile) {
 // A disk that fills while 01.LFL, the largest room file, is written: the
 // file that stood there stays, and nothing half-made is left.
 TEST(Romrip, AFullDiskKeepsTheRoomFileThatStoodThere) {
+  SKIP_WITHOUT_POSIX_HARNESS();  // a file size limit
   const Cartridge usa(kReleases[0]);
   Sandbox box;
   box.write("mm.nes", usa.image());

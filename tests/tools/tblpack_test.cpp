@@ -2,7 +2,6 @@
 // exact size of an edition and are made sparse, so only the bytes that the
 // directory addresses are written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -222,7 +222,7 @@ TEST(Uncrunch, ReportsEachFailingPathAndGoesOn) {
             "empty: empty file\n"
             "dir: cannot read: not a regular file\n"
             "taken.out: cannot create: Is a directory\n"
-            "full.out: cannot write\n");
+            "full.out: cannot write: No space left on device\n");
   EXPECT_EQ(r.status, 1);
   const Files files = {{"a", good},     {"a.out", "good"},     {"empty", ""},   {"bad", bad},
                        {"sub/b", good}, {"sub/b.out", "good"}, {"taken", good}, {"full", good}};

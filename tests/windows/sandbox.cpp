@@ -1,8 +1,9 @@
 // The black-box harness on Windows: a tool run in a fresh folder through
-// the platform layer's program start, with the stand-in encoders on the
+// the platform layer's program start, with the fake encoders first on the
 // search path. What only the POSIX harness gives (pseudo-terminals,
-// signals, other users, /dev/full, limits, the real encoders) is not here:
-// cases that need it are skipped, and calls that would need it throw.
+// signals, other users, /dev/full, limits, links, the real encoders) is
+// not here: cases that need it are skipped, and calls that would need it
+// throw NeedsPosixHarness, which leaves the row of a table out.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,12 +11,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <filesystem>
 #include <stdexcept>
 
+#include "faults.h"
 #include "sandbox.h"
 #include "sandbox_io.h"
+#include "small_filesystem.h"
 #include "support/core/platform.h"
 #include "terminal.h"
 
@@ -26,7 +30,7 @@ namespace harness {
 namespace {
 
 [[noreturn]] void linuxOnly(const char* what) {
-  throw std::runtime_error(std::string(what) + " needs the POSIX harness (Linux only)");
+  throw NeedsPosixHarness(std::string(what) + " needs the POSIX harness (Linux only)");
 }
 
 // Sets the variables for one run and puts back what stood before.
@@ -75,6 +79,11 @@ Sandbox::~Sandbox() {
 
 void Sandbox::makeFullDevice(const std::string&) const { linuxOnly("a file on which every write fails"); }
 
+void Sandbox::makeFifo(const std::string&) const { linuxOnly("a named pipe in the file system"); }
+
+// Windows has symbolic links for the privileged, wine has none.
+void Sandbox::makeLink(const std::string&, const std::string&) const { linuxOnly("a symbolic link"); }
+
 bool Sandbox::withoutPrivileges() { return false; }
 
 RunResult Sandbox::run(const std::string& tool, const std::vector<std::string>& args,
@@ -92,18 +101,24 @@ RunResult Sandbox::runWithCorruptingEncoders(const std::string&, const std::vect
 
 RunResult Sandbox::runProgramAt(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& input, bool fakeEncoders) const {
-  return runWithEncodersIn(fakeEncoders ? "stand-in" : "", program, args, input);
+  return runWithEncodersIn(fakeEncoders ? FAKE_ENCODER_DIR : "", program, args, input);
 }
 
-// The stand-in encoders are on the search path of the whole test run
-// (WINEPATH); the run's current folder is the sandbox's.
-RunResult Sandbox::runWithEncodersIn(const std::string&, const std::string& program,
+// The program sees itself started by its bare name, as from the search
+// path: its folder comes first on the search path of the run, then the
+// fake encoders' where the run has them (a PATH of the sandbox's own
+// replaces those and the rest); the run's current folder is the sandbox's.
+RunResult Sandbox::runWithEncodersIn(const std::string& encoderDir, const std::string& program,
                                      const std::vector<std::string>& args, const std::string& input) const {
   if (terminal_ || probe_) linuxOnly("a run on a pseudo-terminal");
   if (brokenPipe_) linuxOnly("a broken output pipe");
   if (fileSizeLimit_ != 0 || user_ != 0) linuxOnly("a file size limit or another user");
   std::map<std::string, std::string> env = env_;
-  env.emplace("FAKE_ENCODER_LOG_DIR", control_);
+  const char* inherited = std::getenv("PATH");
+  std::string path = env_.count("PATH") ? env_.at("PATH") : inherited ? inherited : "";
+  if (!encoderDir.empty() && !env_.count("PATH")) path = fs::path(encoderDir).make_preferred().string() + ";" + path;
+  env["PATH"] = fs::path(program).parent_path().make_preferred().string() + ";" + path;
+  if (!encoderDir.empty()) env.emplace("FAKE_ENCODER_LOG_DIR", control_);
   const RunEnvironment environment(env);
   const int run = ++runs_;
   const std::string inPath = control_ + "/stdin-" + std::to_string(run);
@@ -114,7 +129,7 @@ RunResult Sandbox::runWithEncodersIn(const std::string&, const std::string& prog
   FILE* out = std::fopen(outPath.c_str(), "wb");
   FILE* err = merged_ ? out : std::fopen(errPath.c_str(), "wb");
   if (!in || !out || !err) throw std::runtime_error("cannot make the streams of a run");
-  std::vector<std::string> command = {program};
+  std::vector<std::string> command = {fs::path(program).stem().string()};
   command.insert(command.end(), args.begin(), args.end());
   const fs::path kept = fs::current_path();
   fs::current_path(work_);
@@ -155,6 +170,31 @@ bool processExists(pid_t) { linuxOnly("a process by its id"); }
 std::string soxMade(const std::vector<std::string>&, const std::string&, const std::map<std::string, std::string>&) {
   linuxOnly("sox");
 }
+
+}  // namespace harness
+
+// Signals, a held encoder, broken pipes, file size limits, links and small
+// file systems are faults of the POSIX harness; the Windows tests of the
+// lock, a held output and Ctrl-Break stand for those that Windows has.
+void faults::expectPosixFaultsLoseNothing(const SoundTool& t, const std::string&, int) {
+  std::printf("[   LEFT OUT ] %s: the faults of the POSIX harness (Linux only)\n", t.tool.c_str());
+}
+void faults::expectAMomentarilyFullDiskSaysWhy(const SoundTool& t, int, const std::string&, const std::string&) {
+  std::printf("[   LEFT OUT ] %s: a disk full for a moment needs a small file system (Linux only)\n", t.tool.c_str());
+}
+void faults::expectAChangeAfterTheCheckIsNotWritten(const std::string&, const std::string&, const std::string&,
+                                                    size_t) {
+  GTEST_SKIP() << "a run held by strace (Linux only)";
+}
+
+namespace harness {
+
+// A small file system is a tmpfs in a mount namespace: the cases that
+// need one are skipped.
+SmallFileSystem::SmallFileSystem(const std::string& dir, uint64_t)
+    : dir_(dir), why_("a small file system needs the POSIX harness (Linux only)") {}
+
+SmallFileSystem::~SmallFileSystem() = default;
 
 // The status line is drawn on a pseudo-terminal: the case is skipped.
 testing::AssertionResult showsStatusLine(const std::string&, const std::vector<std::string>&,

@@ -219,7 +219,8 @@ TEST(WindowsTools, ALockedFolderRefusesASecondRun) {
 }
 
 // An output that another program holds open without sharing is not
-// replaced: the run says so and the earlier file stays as it was.
+// replaced: the run says so, with the reason a sharing violation gives
+// (EACCES, as the C runtime maps it), and the earlier file stays as it was.
 TEST(WindowsTools, AnOutputHeldOpenStaysAsItWas) {
   const Folder folder;
   samples("uncrunch");
@@ -229,7 +230,7 @@ TEST(WindowsTools, AnOutputHeldOpenStaysAsItWas) {
   const Outcome r = run({"uncrunch", "tiles.pak"});
   CloseHandle(held);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tiles.pak.out: cannot write\n");
+  EXPECT_EQ(r.err, "tiles.pak.out: cannot write: Permission denied\n");
   EXPECT_EQ(readFile("tiles.pak.out"), "earlier");
   EXPECT_EQ(run({"uncrunch", "tiles.pak"}).status, 0);
   EXPECT_NE(readFile("tiles.pak.out"), "earlier");

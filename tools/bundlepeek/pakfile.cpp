@@ -200,9 +200,18 @@ bool PakFile::writeEntry(const Entry& entry) const {
     case WrittenFile::Open:
       break;
   }
+  // The walk gives only members that lie inside the archive (and one that
+  // shrinks ends the run), so a copy that falls short met a failed write.
   const uint64_t length = entry.end - entry.start;
-  if (copyRange(_file.stream(), entry.start, length, out.stream()) != length || !out.commit()) {
-    printToStderr("ERROR: couldn't write file '%s'!\n", entry.name);
+  const bool whole = copyRange(_file.stream(), entry.start, length, out.stream()) == length;
+  const int error = whole ? 0 : errno;
+  if (!whole || !out.commit()) {
+    const int why = whole ? out.error() : error;
+    if (why != 0) {
+      printToStderr("ERROR: couldn't write file '%s': %s!\n", entry.name, std::strerror(why));
+    } else {
+      printToStderr("ERROR: couldn't write file '%s'!\n", entry.name);
+    }
     return false;
   }
   return true;

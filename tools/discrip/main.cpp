@@ -20,14 +20,24 @@ namespace {
 
 const char* const kCharsetFiles[] = {"97.LFL", "98.LFL", "99.LFL"};
 
-// The whole image, from its first byte to its end, must have the CRC-32 of
-// the one supported track. Returns the copy of the bytes checked, from
-// which the resources are cut.
-FILE* verifiedImage(const InputFile& file, std::string& checked) {
-  reserve_checked_copy(checked, file.size(), file.path().c_str());
+// The CRC-32 of all the image's bytes, copied into `checked` when given.
+uint32_t imageCrc(const InputFile& file, std::string* checked) {
   Crc32 crc;
-  if (!add_stream_bytes(crc, file.stream(), file.size(), &checked)) endRun(kImageCut);
-  if (crc.value() != kImageCrc) resource::fail("ISO contents not recognized!");
+  if (std::fseek(file.stream(), 0, SEEK_SET) != 0 || !add_stream_bytes(crc, file.stream(), file.size(), checked)) {
+    endRun(kImageCut);
+  }
+  return crc.value();
+}
+
+// The whole image, from its first byte to its end, must have the CRC-32 of
+// the one supported track. A file that has not is refused before anything
+// of it is held; the track's bytes are then read into memory and checked
+// again, so that the resources are cut from bytes that were checked.
+// Returns a stream over that copy.
+FILE* verifiedImage(const InputFile& file, std::string& checked) {
+  if (imageCrc(file, nullptr) != kImageCrc) resource::fail("ISO contents not recognized!");
+  reserve_checked_copy(checked, file.size(), file.path().c_str());
+  if (imageCrc(file, &checked) != kImageCrc) resource::fail("ISO contents not recognized!");
   FILE* image = open_checked_copy(checked, file.path().c_str());
   version_index = 0;
   resource::log_line("ISO contents verified as Loom USA (track 2)");

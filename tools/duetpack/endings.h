@@ -6,3 +6,7 @@
 
 // After what to copy where, when a wanted kind of game file is missing.
 constexpr Ending kGameFilesMissing = {"\nUse --help for more information\n", Stream::Out, 2};
+
+// A write to a scratch file or an output cluster that fell short: what was
+// written, and where; the line that says why follows.
+constexpr Ending kWriteFellShort = {"ERROR: writing %s to %s fell short!\n", Stream::Err, 1};

@@ -4,11 +4,13 @@
 #include "speech.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "endings.h"
 #include "gamefiles.h"
 #include "support/core/byte_reader.h"
 #include "support/core/byteio.h"
@@ -88,8 +90,20 @@ bool readClusterHeader(FILE* input, uint64_t fileSize, ClusterHeader& h, bool qu
   return true;
 }
 
-void checkWritten(FILE* stream, const char* what, const std::string& name) {
-  if (std::fflush(stream) != 0 || std::ferror(stream)) fatalError("writing %s to %s fell short", what, name.c_str());
+// Ends the run after a write that fell short, with the line that says why
+// when the cause is known.
+[[noreturn]] void writeFellShort(const std::string& what, const std::string& name, int error) {
+  endRunWith(kWriteFellShort, formatText(kWriteFellShort.format, what.c_str(), name.c_str()),
+             error != 0 ? name + ": " + std::strerror(error) : "");
+}
+
+void checkWritten(FILE* stream, const std::string& what, const std::string& name) {
+  const bool flushed = std::fflush(stream) == 0;
+  const int error = errno;
+  if (!flushed || std::ferror(stream)) {
+    const int noted = takeFailedWrite(stream);
+    writeFellShort(what, name, noted != 0 ? noted : (flushed ? 0 : error));
+  }
 }
 
 void writeHeaderWithPlaceholders(FILE* output, const ClusterHeader& h, const std::string& name) {
@@ -111,11 +125,13 @@ void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawNam
   std::vector<uint8_t> piece(std::min<size_t>(speech.length, kRawPiece));
   size_t filled = 0;
   bool whole = true;
+  int error = 0;
   // Calls fill(out, bytes, done) for `total` bytes, `done` of them filled before.
   const auto gather = [&](uint64_t total, const auto& fill) {
     for (uint64_t done = 0; done < total && whole;) {
       if (filled == piece.size()) {
         whole = std::fwrite(piece.data(), 1, filled, raw.stream()) == filled;
+        if (!whole) error = errno;
         filled = 0;
       }
       const size_t bytes = static_cast<size_t>(std::min<uint64_t>(total - done, piece.size() - filled));
@@ -138,8 +154,13 @@ void writeRawFile(const UnpackedSpeech& speech, int j, const std::string& rawNam
     produced += bytes;
   }
   gather(speech.length - produced, [](uint8_t* out, size_t n, uint64_t) { std::memset(out, 0, n); });
-  whole = whole && std::fwrite(piece.data(), 1, filled, raw.stream()) == filled;
-  if (!whole || !raw.commit()) fatalError("writing speech sample %d to %s fell short", j, rawName.c_str());
+  if (whole && std::fwrite(piece.data(), 1, filled, raw.stream()) != filled) {
+    whole = false;
+    error = errno;
+  }
+  const std::string what = "speech sample " + std::to_string(j);
+  if (!whole) writeFellShort(what, rawName, error);
+  if (!raw.commit()) writeFellShort(what, rawName, raw.error());
 }
 
 // Appends the encoder's whole output file at `position`, the current end of
@@ -153,7 +174,7 @@ uint32_t appendEncoded(FILE* output, const char* encoded, uint64_t position, int
                name.c_str());
   }
   if (copyBytes(in.stream(), output, length) != length) fatalError("reading the encoder output %s fell short", encoded);
-  checkWritten(output, ("encoded sample " + std::to_string(j)).c_str(), name);
+  checkWritten(output, "encoded sample " + std::to_string(j), name);
   return static_cast<uint32_t>(length);
 }
 
@@ -203,7 +224,7 @@ void convertCluster(const InputFile& cluster, WrittenFile& output, const Encoder
     fatalError("cannot seek to the index of %s", name.c_str());
   }
   for (const uint32_t word : index) writeU32LE(out, word);
-  if (!output.commit()) fatalError("writing the index to %s fell short", name.c_str());
+  if (!output.commit()) writeFellShort("the index", name, output.error());
 }
 
 }  // namespace

@@ -8,4 +8,5 @@
 constexpr Ending kBadUsage = {"", Stream::Err, 1};
 constexpr FailureForm kDataFileFailure = {"ERROR: Could not open '%s'.!\n", nullptr, Stream::Err, 1};
 // A member that cannot be created ends the run as fatalError would say it.
-constexpr FailureForm kMemberFailure = {"ERROR: Could not create '%s'.!\n", nullptr, Stream::Err, 1};
+constexpr FailureForm kMemberFailure = {"ERROR: Could not create '%s'.!\n", "ERROR: Could not write '%s'.!\n",
+                                        Stream::Err, 1};

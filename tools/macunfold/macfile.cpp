@@ -74,8 +74,9 @@ bool saveMember(FILE* data, const char* dataPath, const platform::FileInfo& data
   if (readBytes(data, bytes, record.size) != record.size) {
     fatalError("Could not read '%s'.", dataPath);
   }
-  if (std::fwrite(bytes, 1, record.size, out.stream()) != record.size || !out.commit()) {
-    fatalError("Could not write '%s'.", name.c_str());
+  if (std::fwrite(bytes, 1, record.size, out.stream()) != record.size) {
+    failIn(kMemberFailure, kMemberFailure.cannotWrite, name, errno);
   }
+  if (!out.commit()) failIn(kMemberFailure, kMemberFailure.cannotWrite, name, out.error());
   return true;
 }

@@ -61,8 +61,11 @@ bool saveFile(const std::string& path, const uint8_t* data, uint32_t length) {
     reportFailure(path, "cannot create", std::strerror(output.error()));
     return false;
   }
-  if (std::fwrite(data, 1, length, output.stream()) != length || !output.commit()) {
-    reportFailure(path, "cannot write");
+  const bool whole = std::fwrite(data, 1, length, output.stream()) == length;
+  const int error = whole ? 0 : errno;
+  if (!whole || !output.commit()) {
+    const int why = whole ? output.error() : error;
+    reportFailure(path, "cannot write", why != 0 ? std::strerror(why) : nullptr);
     return false;
   }
   return true;
