@@ -20,6 +20,7 @@
 #include "support/core/platform.h"
 #include "support/core/windows/text.h"
 #include "support/jobs/process.h"
+#include "test_streams.h"
 
 namespace fs = std::filesystem;
 
@@ -50,16 +51,6 @@ struct Outcome {
   std::string err;
   int status = 0;
 };
-
-std::string captured(FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char piece[4096];
-  for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) text.append(piece, got);
-  std::fclose(file);
-  return text;
-}
 
 // Runs a tool of the suite (by its name) in the current folder.
 Outcome runTool(const std::string& tool, std::vector<std::string> args) {
@@ -96,15 +87,6 @@ int runInCmd(const std::string& line) {
   CloseHandle(process.hThread);
   return static_cast<int>(code);
 }
-
-class Environment {
- public:
-  Environment(const char* name, const std::string& value) : name_(name) { SetEnvironmentVariableA(name, value.c_str()); }
-  ~Environment() { SetEnvironmentVariableA(name_, nullptr); }
-
- private:
-  const char* name_;
-};
 
 // A fresh folder, the current one while the test runs: `C:\...\<test>`.
 class Folder {
