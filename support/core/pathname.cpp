@@ -38,8 +38,8 @@ std::string pathIn(const std::string& directory, const std::string& name) {
   const bool root = directory.size() == prefix + 1 && isSeparator(directory.back());
   const bool driveAlone = directory.size() == prefix && !directory.empty() && directory.back() == ':';
   if (directory.empty() || root || driveAlone) return directory + name;
-  const size_t last = lastSeparator(directory, prefix);
-  return directory + (last == std::string::npos ? platform::pathSeparators()[0] : directory[last]) + name;
+  const size_t last = directory.find_last_of(platform::pathSeparators());
+  return directory + (last == std::string::npos ? '/' : directory[last]) + name;
 }
 
 bool sameLocation(const std::string& a, const std::string& b) {

@@ -24,7 +24,8 @@ std::string directoryPart(const std::string& path);
 inline bool hasDirectoryPart(const std::string& path) { return nameStart(path) != 0; }
 
 // `name` in the folder `directory`, as directoryPart gives it: after the
-// separator that the folder already writes, or the system's own; no
+// separator that the folder already writes, else '/' (valid on every
+// system, so that a path given as on POSIX gives the same names); no
 // separator after a root or a drive alone.
 std::string pathIn(const std::string& directory, const std::string& name);
 

@@ -18,8 +18,8 @@ namespace platform {
 
 // ---- Paths
 
-// The characters that separate the names of a path, the one this system
-// writes first: '/' on POSIX; '\' and '/' on Windows.
+// The characters that separate the names of a path: '/' on POSIX; '\' and
+// '/' on Windows.
 const char* pathSeparators();
 // How many bytes a path starts with that are no name of a folder in it but
 // say where it starts: none on POSIX; on Windows a drive ("C:"), a share

@@ -131,16 +131,17 @@ TEST(WindowsPaths, PartsOfAPath) {
     const char* beside;  // pathIn(directory, "n")
   };
   const Row rows[] = {
-      {"x", "x", ".", ".\\n"},
-      {".\\x", "x", ".", ".\\n"},
+      {"x", "x", ".", "./n"},
+      {".\\x", "x", ".", "./n"},
       {"..\\dir\\x", "x", "..\\dir", "..\\dir\\n"},
       {"../dir/x", "x", "../dir", "../dir/n"},
       {"a/b\\x", "x", "a/b", "a/b/n"},
-      {"dir\\", "", "dir", "dir\\n"},
+      {"dir\\", "", "dir", "dir/n"},
+      {"a\\b\\", "", "a\\b", "a\\b\\n"},
       {"\\x", "x", "\\", "\\n"},
       {"/x", "x", "/", "/n"},
       {"C:x", "x", "C:", "C:n"},
-      {"C:..\\x", "x", "C:..", "C:..\\n"},
+      {"C:..\\x", "x", "C:..", "C:../n"},
       {"C:\\x", "x", "C:\\", "C:\\n"},
       {"c:/dir/x", "x", "c:/dir", "c:/dir/n"},
       {"C:", "", "C:", "C:n"},
