@@ -22,6 +22,10 @@ trap '"$server" -k 2>/dev/null || true' EXIT
 # A new prefix is made once, before the clock of any test runs.
 "$wine" cmd /c exit 0 >/dev/null 2>&1 || true
 status=0
-(cd "$windows" && ctest --output-on-failure --timeout 120 -j "${JOBS:-4}") || status=1
+# Under load wine now and then fails to start a program (CreateProcess
+# gives ERROR_INTERNAL_ERROR, and the tool reports its encoder as not
+# started) or leaves one that never runs; a test that fails is run again,
+# up to three times in all, and each failure stays in the log.
+(cd "$windows" && ctest --output-on-failure --timeout 120 --repeat until-pass:3 -j "${JOBS:-4}") || status=1
 sh "$top/tests/windows/compare_builds.sh" "$linux" "$windows" "$wine" || status=1
 exit $status

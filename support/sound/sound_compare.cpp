@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -144,11 +145,31 @@ class Reference {
   std::vector<double> input_;
 };
 
+// Two double-precision lanes added as one (an SSE or NEON register).
+using Pair = double __attribute__((vector_size(16)));
+
+Pair pairAt(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // Sums over `n` values spaced `stride` apart, in four lanes that do not
-// wait on one another.
+// wait on one another: lane i adds the values i, i + 4, i + 8 and so on,
+// and the lanes are added last, in pairs. Values side by side, the most
+// common case, are added two lanes at a time, to the same sums.
 void addPowers(const double* x, size_t n, size_t stride, double& sum, double& squares) {
   double s[4] = {}, q[4] = {};
   size_t k = 0;
+  if (stride == 1) {
+    Pair s01 = {}, s23 = {}, q01 = {}, q23 = {};
+    for (; k + 4 <= n; k += 4) {
+      const Pair a = pairAt(x + k), b = pairAt(x + k + 2);
+      s01 += a, s23 += b, q01 += a * a, q23 += b * b;
+    }
+    s[0] = s01[0], s[1] = s01[1], s[2] = s23[0], s[3] = s23[1];
+    q[0] = q01[0], q[1] = q01[1], q[2] = q23[0], q[3] = q23[1];
+  }
   for (; k + 4 <= n; k += 4) {
     for (size_t i = 0; i < 4; ++i) {
       const double v = x[(k + i) * stride];
@@ -163,6 +184,14 @@ void addPowers(const double* x, size_t n, size_t stride, double& sum, double& sq
 double dotProduct(const double* x, const double* y, size_t n, size_t stride) {
   double p[4] = {};
   size_t k = 0;
+  if (stride == 1) {
+    Pair p01 = {}, p23 = {};
+    for (; k + 4 <= n; k += 4) {
+      p01 += pairAt(x + k) * pairAt(y + k);
+      p23 += pairAt(x + k + 2) * pairAt(y + k + 2);
+    }
+    p[0] = p01[0], p[1] = p01[1], p[2] = p23[0], p[3] = p23[1];
+  }
   for (; k + 4 <= n; k += 4) {
     for (size_t i = 0; i < 4; ++i) p[i] += x[(k + i) * stride] * y[(k + i) * stride];
   }
@@ -170,16 +199,56 @@ double dotProduct(const double* x, const double* y, size_t n, size_t stride) {
   return (p[0] + p[1]) + (p[2] + p[3]);
 }
 
-// The same in single precision and eight lanes, for the lag search, which
-// takes one such product for every lag.
+// Four single-precision lanes added as one (an SSE or NEON register); the
+// lag search's products keep eight lanes in two of them.
+using Lanes = float __attribute__((vector_size(16)));
+constexpr size_t kLanes = 8;
+
+Lanes lanesAt(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+float total(const Lanes& low, const Lanes& high) {
+  return ((low[0] + low[1]) + (low[2] + low[3])) + ((high[0] + high[1]) + (high[2] + high[3]));
+}
+
+// A product in single precision and eight lanes, for the lag search, which
+// takes one for every lag. Lane i adds the terms i, i + 8, i + 16 and so
+// on, and the lanes are added last, in pairs.
 float dotProduct(const float* a, const float* b, size_t n) {
-  float lanes[8] = {};
+  Lanes low = {}, high = {};
   size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    for (size_t i = 0; i < 8; ++i) lanes[i] += a[k + i] * b[k + i];
+  for (; k + kLanes <= n; k += kLanes) {
+    low += lanesAt(a + k) * lanesAt(b + k);
+    high += lanesAt(a + k + 4) * lanesAt(b + k + 4);
   }
-  for (; k < n; ++k) lanes[0] += a[k] * b[k];
-  return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+  for (; k < n; ++k) low[0] += a[k] * b[k];
+  return total(low, high);
+}
+
+// Four such products, of `a` with the stretches of `b` that start 0, 1, 2
+// and 3 times `spacing` further on, each the same as alone. They share the
+// loads of `a`, and their eight sums do not wait on one another, where one
+// product alone waits on its own two.
+void dotProducts4(const float* a, const float* b, size_t n, size_t spacing, float* out) {
+  const float* b1 = b + spacing;
+  const float* b2 = b1 + spacing;
+  const float* b3 = b2 + spacing;
+  Lanes l0 = {}, h0 = {}, l1 = {}, h1 = {}, l2 = {}, h2 = {}, l3 = {}, h3 = {};
+  size_t k = 0;
+  for (; k + kLanes <= n; k += kLanes) {
+    const Lanes xl = lanesAt(a + k), xh = lanesAt(a + k + 4);
+    l0 += xl * lanesAt(b + k), h0 += xh * lanesAt(b + k + 4);
+    l1 += xl * lanesAt(b1 + k), h1 += xh * lanesAt(b1 + k + 4);
+    l2 += xl * lanesAt(b2 + k), h2 += xh * lanesAt(b2 + k + 4);
+    l3 += xl * lanesAt(b3 + k), h3 += xh * lanesAt(b3 + k + 4);
+  }
+  for (; k < n; ++k) {
+    l0[0] += a[k] * b[k], l1[0] += a[k] * b1[k], l2[0] += a[k] * b2[k], l3[0] += a[k] * b3[k];
+  }
+  out[0] = total(l0, h0), out[1] = total(l1, h1), out[2] = total(l2, h2), out[3] = total(l3, h3);
 }
 
 // The frames of [first, first + count) that lie within [low, high).
@@ -264,8 +333,10 @@ class SoundComparison::Lossy {
   bool take(const int32_t* samples, size_t frames) {
     const uint64_t first = decoded_;
     decoded_ += frames;
-    d_.resize(frames * channels_);
-    for (size_t k = 0; k < d_.size(); ++k) d_[k] = samples[k] * unit_;
+    if (silent_ || lagFound_) {
+      d_.resize(frames * channels_);
+      for (size_t k = 0; k < d_.size(); ++k) d_[k] = samples[k] * unit_;
+    }
     if (silent_) {
       // What stands where the source would.
       const Overlap quiet(first, frames, static_cast<uint64_t>(nominal_), static_cast<uint64_t>(nominal_) + ref_.frames());
@@ -274,14 +345,25 @@ class SoundComparison::Lossy {
       return true;
     }
     const Overlap probe(first, frames, probeFrom_, probeTo_);
-    for (uint64_t g = probe.from; g < probe.to; ++g) {
-      const double* frame = &d_[(g - first) * channels_];
-      double e = 0;
-      for (size_t c = 0; c < channels_; ++c) {
-        probe_.push_back(static_cast<float>(frame[c]));
-        e += frame[c] * frame[c];
+    if (probe.size() > 0) {
+      // The running energy stays in a register, not in the vector's last element.
+      const size_t kept = probe_.size();
+      probe_.resize(kept + probe.size() * channels_);
+      const size_t marked = probeEnergy_.size();
+      probeEnergy_.resize(marked + probe.size());
+      double energy = probeEnergy_[marked - 1];
+      const int32_t* in = samples + (probe.from - first) * channels_;
+      float* out = &probe_[kept];
+      for (size_t f = 0; f < probe.size(); ++f) {
+        double e = 0;
+        for (size_t c = 0; c < channels_; ++c) {
+          const double v = in[f * channels_ + c] * unit_;
+          out[f * channels_ + c] = static_cast<float>(v);
+          e += v * v;
+        }
+        energy += e;
+        probeEnergy_[marked + f] = energy;
       }
-      probeEnergy_.push_back(probeEnergy_.back() + e);
     }
     if (lagFound_) return fit(d_.data(), first, frames);
     if (narrow_) {
@@ -327,27 +409,55 @@ class SoundComparison::Lossy {
   }
 
  private:
-  // The normalised correlation of the loudest stretch with the decoded
-  // frames that stand `lag` later.
-  double score(long lag) const {
+  // The stretch's frames [from, to) that have decoded frames `lag` later.
+  std::pair<long, long> overlap(long lag) const {
     const long first = static_cast<long>(start_) + lag;
     const long window = static_cast<long>(window_);
-    // The stretch's frames [from, to) have decoded frames at the lag.
-    const long from = std::clamp(-first, 0L, window);
-    const long to = std::clamp(static_cast<long>(decoded_) - first, 0L, window);
-    if (to <= from) return 0;
-    const size_t at = static_cast<size_t>(first + from) - static_cast<size_t>(probeFrom_);
-    const double product = dotProduct(stretch_.data() + static_cast<size_t>(from) * channels_,
-                                      probe_.data() + at * channels_, static_cast<size_t>(to - from) * channels_);
-    const double energy = probeEnergy_[at + static_cast<size_t>(to - from)] - probeEnergy_[at];
-    return energy > 0 && windowEnergy_ > 0 ? product / std::sqrt(energy * windowEnergy_) : 0;
+    return {std::clamp(-first, 0L, window), std::clamp(static_cast<long>(decoded_) - first, 0L, window)};
+  }
+
+  // The normalised correlation of the loudest stretch with the decoded
+  // frames that stand `count` lags from `lag` on later, into `scores`.
+  template <size_t count>
+  void score(long lag, double* scores) const {
+    const auto [from, to] = overlap(lag);
+    if (to <= from) {
+      std::fill(scores, scores + count, 0.0);
+      return;
+    }
+    const size_t at = static_cast<size_t>(static_cast<long>(start_) + lag + from) - static_cast<size_t>(probeFrom_);
+    const size_t frames = static_cast<size_t>(to - from);
+    const float* a = stretch_.data() + static_cast<size_t>(from) * channels_;
+    const float* b = probe_.data() + at * channels_;
+    float products[count];
+    if constexpr (count == 4) {
+      dotProducts4(a, b, frames * channels_, channels_, products);
+    } else {
+      products[0] = dotProduct(a, b, frames * channels_);
+    }
+    for (size_t j = 0; j < count; ++j) {
+      const double energy = probeEnergy_[at + j + frames] - probeEnergy_[at + j];
+      scores[j] = energy > 0 && windowEnergy_ > 0 ? products[j] / std::sqrt(energy * windowEnergy_) : 0;
+    }
   }
 
   // The best lag in [earliest, latest] and its score. Of lags that fit as
   // well (a steady tone fits at every period), the one nearest the nominal.
-  std::pair<long, double> best(long earliest, long latest) const {
-    std::vector<double> scores;
-    for (long lag = earliest; lag <= latest; ++lag) scores.push_back(score(lag));
+  std::pair<long, double> best(long earliest, long latest) {
+    std::vector<double>& scores = scores_;
+    scores.resize(static_cast<size_t>(latest - earliest + 1));
+    // Four lags at once where the stretch lies wholly beside decoded frames
+    // at each of them, one at a time where it does not.
+    constexpr long kBlock = 4;
+    for (long lag = earliest; lag <= latest; ++lag) {
+      double* into = &scores[static_cast<size_t>(lag - earliest)];
+      if (lag + kBlock - 1 <= latest && overlap(lag) == overlap(lag + kBlock - 1)) {
+        score<kBlock>(lag, into);
+        lag += kBlock - 1;
+      } else {
+        score<1>(lag, into);
+      }
+    }
     const auto top = std::max_element(scores.begin(), scores.end());
     const double good = *top - 1e-3 * std::fabs(*top);
     long bestLag = earliest + static_cast<long>(top - scores.begin());
@@ -429,6 +539,7 @@ class SoundComparison::Lossy {
   uint64_t probeFrom_ = 0, probeTo_ = 0;
   std::vector<float> probe_;
   std::vector<double> probeEnergy_;  // the decoded energy from probeFrom_ to each frame
+  std::vector<double> scores_;       // of the lags searched
   uint64_t decoded_ = 0;
   std::vector<double> d_;  // a piece of decoded frames as fractions of full scale
   std::vector<double> r_;  // the source frames they stand for
