@@ -27,6 +27,5 @@ bool Probe::read(uint64_t offset, uint64_t length, std::vector<uint8_t>& into) c
 }
 
 std::string Probe::besides(const std::string& name) const {
-  if (folder_ == ".") return name;
-  return folder_ == "/" ? "/" + name : folder_ + "/" + name;
+  return folder_ == "." ? name : pathIn(folder_, name);
 }

@@ -50,11 +50,8 @@ Claim claimInFolder(const Kind& kind, const Probe& file, std::vector<std::string
 // default settings: the tool, its mode word if it needs one, its arguments.
 std::vector<std::string> defaultArgv(const Claim& claim);
 
-// A command line as a shell takes it: "cd <folder> && " when the claim's
-// folder is not the current one, the words of `argv` quoted where needed,
-// and the redirections of standard input and output.
+// A command line as the system's shell takes it (a POSIX shell; cmd.exe on
+// Windows): "cd <folder> && " when the claim's folder is not the current
+// one, the words of `argv` quoted where needed, and the redirections of
+// standard input and output.
 std::string commandLine(const Claim& claim, const std::vector<std::string>& argv);
-
-// Quotes a word for a POSIX shell when it holds anything but letters,
-// digits and "+,-./:=@_%".
-std::string shellWord(const std::string& word);

@@ -1,6 +1,8 @@
 // The table of recognisers, and the command lines of their claims.
 #include "recognise/recogniser.h"
 
+#include "support/core/platform.h"
+
 // Each is defined beside the tool that reads its kind (tools/<tool>/recognise.cpp).
 extern const Recogniser kSpeechClusterRecogniser;
 extern const Recogniser kTwoCdGameRecogniser;
@@ -54,22 +56,13 @@ std::vector<std::string> defaultArgv(const Claim& claim) {
   return argv;
 }
 
-std::string shellWord(const std::string& word) {
-  bool plain = !word.empty();
-  for (const char c : word) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      std::string("+,-./:=@_%").find(c) != std::string::npos;
-    plain = plain && safe;
-  }
-  if (plain) return word;
-  std::string quoted = "'";
-  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string commandLine(const Claim& claim, const std::vector<std::string>& argv) {
-  std::string line = claim.folder == "." ? "" : "cd " + shellWord(claim.folder) + " && ";
-  for (size_t i = 0; i < argv.size(); ++i) line += (i ? " " : "") + shellWord(argv[i]);
+  using platform::shellWord;
+  std::string line = claim.folder == "." ? "" : platform::shellInFolder(claim.folder);
+  for (size_t i = 0; i < argv.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += shellWord(argv[i]);
+  }
   if (!claim.input.empty()) line += " < " + shellWord(claim.input);
   if (!claim.output.empty()) line += " > " + shellWord(claim.output);
   return line;

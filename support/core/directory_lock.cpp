@@ -2,10 +2,11 @@
 #include "support/core/directory_lock.h"
 
 #include "support/core/diagnostics.h"
+#include "support/core/pathname.h"
 #include "support/core/platform.h"
 
 std::string lockPath(const std::string& directory) {
-  return directory == "." ? kLockName : directory + "/" + kLockName;
+  return directory == "." ? kLockName : pathIn(directory, kLockName);
 }
 
 DirectoryLock::DirectoryLock(const std::string& directory, const std::vector<std::string>& temporaries)

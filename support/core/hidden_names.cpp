@@ -74,8 +74,10 @@ std::vector<HiddenName> takeFound(const std::string& directory, const std::strin
 std::string hiddenNameBeside(const std::string& target, const char* suffix) {
   static std::atomic<unsigned long> count{0};
   static const std::string process = std::to_string(platform::processId());
-  return directoryPart(target) + "/." + namePart(target).substr(0, kLongestNamePart) + "-" + process + "-" +
-         std::to_string(++count) + suffix;
+  std::string name = ".";
+  name += namePart(target).substr(0, kLongestNamePart);
+  name += "-" + process + "-" + std::to_string(++count) + suffix;
+  return pathIn(directoryPart(target), name);
 }
 
 void clearWhatEndedRunsLeft(const std::string& target) {
@@ -83,7 +85,7 @@ void clearWhatEndedRunsLeft(const std::string& target) {
   bool putBack = false;
   for (const HiddenName& hidden : takeFound(directory, namePart(target).substr(0, kLongestNamePart))) {
     if (platform::processRuns(hidden.process)) continue;
-    const std::string path = directory + "/" + hidden.entry;
+    const std::string path = pathIn(directory, hidden.entry);
     if (!hidden.kept) {
       platform::removeFile(path);
     } else if (!putBack) {

@@ -8,7 +8,8 @@
 #include <string>
 
 // A name beside `target` that no other run uses: hidden, marked with this
-// process and a count, ending in `suffix` (".part" or ".kept").
+// process and a count, ending in `suffix` (".part" or ".kept"; ".removed"
+// for a removed file that is still open on Windows).
 std::string hiddenNameBeside(const std::string& target, const char* suffix);
 
 // Before a run writes `target`: what a run that no longer runs left beside

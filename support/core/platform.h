@@ -16,6 +16,24 @@
 
 namespace platform {
 
+// ---- Paths
+
+// The characters that separate the names of a path: '/' on POSIX; '\' and
+// '/' on Windows.
+const char* pathSeparators();
+// How many bytes a path starts with that are no name of a folder in it but
+// say where it starts: none on POSIX; on Windows a drive ("C:"), a share
+// ("\\server\share") or a device space ("\\?\C:", "\\.\pipe").
+size_t pathPrefixLength(const std::string& path);
+
+// A word of a command line shown to the user, quoted where the system's
+// shell (a POSIX shell; cmd.exe, then the C runtime of the program) would
+// otherwise take it apart or change it.
+std::string shellWord(const std::string& word);
+// The start of a command line shown to the user that runs the rest in the
+// folder `folder` ("cd FOLDER && ").
+std::string shellInFolder(const std::string& folder);
+
 // ---- Files
 
 enum class FileKind {

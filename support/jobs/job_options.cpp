@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "support/core/pathname.h"
 #include "support/core/platform.h"
 
 int processorCount() { return platform::processorCount(); }
@@ -29,9 +30,8 @@ std::string slotName(const std::string& fixed, int slot) {
   if (slot == 0) {
     return fixed;
   }
-  const size_t nameStart = fixed.rfind('/') == std::string::npos ? 0 : fixed.rfind('/') + 1;
   size_t dot = fixed.rfind('.');
-  if (dot == std::string::npos || dot < nameStart) {
+  if (dot == std::string::npos || dot < nameStart(fixed)) {
     dot = fixed.size();
   }
   return fixed.substr(0, dot) + "-" + std::to_string(slot) + fixed.substr(dot);

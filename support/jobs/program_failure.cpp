@@ -12,8 +12,7 @@ std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) 
   switch (end.kind) {
     case ProgramEnd::NotStarted:
       if (end.number == ENOENT) {
-        return program + (program.find('/') == std::string::npos ? " was not found on the search path"
-                                                                  : " was not found");
+        return program + (!hasDirectoryPart(program) ? " was not found on the search path" : " was not found");
       }
       return program + " could not be started: " + std::strerror(end.number);
     case ProgramEnd::Killed:

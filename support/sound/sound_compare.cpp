@@ -460,7 +460,7 @@ class SoundComparison::Lossy {
     }
     const auto top = std::max_element(scores.begin(), scores.end());
     const double good = *top - 1e-3 * std::fabs(*top);
-    long bestLag = earliest + (top - scores.begin());
+    long bestLag = earliest + static_cast<long>(top - scores.begin());
     for (long lag = earliest; lag <= latest; ++lag) {
       if (scores[static_cast<size_t>(lag - earliest)] >= good && std::labs(lag - nominal_) < std::labs(bestLag - nominal_)) {
         bestLag = lag;

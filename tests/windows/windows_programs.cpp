@@ -18,6 +18,7 @@
 
 #include "support/core/platform.h"
 #include "support/jobs/process.h"
+#include "test_streams.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(std::filesystem::u8path(path), std::ios::binary) << bytes;
-}
-
-std::string captured(FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char piece[4096];
-  for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;) text.append(piece, got);
-  std::fclose(file);
-  return text;
 }
 
 // A path's UTF-8 text (u8string's type differs between C++17 and C++20).
@@ -102,15 +93,6 @@ Outcome run(std::vector<std::string> args, const char* input = nullptr) {
 }
 
 void samples(const std::string& tool) { ASSERT_EQ(run({DEMO_SAMPLES, tool, "."}).status, 0); }
-
-class Environment {
- public:
-  Environment(const char* name, const std::string& value) : name_(name) { SetEnvironmentVariableA(name, value.c_str()); }
-  ~Environment() { SetEnvironmentVariableA(name_, nullptr); }
-
- private:
-  const char* name_;
-};
 
 // The command line is quoted by the rules the C runtime splits it by, so
 // that every argument reaches the program as it was, found by its bare name.

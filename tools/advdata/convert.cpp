@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "support/core/diagnostics.h"
+#include "support/core/pathname.h"
 #include "support/core/platform.h"
 #include "support/core/progress.h"
 #include "support/core/written_file.h"
@@ -133,8 +134,8 @@ uint64_t bytesWritten(const Snapshot& before, const Snapshot& after, const platf
 // path, else from the search path as advdata itself was.
 std::string toolProgram(const char* self, const std::string& tool) {
   const std::string path = self;
-  if (path.find('/') == std::string::npos) return tool;
-  return fs::absolute(fs::path(path)).parent_path().string() + "/" + tool;
+  if (!hasDirectoryPart(path)) return tool;
+  return pathIn(fs::absolute(fs::path(path)).parent_path().string(), tool);
 }
 
 // On a terminal the tool's two streams go into one pipe, whose bytes

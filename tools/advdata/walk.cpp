@@ -6,16 +6,18 @@
 #include <system_error>
 
 #include "support/core/diagnostics.h"
+#include "support/core/pathname.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A child's path as the user would write it: no "./" before the names of
-// the current folder, no doubled '/'.
+// the current folder, no doubled separator, the separator the folder was
+// given with.
 std::string childPath(const std::string& folder, const std::string& name) {
   if (folder == ".") return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
+  return nameStart(folder) == folder.size() ? folder + name : pathIn(folder, name);
 }
 
 class Walk {

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -58,14 +59,43 @@ void readFrameObject(FILE* in, uint32_t size, std::vector<unsigned char>& object
   if (objSize != size) object[size] = static_cast<unsigned char>(padByte(in));
 }
 
+// compress2 at level 9, with lengths beyond zlib's uLong (32 bits on 64-bit
+// Windows): the stream is given its input and its room in pieces that a
+// uInt holds, as compress2 does. `length` is the room at `out`, then what
+// was written there.
+bool compressWhole(const unsigned char* in, uint64_t inLength, unsigned char* out, uint64_t& length) {
+  constexpr uint64_t kPiece = UINT32_MAX;
+  z_stream stream{};
+  if (deflateInit(&stream, 9) != Z_OK) return false;
+  stream.next_in = const_cast<unsigned char*>(in);
+  stream.next_out = out;
+  uint64_t inLeft = inLength;
+  uint64_t roomLeft = length;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (stream.avail_out == 0) {
+      stream.avail_out = static_cast<uInt>(std::min(roomLeft, kPiece));
+      roomLeft -= stream.avail_out;
+    }
+    if (stream.avail_in == 0) {
+      stream.avail_in = static_cast<uInt>(std::min(inLeft, kPiece));
+      inLeft -= stream.avail_in;
+    }
+    status = deflate(&stream, inLeft > 0 ? Z_NO_FLUSH : Z_FINISH);
+  }
+  length -= roomLeft + stream.avail_out;
+  deflateEnd(&stream);
+  return status == Z_STREAM_END;
+}
+
 // Deflates a frame object at level 9 into `packed`; `length` becomes the
 // stream's length made even by a zero byte. Returns why that failed, in
 // the words of the run's end, or nothing.
 std::string deflateObject(const std::vector<unsigned char>& object, std::vector<unsigned char>& packed,
                           uint64_t& length) {
-  uLongf packedLength = object.size() + object.size() / 9 + 100;
+  uint64_t packedLength = object.size() + object.size() / 9 + 100;
   packed.resize(packedLength);
-  if (compress2(packed.data(), &packedLength, object.data(), object.size(), 9) != Z_OK) {
+  if (!compressWhole(object.data(), object.size(), packed.data(), packedLength)) {
     return "compression error";
   }
   length = packedLength + (packedLength & 1);

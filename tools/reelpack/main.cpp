@@ -12,6 +12,7 @@
 #include "support/core/directory_lock.h"
 #include "support/core/files.h"
 #include "support/core/input_file.h"
+#include "support/core/pathname.h"
 #include "support/core/written_file.h"
 #include "support/jobs/job_runner.h"
 #include "tracks.h"
@@ -25,10 +26,10 @@ struct RunPaths {
   std::string inputDir;
   std::string outputDir;
   std::string name;  // the input file name up to its last '.'
-  std::string inputAnim() const { return inputDir + "/" + name + ".san"; }
-  std::string outputAnim() const { return outputDir + "/" + name + ".san"; }
-  std::string inputIndex() const { return inputDir + "/" + name + ".flu"; }
-  std::string outputIndex() const { return outputDir + "/" + name + ".flu"; }
+  std::string inputAnim() const { return pathIn(inputDir, name + ".san"); }
+  std::string outputAnim() const { return pathIn(outputDir, name + ".san"); }
+  std::string inputIndex() const { return pathIn(inputDir, name + ".flu"); }
+  std::string outputIndex() const { return pathIn(outputDir, name + ".flu"); }
 };
 
 void printUsageText(const char* program) {

@@ -3,6 +3,7 @@
 #include "tracks.h"
 
 #include "support/core/diagnostics.h"
+#include "support/core/pathname.h"
 
 namespace reel {
 
@@ -167,7 +168,7 @@ int64_t decodedSize(const AudioTrack& track, int64_t rawBytes) {
 }
 
 std::string trackFileName(const std::string& dir, const std::string& name, const AudioTrack& track) {
-  return formatText("%s/%s_%04d_%03d.tmp", dir.c_str(), name.c_str(), track.startFrame, track.trackId);
+  return pathIn(dir, formatText("%s_%04d_%03d.tmp", name.c_str(), track.startFrame, track.trackId));
 }
 
 void captureImusChunk(AudioTracks& tracks, FILE* in, uint32_t size, const std::string& outDir,

@@ -12,6 +12,7 @@
 #include "support/core/diagnostics.h"
 #include "support/core/input_file.h"
 #include "support/core/interruption.h"
+#include "support/core/pathname.h"
 #include "support/core/platform.h"
 #include "support/core/written_file.h"
 #include "support/encoder/command_builder.h"
@@ -260,7 +261,7 @@ void mixTrack(const AudioTrack& track, const std::string& path, FILE* wav, int64
 }  // namespace
 
 std::string wavPath(const std::string& outDir, const std::string& name) {
-  return formatText("%s/%s.wav", outDir.c_str(), name.c_str());
+  return pathIn(outDir, name + ".wav");
 }
 
 void decodeIactStream(WavOutput& wav, FILE* in, uint32_t size, const std::string& outDir, const std::string& name) {

@@ -33,8 +33,7 @@ bool isRiff(const Head& head) { return head.size >= 4 && std::memcmp(head.bytes,
 }  // namespace
 
 std::string singleFileBase(const std::string& argument) {
-  const size_t nameStart = argument.size() - namePart(argument).size();
-  const size_t dot = argument.find('.', nameStart);
+  const size_t dot = argument.find('.', nameStart(argument));
   return dot == std::string::npos ? argument + "." : argument.substr(0, dot + 1);
 }
 

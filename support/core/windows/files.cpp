@@ -4,9 +4,10 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <atomic>
 #include <cerrno>
 
+#include "support/core/hidden_names.h"
+#include "support/core/pathname.h"
 #include "support/core/platform.h"
 #include "support/core/windows/text.h"
 
@@ -201,16 +202,6 @@ bool markForDeletion(HANDLE handle) {
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-// A hidden name beside `path` that this removal alone uses.
-std::string removedName(const std::string& path) {
-  static std::atomic<unsigned long> count{0};
-  const size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "/." + name.substr(0, 200) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(++count) + ".removed";
-}
-
 }  // namespace
 
 // A removed file that is still open elsewhere keeps its name on Windows
@@ -245,7 +236,7 @@ bool removeFile(const std::string& path) {
   const bool gone = SetFileInformationByHandle(handle, kDispositionInfoEx, &disposition, sizeof disposition) != 0;
   CloseHandle(handle);
   if (gone) return true;
-  const std::string hidden = removedName(path);
+  const std::string hidden = hiddenNameBeside(path, ".removed");
   if (!MoveFileExW(wide(path).c_str(), wide(hidden).c_str(), 0)) {
     setErrnoFrom(GetLastError());
     return false;
@@ -276,7 +267,7 @@ bool processRuns(unsigned long id) {
 std::vector<std::string> directoryNames(const std::string& directory) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(wide(directory + "/*").c_str(), &found);
+  const HANDLE search = FindFirstFileW(wide(pathIn(directory, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::string name = utf8(found.cFileName);
