@@ -182,6 +182,18 @@ long long readSome(int fd, void* into, size_t size);
 void closeDescriptor(int fd);
 // A pipe whose ends no started program inherits unless given them.
 bool makePipe(int& readEnd, int& writeEnd);
+// Lets the pipe whose reading end is `fd` take at least `bytes` before its
+// writer waits for the reader; false where the system cannot (or does not
+// allow as much), and the pipe stays as it was.
+bool growPipe(int fd, size_t bytes);
+// The bytes that wait to be read in the pipe of `fd`; -1 where that cannot
+// be told.
+long long bytesWaiting(int fd);
+// Waits at most `milliseconds` until no writer holds the pipe whose
+// reading end is `fd` (what was written stays to be read), without being
+// woken by what is written meanwhile: 1 when none holds it, 0 when one
+// still may write, -1 (at once) where the system cannot wait so.
+int awaitPipeEnd(int fd, int milliseconds);
 // A descriptor that swallows what is written to it, not inherited.
 int openNullForWriting();
 // A copy of `fd` above the standard three, not inherited.

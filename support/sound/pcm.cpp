@@ -253,7 +253,7 @@ std::string FileSource::open(const std::string& path, bool raw, const PcmFormat&
     for (uint64_t piece = 4096; bad.empty() && !found; piece *= 4) {
       const bool whole = piece >= size;
       bytes_.resize(static_cast<size_t>(std::min(piece, size)));
-      if (!readFully(0)) {
+      if (!readFully(0, bytes_.size())) {
         return unreadable();
       }
       bad = findWaveData(ByteReader(bytes_), whole, data, found);
@@ -273,21 +273,30 @@ std::string FileSource::open(const std::string& path, bool raw, const PcmFormat&
 }
 
 bool FileSource::read(uint64_t first, size_t count, int32_t* out) const {
+  constexpr uint64_t kWindow = 256 * 1024;
   const size_t width = frameBytes(format_);
-  bytes_.resize(count * width);
-  if (!readFully(at_ + first * width)) {
-    return false;
+  const uint64_t at = at_ + first * width;
+  const size_t size = count * width;
+  if (at < windowAt_ || at + size > windowAt_ + window_) {
+    // Whole frames from `at` on, up to the end of the frames.
+    const uint64_t rest = (frames - std::min(frames, first)) * width;
+    bytes_.resize(static_cast<size_t>(std::max<uint64_t>(size, std::min(rest, kWindow / width * width))));
+    window_ = 0;
+    if (!readFully(at, size)) return false;
+    windowAt_ = at;
   }
-  convertSamples(bytes_.data(), count * static_cast<size_t>(channels), format_, out);
+  convertSamples(bytes_.data() + (at - windowAt_), count * static_cast<size_t>(channels), format_, out);
   return true;
 }
 
-bool FileSource::readFully(uint64_t at) const {
+bool FileSource::readFully(uint64_t at, size_t needed) const {
   const int fd = fileno(file_.stream());
-  for (size_t done = 0; done < bytes_.size();) {
+  size_t done = 0;
+  while (done < bytes_.size()) {
     const long long got = platform::readAt(fd, bytes_.data() + done, bytes_.size() - done, at + done);
-    if (got <= 0) return false;
+    if (got <= 0) break;
     done += static_cast<size_t>(got);
   }
-  return true;
+  window_ = done;
+  return done >= needed;
 }

@@ -123,16 +123,21 @@ class FileSource : public PcmSource {
   // Opens the file; an empty text, or why it cannot be read as a source
   // ("its source <path> cannot be read", "... is no PCM: <reason>").
   std::string open(const std::string& path, bool raw, const PcmFormat& format);
+  // Frames are read from the file a window of up to 256 KiB at a time, so
+  // that the comparison's passes over a short sound take one read each.
   bool read(uint64_t first, size_t count, int32_t* out) const override;
   std::string unreadable() const override { return "its source " + path_ + " cannot be read"; }
 
  private:
-  // Fills bytes_ from `at` on.
-  bool readFully(uint64_t at) const;
+  // Reads into bytes_ what lies from `at` on, at most its size: false when
+  // the file ends before `needed` bytes.
+  bool readFully(uint64_t at, size_t needed) const;
 
   std::string path_;
   InputFile file_;
   PcmFormat format_;
   uint64_t at_ = 0;
   mutable std::vector<uint8_t> bytes_;
+  mutable uint64_t windowAt_ = 0;  // where bytes_ lies in the file, once read
+  mutable size_t window_ = 0;      // the bytes of it read
 };

@@ -15,7 +15,11 @@ const char* decoderName(Codec codec);
 // Decodes `encodedPath` and hands the WAVE file that the decoder writes to
 // its standard output to `take`, a piece at a time as it arrives; at most
 // `limit` bytes of it, so that no stream keeps the reader without end.
-// Nothing is printed and no file is written. Returns an empty text, or why
-// the sound did not decode. Safe to call from several threads at once.
-std::string decodeSound(Codec codec, const std::string& encodedPath, uint64_t limit,
-                        const std::function<void(const uint8_t*, size_t)>& take);
+// `expected` is about the size of that file for a sound that decodes as it
+// should (only how the pipe is read depends on it). Once the whole output
+// was taken, `judge` gives its verdict (an empty text for a good sound).
+// Nothing is printed and no file is written. Returns why the sound did not
+// decode, else the verdict. Safe to call from several threads at once.
+std::string decodeSound(Codec codec, const std::string& encodedPath, uint64_t expected, uint64_t limit,
+                        const std::function<void(const uint8_t*, size_t)>& take,
+                        const std::function<std::string()>& judge);

@@ -19,21 +19,27 @@ uint64_t decodedLimit(const PcmSource& source) {
   return (uint64_t{1} << 20) + frames * 4 * static_cast<uint64_t>(source.channels) * 9;
 }
 
+// About what a decoder writes for the source: a WAVE header, the frames
+// and lame's padding, in 16-bit samples (or the source's wider ones).
+uint64_t decodedSize(const PcmSource& source) {
+  const uint64_t width = static_cast<uint64_t>(source.channels) * (source.bits > 16 ? 4 : 2);
+  return 4096 + (source.frames + 8192) * width;
+}
+
 }  // namespace
 
 std::string verifyDecoded(Codec codec, const PcmSource& source, const std::string& encodedPath, uint64_t limit) {
   SoundComparison comparison(codec, source);
   WaveStream wave(comparison);
-  const std::string bad =
-      decodeSound(codec, encodedPath, limit, [&wave](const uint8_t* bytes, size_t size) { wave.take(bytes, size); });
-  if (!bad.empty()) {
-    return bad;
-  }
-  const std::string noPcm = wave.finish();
-  if (!noPcm.empty()) {
-    return std::string("what ") + decoderName(codec) + " decoded is no PCM: " + noPcm;
-  }
-  return comparison.finish();
+  const auto take = [&wave](const uint8_t* bytes, size_t size) { wave.take(bytes, size); };
+  const auto judge = [&wave, &comparison, codec]() -> std::string {
+    const std::string noPcm = wave.finish();
+    if (!noPcm.empty()) {
+      return std::string("what ") + decoderName(codec) + " decoded is no PCM: " + noPcm;
+    }
+    return comparison.finish();
+  };
+  return decodeSound(codec, encodedPath, decodedSize(source), limit, take, judge);
 }
 
 std::string verifySound(Codec codec, const SoundSource& source, const std::string& encodedPath) {

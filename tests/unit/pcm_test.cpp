@@ -1,6 +1,7 @@
 // Reading PCM sounds: headerless samples of a stated format, and RIFF WAVE
 // files, whose malformed forms give a reason instead of a read outside them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -172,6 +173,37 @@ TEST(FileSource, ReadsFramesOfRawAndWaveFilesWhereTheyLie) {
   }
   FileSource missing;
   EXPECT_EQ(missing.open(box.path("missing.wav"), false, {}), "its source " + box.path("missing.wav") + " cannot be read");
+}
+
+// Frames are read a window at a time: reads ahead of it, behind it and
+// across its end give the file's frames, and frames that a file cut short
+// after the open no longer holds cannot be read.
+TEST(FileSource, ReadsFramesAcrossItsWindowsInAnyOrder) {
+  harness::Sandbox box;
+  constexpr uint32_t kFrames = 200000;  // 800 KB of 16-bit stereo: several windows
+  const auto sample = [](uint32_t k) { return static_cast<int16_t>(k * 7919u); };
+  ByteWriter bytes;
+  for (uint32_t k = 0; k < 2 * kFrames; ++k) bytes.u16le(static_cast<uint16_t>(sample(k)));
+  box.write("sound.raw", bytes);
+  FileSource source;
+  ASSERT_EQ(source.open(box.path("sound.raw"), true, {16, true, true, 2, 8000}), "");
+  ASSERT_EQ(source.frames, kFrames);
+  const std::pair<uint64_t, size_t> reads[] = {{0, 10}, {kFrames - 10, 10}, {65530, 20}, {1, 3}, {65536, 1}, {0, kFrames}};
+  for (const auto& [first, count] : reads) {
+    std::vector<int32_t> frames(2 * count);
+    ASSERT_TRUE(source.read(first, count, frames.data())) << first;
+    for (size_t k = 0; k < frames.size(); ++k) {
+      ASSERT_EQ(frames[k], sample(static_cast<uint32_t>(2 * first + k))) << first << " + " << k;
+    }
+  }
+  ASSERT_EQ(truncate(box.path("sound.raw").c_str(), 4 * 1000), 0);
+  FileSource cut;
+  ASSERT_EQ(cut.open(box.path("sound.raw"), true, {16, true, true, 2, 8000}), "");
+  ASSERT_EQ(truncate(box.path("sound.raw").c_str(), 4 * 500), 0);
+  int32_t frames[4] = {};
+  EXPECT_TRUE(cut.read(400, 2, frames));
+  EXPECT_EQ(frames[0], sample(800));
+  EXPECT_FALSE(cut.read(499, 2, frames));
 }
 
 }  // namespace

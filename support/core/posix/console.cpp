@@ -1,5 +1,6 @@
 // Descriptors and the terminal on POSIX systems.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,33 @@ bool makePipe(int& readEnd, int& writeEnd) {
   readEnd = ends[0];
   writeEnd = ends[1];
   return true;
+}
+
+bool growPipe(int fd, size_t bytes) {
+#ifdef F_SETPIPE_SZ
+  if (bytes > static_cast<size_t>(INT32_MAX)) return false;
+  const int made = fcntl(fd, F_SETPIPE_SZ, static_cast<int>(bytes));
+  return made >= 0 && static_cast<size_t>(made) >= bytes;
+#else
+  (void)fd;
+  (void)bytes;
+  return false;
+#endif
+}
+
+long long bytesWaiting(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+// poll reports the end of the writers (POLLHUP) whatever was asked for; a
+// poll that asks for nothing else is not woken by a write.
+int awaitPipeEnd(int fd, int milliseconds) {
+  struct pollfd watched = {fd, 0, 0};
+  int ready = 0;
+  while ((ready = poll(&watched, 1, milliseconds)) < 0 && errno == EINTR) {
+  }
+  return ready < 0 || (watched.revents & POLLNVAL) ? -1 : ready > 0 ? 1 : 0;
 }
 
 int openNullForWriting() { return open("/dev/null", O_WRONLY | O_CLOEXEC); }

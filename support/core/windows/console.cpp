@@ -45,6 +45,25 @@ bool makePipe(int& readEnd, int& writeEnd) {
   return true;
 }
 
+// An anonymous pipe keeps the size it was made with.
+bool growPipe(int fd, size_t bytes) {
+  (void)fd;
+  (void)bytes;
+  return false;
+}
+
+long long bytesWaiting(int fd) {
+  DWORD count = 0;
+  return PeekNamedPipe(handleOf(fd), nullptr, 0, nullptr, &count, nullptr) ? static_cast<long long>(count) : -1;
+}
+
+// An anonymous pipe has nothing to wait on for that.
+int awaitPipeEnd(int fd, int milliseconds) {
+  (void)fd;
+  (void)milliseconds;
+  return -1;
+}
+
 int openNullForWriting() { return _wopen(L"NUL", _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
 
 int keepAside(int fd) { return _dup(fd); }
