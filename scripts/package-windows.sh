@@ -1,7 +1,8 @@
 #!/bin/sh
 # Packs the Windows programs of a build into
 # <build>/adventure-data-tools-<version>-win64.zip: the programs, the
-# README, the manual pages as text (CR LF, for Notepad) and the copyright file.
+# README, the manual pages as text (CR LF, for Notepad; the overview page
+# among them) and the copyright file.
 # Usage: package-windows.sh <windows build>
 set -eu
 build=$(cd "$1" && pwd)
@@ -17,8 +18,8 @@ done
 crlf() { sed 's/$/\r/'; }
 crlf <"$top/README.md" >"$stage/$name/README.txt"
 crlf <"$top/packaging/copyright" >"$stage/$name/COPYRIGHT.txt"
-for page in "$top"/man/*.1; do
-  MANWIDTH=80 groff -man -Tascii -P-cbou "$page" | crlf >"$stage/$name/man/$(basename "$page" .1).txt"
+for page in "$top"/man/*.[17]; do
+  MANWIDTH=80 groff -man -Tascii -P-cbou "$page" | crlf >"$stage/$name/man/$(basename "$page" | sed 's/\.[17]$//').txt"
 done
 count=$(ls "$stage/$name"/*.exe | wc -l)
 tools=$(ls -d "$top"/tools/*/ | wc -l)
