@@ -173,12 +173,22 @@ void WaveStream::take(const uint8_t* bytes, size_t size) {
     takeSamples(bytes, size);
     return;
   }
-  header_.insert(header_.end(), bytes, bytes + size);
-  bad_ = findWaveData(ByteReader(header_), false, data_, found_);
-  if (!found_) return;
+  // The header is looked for in the piece itself while nothing is held (it
+  // mostly lies wholly in the first), else in what is held and the piece.
+  const bool held = !header_.empty();
+  if (held) header_.insert(header_.end(), bytes, bytes + size);
+  bad_ = findWaveData(held ? ByteReader(header_) : ByteReader(bytes, size), false, data_, found_);
+  if (!found_) {
+    if (!held) header_.assign(bytes, bytes + size);
+    return;
+  }
   sink_.begin(data_.format);
   left_ = data_.size;
   frameBytes_ = frameBytes(data_.format);
+  if (!held) {
+    takeSamples(bytes + data_.at, size - static_cast<size_t>(data_.at));
+    return;
+  }
   std::vector<uint8_t> rest(header_.begin() + static_cast<ptrdiff_t>(data_.at), header_.end());
   header_.clear();
   takeSamples(rest.data(), rest.size());
@@ -252,11 +262,11 @@ std::string FileSource::open(const std::string& path, bool raw, const PcmFormat&
     bool found = false;
     for (uint64_t piece = 4096; bad.empty() && !found; piece *= 4) {
       const bool whole = piece >= size;
-      bytes_.resize(static_cast<size_t>(std::min(piece, size)));
-      if (!readFully(0, bytes_.size())) {
+      const size_t length = static_cast<size_t>(std::min(piece, size));
+      if (!readFully(0, length, length)) {
         return unreadable();
       }
-      bad = findWaveData(ByteReader(bytes_), whole, data, found);
+      bad = findWaveData(ByteReader(bytes_.get(), length), whole, data, found);
     }
     format_ = data.format;
     at_ = data.at;
@@ -280,20 +290,25 @@ bool FileSource::read(uint64_t first, size_t count, int32_t* out) const {
   if (at < windowAt_ || at + size > windowAt_ + window_) {
     // Whole frames from `at` on, up to the end of the frames.
     const uint64_t rest = (frames - std::min(frames, first)) * width;
-    bytes_.resize(static_cast<size_t>(std::max<uint64_t>(size, std::min(rest, kWindow / width * width))));
     window_ = 0;
-    if (!readFully(at, size)) return false;
+    if (!readFully(at, static_cast<size_t>(std::max<uint64_t>(size, std::min(rest, kWindow / width * width))), size)) {
+      return false;
+    }
     windowAt_ = at;
   }
-  convertSamples(bytes_.data() + (at - windowAt_), count * static_cast<size_t>(channels), format_, out);
+  convertSamples(bytes_.get() + (at - windowAt_), count * static_cast<size_t>(channels), format_, out);
   return true;
 }
 
-bool FileSource::readFully(uint64_t at, size_t needed) const {
+bool FileSource::readFully(uint64_t at, size_t length, size_t needed) const {
+  if (length > room_) {
+    bytes_.reset(new uint8_t[length]);  // not cleared: what is read fills it
+    room_ = length;
+  }
   const int fd = fileno(file_.stream());
   size_t done = 0;
-  while (done < bytes_.size()) {
-    const long long got = platform::readAt(fd, bytes_.data() + done, bytes_.size() - done, at + done);
+  while (done < length) {
+    const long long got = platform::readAt(fd, bytes_.get() + done, length - done, at + done);
     if (got <= 0) break;
     done += static_cast<size_t>(got);
   }

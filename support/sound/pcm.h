@@ -129,15 +129,16 @@ class FileSource : public PcmSource {
   std::string unreadable() const override { return "its source " + path_ + " cannot be read"; }
 
  private:
-  // Reads into bytes_ what lies from `at` on, at most its size: false when
-  // the file ends before `needed` bytes.
-  bool readFully(uint64_t at, size_t needed) const;
+  // Reads into bytes_ what lies from `at` on, at most `length` bytes:
+  // false when the file ends before `needed` of them.
+  bool readFully(uint64_t at, size_t length, size_t needed) const;
 
   std::string path_;
   InputFile file_;
   PcmFormat format_;
   uint64_t at_ = 0;
-  mutable std::vector<uint8_t> bytes_;
+  mutable std::unique_ptr<uint8_t[]> bytes_;
+  mutable size_t room_ = 0;        // the bytes it holds room for
   mutable uint64_t windowAt_ = 0;  // where bytes_ lies in the file, once read
   mutable size_t window_ = 0;      // the bytes of it read
 };

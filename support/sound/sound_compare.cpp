@@ -469,11 +469,12 @@ class SoundComparison::Lossy {
     return {bestLag, scores[static_cast<size_t>(bestLag - earliest)]};
   }
 
-  // The codec's own delay fits a faithful stream: the lags near it are
+  // The codec's own delay fits a faithful stream (lame's and oggdec's
+  // output lies exactly there, resampled or not): the lags near it are
   // tried first, and the whole range only when none of them fits. Then the
   // frames held are added at that lag.
   bool findLag() {
-    constexpr long kNear = 128;
+    constexpr long kNear = 16;
     const auto near = best(std::max(earliest_, nominal_ - kNear), std::min(latest_, nominal_ + kNear));
     lag_ = near.second >= kMinCorrelation ? near.first : best(earliest_, latest_).first;
     lagFound_ = true;

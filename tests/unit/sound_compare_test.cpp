@@ -30,6 +30,23 @@ PcmSound tone(int rate, double seconds, int channels = 1, double hz = 440, size_
   return s;
 }
 
+// A sound without a period (a fixed pseudo-random sequence at a quarter of
+// full scale), `delay` frames of silence in front.
+PcmSound noise(int rate, double seconds, size_t delay = 0, size_t padding = 0) {
+  PcmSound s;
+  s.rate = rate;
+  s.channels = 1;
+  s.bits = 16;
+  const size_t frames = static_cast<size_t>(seconds * rate);
+  s.samples.assign(delay + frames + padding, 0);
+  uint32_t state = 12345;
+  for (size_t f = 0; f < frames; ++f) {
+    state = state * 1664525u + 1013904223u;
+    s.samples[delay + f] = (static_cast<int32_t>(state >> 16) - 32768) / 4;
+  }
+  return s;
+}
+
 PcmSound changed(PcmSound s, const std::function<void(PcmSound&)>& change) {
   change(s);
   return s;
@@ -85,6 +102,10 @@ TEST(SoundCompare, WhatEachCodecMayChangePasses) {
       {"an offset alone, delayed", Codec::Mp3, changed(second, [](PcmSound& s) { s.samples.assign(s.samples.size(), -2048); }),
        changed(delayed(second), [](PcmSound& s) { std::fill(s.samples.begin() + 576, s.samples.end(), -2048); })},
       {"a sound of three samples", Codec::Mp3, tone(11025, 3.0 / 11025), tone(11025, 0.1, 1, 440, 576)},
+      // Lags away from lame's are searched when none near it fits.
+      {"40 frames more delay than lame's", Codec::Mp3, noise(11025, 1), noise(11025, 1, 616, 600)},
+      {"1500 frames more delay than lame's", Codec::Mp3, noise(11025, 1), noise(11025, 1, 2076, 600)},
+      {"less delay than lame's", Codec::Mp3, noise(11025, 1), noise(11025, 1, 0, 600)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(compareSound(c.codec, c.source, c.decoded), "") << c.name;
