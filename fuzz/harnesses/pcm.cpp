@@ -1,7 +1,10 @@
 // The reading of PCM sounds and their comparison, on a WAVE file of fuzzed
 // bytes as a decoder would write it, compared with a source of 0.05 s of
-// 16-bit mono at 11025 Hz by each codec's rules. The first byte gives the
-// layout in which the rest is read again as raw samples.
+// 16-bit mono at 11025 Hz by each codec's rules; the same file read as a
+// stream, in pieces whose size the first byte gives, must read as it does
+// whole. The first byte also gives the layout in which the rest is read
+// again as raw samples.
+#include <algorithm>
 #include <cmath>
 
 #include "harness.h"
@@ -19,6 +22,17 @@ PcmSound source() {
   return s;
 }
 
+// What a stream hands on, gathered.
+struct Gathered : PcmSink {
+  PcmSound sound;
+  void begin(const PcmFormat& format) override {
+    sound.rate = format.rate, sound.channels = format.channels, sound.bits = format.bits;
+  }
+  void take(const int32_t* samples, size_t frames) override {
+    sound.samples.insert(sound.samples.end(), samples, samples + frames * static_cast<size_t>(sound.channels));
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,8 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const PcmSound original = source();
   const ByteReader bytes(data + 1, size - 1);
   PcmSound decoded;
-  if (readWavePcm(bytes, decoded).empty()) {
+  const std::string bad = readWavePcm(bytes, decoded);
+  if (bad.empty()) {
     for (const Codec codec : {Codec::Mp3, Codec::Vorbis, Codec::Flac}) compareSound(codec, original, decoded);
+  }
+  Gathered gathered;
+  WaveStream stream(gathered);
+  const size_t piece = data[0] < 128 ? size_t{1} + data[0] : size;
+  for (size_t at = 0; at < bytes.size(); at += piece) stream.take(bytes.data() + at, std::min(piece, bytes.size() - at));
+  if (stream.finish() != bad || (bad.empty() && gathered.sound.samples != decoded.samples)) {
+    fuzzing::harnessFailure("a WAVE file read in pieces reads otherwise than whole");
   }
   const PcmFormat format = {8 * (1 + data[0] % 4), (data[0] & 4) != 0, (data[0] & 8) != 0, 1 + (data[0] >> 4) % 4, 8000};
   PcmSound raw;

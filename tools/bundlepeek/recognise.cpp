@@ -34,7 +34,7 @@ bool recogniseArchive(const Probe& file, Claim& claim) {
   for (;;) {
     const void* zero = position < bytes.size() ? std::memchr(bytes.data() + position, 0, bytes.size() - position) : nullptr;
     if (!zero) return false;
-    const uint64_t length = static_cast<const uint8_t*>(zero) - bytes.data() - position;
+    const uint64_t length = static_cast<uint64_t>(static_cast<const uint8_t*>(zero) - bytes.data()) - position;
     if (length == 0) {
       // An empty name ends the table: the data begins right after it.
       if (position + 1 != tableEnd) return false;
