@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gathered_sound.h"
 #include "harness.h"
 #include "support/sound/pcm.h"
 #include "support/sound/sound_compare.h"
@@ -22,17 +23,6 @@ PcmSound source() {
   return s;
 }
 
-// What a stream hands on, gathered.
-struct Gathered : PcmSink {
-  PcmSound sound;
-  void begin(const PcmFormat& format) override {
-    sound.rate = format.rate, sound.channels = format.channels, sound.bits = format.bits;
-  }
-  void take(const int32_t* samples, size_t frames) override {
-    sound.samples.insert(sound.samples.end(), samples, samples + frames * static_cast<size_t>(sound.channels));
-  }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bad.empty()) {
     for (const Codec codec : {Codec::Mp3, Codec::Vorbis, Codec::Flac}) compareSound(codec, original, decoded);
   }
-  Gathered gathered;
+  GatheredSound gathered;
   WaveStream stream(gathered);
   const size_t piece = data[0] < 128 ? size_t{1} + data[0] : size;
   for (size_t at = 0; at < bytes.size(); at += piece) stream.take(bytes.data() + at, std::min(piece, bytes.size() - at));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "gathered_sound.h"
 #include "sandbox.h"
 #include "support/sound/pcm.h"
 #include "wave.h"
@@ -113,16 +114,6 @@ TEST(WavePcm, MalformedFilesGiveTheirFault) {
   }
 }
 
-// What a stream of the file in pieces hands on, as one sound.
-struct Collected : PcmSink {
-  PcmSound sound;
-  void begin(const PcmFormat& format) override {
-    sound.rate = format.rate, sound.channels = format.channels, sound.bits = format.bits;
-  }
-  void take(const int32_t* samples, size_t frames) override {
-    sound.samples.insert(sound.samples.end(), samples, samples + frames * static_cast<size_t>(sound.channels));
-  }
-};
 
 TEST(WavePcm, AStreamInPiecesReadsAsTheWholeFile) {
   const std::string pcm16 = fmt(1, 2, 8000, 4, 16);
@@ -143,7 +134,7 @@ TEST(WavePcm, AStreamInPiecesReadsAsTheWholeFile) {
     PcmSound whole;
     const std::string reason = readWavePcm(viewOf(file), whole);
     for (const size_t piece : {size_t{1}, size_t{3}, size_t{7}, file.size()}) {
-      Collected collected;
+      GatheredSound collected;
       WaveStream stream(collected);
       for (size_t at = 0; at < file.size(); at += piece) {
         stream.take(reinterpret_cast<const uint8_t*>(file.data()) + at, std::min(piece, file.size() - at));
