@@ -106,9 +106,6 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Moves `from` to `to` only where nothing stands at `to` (EEXIST otherwise).
 bool moveAside(const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);
-// The file system that holds the directory `dir` has no block left for
-// this process's user; false where that cannot be told.
-bool fileSystemFull(const std::string& dir);
 // The bytes that this process's user may still write to the file system
 // that holds `directory`; false where that cannot be told.
 bool freeSpace(const std::string& directory, uint64_t& bytes);

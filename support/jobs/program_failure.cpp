@@ -2,6 +2,7 @@
 // starting programs, so that a stand-in for the process helper can replace
 // that alone.
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "support/core/pathname.h"
@@ -28,5 +29,9 @@ std::string whyProgramFailed(const std::string& program, const ProgramEnd& end) 
 ProgramEnd judgedByOutput(const ProgramEnd& end, const std::string& output) {
   if (!end.succeeded() || output.empty()) return end;
   const std::string dir = directoryPart(output);
-  return platform::fileSystemFull(dir) ? ProgramEnd{ProgramEnd::OutputCut, 0, dir} : end;
+  // The file system has no block left for this process's user; where its
+  // free space cannot be told, it is taken as not full.
+  uint64_t free = 0;
+  const bool full = platform::freeSpace(dir, free) && free == 0;
+  return full ? ProgramEnd{ProgramEnd::OutputCut, 0, dir} : end;
 }

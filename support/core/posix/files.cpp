@@ -188,11 +188,6 @@ bool moveAside(const std::string& from, const std::string& to) {
 
 bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
-bool fileSystemFull(const std::string& dir) {
-  uint64_t bytes = 0;
-  return freeSpace(dir, bytes) && bytes == 0;
-}
-
 bool freeSpace(const std::string& directory, uint64_t& bytes) {
   struct statvfs info {};
   if (statvfs(directory.c_str(), &info) != 0) return false;

@@ -248,11 +248,6 @@ bool removeFile(const std::string& path) {
   return false;
 }
 
-bool fileSystemFull(const std::string& dir) {
-  uint64_t bytes = 0;
-  return freeSpace(dir, bytes) && bytes == 0;
-}
-
 unsigned long processId() { return GetCurrentProcessId(); }
 
 // A process that cannot be opened for lack of rights is there all the same.
