@@ -113,14 +113,7 @@ FILE* scratchFile() {
     DeleteFileW(name);
     return nullptr;
   }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  FILE* file = _fdopen(fd, "w+b");
-  if (!file) _close(fd);
-  return file;
+  return streamOf(handle, _O_RDWR, "w+b");
 }
 
 bool emptyFile(FILE* file) {

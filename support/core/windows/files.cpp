@@ -42,18 +42,6 @@ FileInfo describe(HANDLE handle) {
   return info;
 }
 
-// A stream of the C runtime over a handle; the handle is closed on failure.
-FILE* streamOf(HANDLE handle, int flags, const char* mode) {
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  FILE* stream = _fdopen(fd, mode);
-  if (!stream) _close(fd);
-  return stream;
-}
-
 }  // namespace
 
 FileInfo fileInfo(const std::string& path) {

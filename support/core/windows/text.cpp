@@ -1,6 +1,8 @@
-// UTF-8 and wide text, and Windows errors as errno values.
+// UTF-8 and wide text, Windows errors as errno values, and handles as
+// descriptors and streams.
 #include "support/core/windows/text.h"
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
@@ -83,5 +85,16 @@ int setErrnoFrom(DWORD error) {
 }
 
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+FILE* streamOf(HANDLE handle, int flags, const char* mode) {
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* stream = _fdopen(fd, mode);
+  if (!stream) _close(fd);
+  return stream;
+}
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 // Between UTF-8, the text of the suite, and the wide text of the Windows
-// calls; and the errno values that the suite's messages are made from.
+// calls; the errno values that the suite's messages are made from; and
+// between the handles of the Windows calls and the C runtime's descriptors.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -14,5 +16,8 @@ std::string utf8(const wchar_t* text);
 int setErrnoFrom(DWORD error);
 // The Windows handle of a C runtime descriptor.
 HANDLE handleOf(int fd);
+// A stream of the C runtime over a handle (binary, opened with `flags` as
+// for _open and `mode` as for fopen); the handle is closed on failure.
+FILE* streamOf(HANDLE handle, int flags, const char* mode);
 
 }  // namespace platform
