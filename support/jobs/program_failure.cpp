@@ -1,7 +1,8 @@
-// Why a program failed, in words, and whether it did: kept apart from
-// starting programs, so that a stand-in for the process helper can replace
-// that alone.
+// Why a program failed, in words, and whether it did, and running one that
+// writes an output: kept apart from starting programs, so that a stand-in
+// for the process helper can replace that alone.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "support/core/pathname.h"
@@ -29,4 +30,11 @@ ProgramEnd judgedByOutput(const ProgramEnd& end, const std::string& output) {
   if (!end.succeeded() || output.empty()) return end;
   const std::string dir = directoryPart(output);
   return platform::fileSystemFull(dir) ? ProgramEnd{ProgramEnd::OutputCut, 0, dir} : end;
+}
+
+ProgramEnd runProgramWriting(const std::vector<std::string>& args, const std::string& input,
+                             const std::string& output, bool quiet) {
+  if (!output.empty()) std::remove(output.c_str());
+  const ProgramEnd end = quiet ? runQuietProgram(args, input) : runProgram(args, input);
+  return judgedByOutput(end, output);
 }
