@@ -1,5 +1,5 @@
-# The shared part of the encoder benchmarks, sourced by jobs.sh and
-# verify.sh (with $count set): builds the optimised clupack and
+# The shared part of the encoder benchmarks, sourced by jobs.sh, verify.sh
+# and verify_share.sh (with $count set): builds the optimised clupack and
 # voicebankpack, makes a cluster ($work/speech.clu) and a voice bank
 # ($work/speech.voc) of $count two-second sounds in a scratch directory,
 # and times runs with the real lame, oggenc and flac.

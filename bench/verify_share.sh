@@ -12,14 +12,8 @@
 set -eu
 count=${1:-400}
 rounds=${ROUNDS:-5}
-top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 6 --target clupack support-sound >/dev/null
-work=$(mktemp -d "${TMPDIR:-/tmp}/verify-share-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-c++ -std=c++17 -O2 -I"$top/tests/builders" "$top/bench/jobs_samples.cpp" -o "$work/jobs_samples"
-"$work/jobs_samples" "$work" "$count"
+. "$(dirname "$0")/encoder_runs.sh"
+cmake --build "$build" -j 6 --target support-sound >/dev/null
 # The driver, built against the support libraries of a tree.
 driver() {
   lib="$1/build/support"

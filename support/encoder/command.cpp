@@ -1,5 +1,4 @@
 // The command lines of lame, oggenc and flac, and running them.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -115,11 +114,8 @@ void runEncoder(const char* inputPath, int rawInput, int sampleRate, const char*
     return;
   }
   // flac refuses to overwrite an existing output file, and the tools keep the
-  // previous sound's output until their end.
-  std::remove(outputPath);
-  const ProgramEnd run =
-      silenced(encoder) ? runQuietProgram(command.args, command.input) : runProgram(command.args, command.input);
-  const ProgramEnd end = judgedByOutput(run, outputPath);
+  // previous sound's output until their end: it is removed first.
+  const ProgramEnd end = runProgramWriting(command.args, command.input, outputPath, silenced(encoder));
   if (!end.succeeded()) {
     encoderFailed(command, end);
   }

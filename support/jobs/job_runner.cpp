@@ -193,9 +193,7 @@ void JobRunner::runInPlace(Job& job) {
   std::unique_ptr<ProgramOutput> earlier;
   if (job.finalOutput) earlier = std::make_unique<ProgramOutput>(job.output);
   if (!job.program.empty()) {
-    if (!job.output.empty()) std::remove(job.output.c_str());
-    const ProgramEnd run = job.quiet ? runQuietProgram(job.program, job.input) : runProgram(job.program, job.input);
-    const ProgramEnd end = judgedByOutput(run, job.output);
+    const ProgramEnd end = runProgramWriting(job.program, job.input, job.output, job.quiet);
     if (!end.succeeded()) {
       if (job.failed) job.failed(end);
       endRun(kProgramFailed);

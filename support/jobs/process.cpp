@@ -27,17 +27,23 @@ int spawnReading(const std::string& input, const std::vector<std::string>& args,
   return pid;
 }
 
+// Starts the program as spawnReading does and waits for its end.
+ProgramEnd runToEnd(const std::string& input, const std::vector<std::string>& args, int outputFd, int errorFd) {
+  const int pid = spawnReading(input, args, outputFd, errorFd);
+  ProgramEnd end{ProgramEnd::NotStarted, errno};
+  if (pid >= 0) {
+    collectProgram(pid, true, end);
+  }
+  return end;
+}
+
 }  // namespace
 
 ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& input) {
   std::fflush(stdout);
   std::fflush(stderr);
   clearProgressLine();  // the program writes to the console itself
-  const int pid = spawnReading(input, args, -1, -1);
-  ProgramEnd end{ProgramEnd::NotStarted, errno};
-  if (pid >= 0) {
-    collectProgram(pid, true, end);
-  }
+  const ProgramEnd end = runToEnd(input, args, -1, -1);
   redrawProgressLine();
   return end;
 }
@@ -54,11 +60,7 @@ ProgramEnd runQuietProgram(const std::vector<std::string>& args, const std::stri
     if (err && err != out) std::fclose(err);
     return runProgram(args, input);
   }
-  const int pid = spawnReading(input, args, fileno(out), fileno(err));
-  ProgramEnd end{ProgramEnd::NotStarted, errno};
-  if (pid >= 0) {
-    collectProgram(pid, true, end);
-  }
+  const ProgramEnd end = runToEnd(input, args, fileno(out), fileno(err));
   const auto show = [](FILE* capture, FILE* console) {
     std::rewind(capture);
     copyToEnd(capture, console);

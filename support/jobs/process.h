@@ -32,6 +32,13 @@ ProgramEnd runProgram(const std::vector<std::string>& args, const std::string& i
 // file and is shown, standard output then standard error, once it has ended.
 ProgramEnd runQuietProgram(const std::vector<std::string>& args, const std::string& input = "");
 
+// Runs a program that writes `output` (an encoder): the file standing
+// there is removed first, the program is run by runQuietProgram when
+// `quiet`, else by runProgram, and its end is judged by the output
+// (judgedByOutput).
+ProgramEnd runProgramWriting(const std::vector<std::string>& args, const std::string& input,
+                             const std::string& output, bool quiet);
+
 // Starts a program like runProgram but returns once it has started. Its
 // standard output goes to the descriptor `outputFd` and its standard error
 // to `errorFd` (both may be the same); standard input is the file `input`,

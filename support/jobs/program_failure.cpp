@@ -1,8 +1,9 @@
-// Why a program failed, in words, and whether it did: kept apart from
-// starting programs, so that a stand-in for the process helper can replace
-// that alone.
+// Why a program failed, in words, and whether it did, and running one that
+// writes an output: kept apart from starting programs, so that a stand-in
+// for the process helper can replace that alone.
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "support/core/pathname.h"
@@ -34,4 +35,11 @@ ProgramEnd judgedByOutput(const ProgramEnd& end, const std::string& output) {
   uint64_t free = 0;
   const bool full = platform::freeSpace(dir, free) && free == 0;
   return full ? ProgramEnd{ProgramEnd::OutputCut, 0, dir} : end;
+}
+
+ProgramEnd runProgramWriting(const std::vector<std::string>& args, const std::string& input,
+                             const std::string& output, bool quiet) {
+  if (!output.empty()) std::remove(output.c_str());
+  const ProgramEnd end = quiet ? runQuietProgram(args, input) : runProgram(args, input);
+  return judgedByOutput(end, output);
 }

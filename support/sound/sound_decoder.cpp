@@ -17,11 +17,11 @@ namespace {
 std::vector<std::string> decoderCommand(Codec codec, const std::string& encodedPath) {
   switch (codec) {
     case Codec::Mp3:
-      return {"lame", "--quiet", "--mp3input", "--decode", encodedPath, "-"};
+      return {decoderName(codec), "--quiet", "--mp3input", "--decode", encodedPath, "-"};
     case Codec::Vorbis:
-      return {"oggdec", "--quiet", "--output=-", encodedPath};
+      return {decoderName(codec), "--quiet", "--output=-", encodedPath};
     case Codec::Flac:
-      return {"flac", "--silent", "--decode", "--stdout", encodedPath};
+      return {decoderName(codec), "--silent", "--decode", "--stdout", encodedPath};
   }
   return {};
 }

@@ -22,4 +22,12 @@ uint64_t refusedNeed(const std::string& err);
 // The bytes of the regular files under the working directory of `box`.
 uint64_t bytesWritten(const Sandbox& box);
 
+// `tool` given `image` (as ../control/<name>, beside the working directory)
+// on a small file system of `disk` bytes: the run prints `out`, then is
+// refused before it writes anything, for a need beyond the room there is
+// and no larger than what a run with room writes. Skipped where no small
+// file system can be had.
+void expectRefusedWithoutRoom(const std::string& tool, const std::string& name, const std::string& image,
+                              uint64_t disk, const std::string& out);
+
 }  // namespace harness

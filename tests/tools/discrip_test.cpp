@@ -13,7 +13,6 @@
 #include "faults.h"
 #include "placed.h"
 #include "sandbox.h"
-#include "small_filesystem.h"
 #include "space_refusal.h"
 #include "terminal.h"
 #include "tool_case.h"
@@ -279,22 +278,7 @@ TEST(Discrip, WritesWhatItCheckedThoughTheImageChangesMeanwhile) {
 // The lengths of the table's resources count before anything is written:
 // no more than a run with room writes.
 TEST(Discrip, ARunWithoutRoomIsRefusedBeforeItWritesAnything) {
-  const std::string image = Track().image();
-  Sandbox roomy;
-  roomy.write("../control/track2.iso", image);
-  roomy.run("discrip", {"../control/track2.iso"});
-  Sandbox box;
-  const harness::SmallFileSystem disk(box.dir(), 64 * 1024);
-  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
-  box.write("../control/track2.iso", image);
-  const RunResult r = box.run("discrip", {"../control/track2.iso"});
-  const uint64_t need = harness::refusedNeed(r.err);
-  EXPECT_EQ(r.out, kVerified);
-  EXPECT_EQ(r.err, harness::spaceRefusal(box, need));
-  EXPECT_GT(need, harness::freeBytes(box.dir()));
-  EXPECT_LE(need, harness::bytesWritten(roomy));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(box.files().empty());
+  harness::expectRefusedWithoutRoom("discrip", "track2.iso", Track().image(), 64 * 1024, kVerified);
 }
 
 // On a terminal a status line counts the room files written.

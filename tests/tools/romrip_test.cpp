@@ -12,7 +12,6 @@
 #include "faults.h"
 #include "placed.h"
 #include "sandbox.h"
-#include "small_filesystem.h"
 #include "space_refusal.h"
 #include "terminal.h"
 #include "tool_case.h"
@@ -136,22 +135,8 @@ TEST(Romrip, EveryReleaseIsCutIntoItsFiles) {
 // The lengths of the table's resources count before anything is written:
 // no more than a run with room writes.
 TEST(Romrip, ARunWithoutRoomIsRefusedBeforeItWritesAnything) {
-  const std::string image = Cartridge(kReleases[0]).image();
-  Sandbox roomy;
-  roomy.write("../control/mm.nes", image);
-  roomy.run("romrip", {"../control/mm.nes"});
-  Sandbox box;
-  const harness::SmallFileSystem disk(box.dir(), 4096);
-  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
-  box.write("../control/mm.nes", image);
-  const RunResult r = box.run("romrip", {"../control/mm.nes"});
-  const uint64_t need = harness::refusedNeed(r.err);
-  EXPECT_EQ(r.out, progress(kReleases[0], 0));
-  EXPECT_EQ(r.err, harness::spaceRefusal(box, need));
-  EXPECT_GT(need, harness::freeBytes(box.dir()));
-  EXPECT_LE(need, harness::bytesWritten(roomy));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(box.files().empty());
+  harness::expectRefusedWithoutRoom("romrip", "mm.nes", Cartridge(kReleases[0]).image(), 4096,
+                                    progress(kReleases[0], 0));
 }
 
 TEST(Romrip, RefusesInputsBeforeWritingAnything) {

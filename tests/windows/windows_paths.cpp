@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,11 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string withBackslashes(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -46,22 +39,10 @@ std::vector<std::string> namesUnder(const fs::path& folder) {
   return names;
 }
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = 0;
-};
-
 // Runs a tool of the suite (by its name) in the current folder.
 Outcome runTool(const std::string& tool, std::vector<std::string> args) {
   args.insert(args.begin(), withBackslashes(std::string(TOOLS_BIN_DIR) + "/" + tool + ".exe"));
-  FILE* out = platform::scratchFile();
-  FILE* err = platform::scratchFile();
-  const int id = platform::spawnProgram(args, _fileno(out), _fileno(err));
-  platform::ProgramEnd end{platform::ProgramEnd::NotStarted, errno};
-  if (id >= 0) platform::waitForProgram(id, true, end);
-  Outcome result{captured(out), captured(err), end.kind == platform::ProgramEnd::Exited ? end.number : 1000};
-  return result;
+  return spawned(args);
 }
 
 // Runs `line` in the current folder as cmd.exe runs a line typed into it
@@ -88,37 +69,9 @@ int runInCmd(const std::string& line) {
   return static_cast<int>(code);
 }
 
-// A fresh folder, the current one while the test runs: `C:\...\<test>`.
-class Folder {
- public:
-  Folder() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    path_ = fs::temp_directory_path() / ("windows-paths-" + name + "-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::current_path(path_);
-  }
-  ~Folder() {
-    fs::current_path(fs::temp_directory_path());
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 void samples(const std::string& tool, const std::string& folder) {
   fs::create_directories(folder);
-  const std::vector<std::string> args = {DEMO_SAMPLES, tool, folder};
-  FILE* out = platform::scratchFile();
-  const int id = platform::spawnProgram(args, _fileno(out), _fileno(out));
-  platform::ProgramEnd end;
-  ASSERT_GE(id, 0);
-  platform::waitForProgram(id, true, end);
-  std::fclose(out);
-  ASSERT_TRUE(end.succeeded());
+  ASSERT_EQ(spawned({DEMO_SAMPLES, tool, folder}).status, 0);
 }
 
 // The name, the folder and a name beside it, by both separators and after

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,48 +21,9 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(std::filesystem::u8path(path), std::ios::binary) << bytes;
 }
-
-// A path's UTF-8 text (u8string's type differs between C++17 and C++20).
-std::string utf8Of(const std::filesystem::path& path) {
-  const auto text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = 0;
-};
-
-// A fresh folder that the test works in; it is removed with what it holds.
-class Folder {
- public:
-  Folder() {
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    path_ = utf8Of(std::filesystem::temp_directory_path() /
-                   ("windows-test-" + name + "-" + std::to_string(GetCurrentProcessId())));
-    std::filesystem::remove_all(std::filesystem::u8path(path_));
-    std::filesystem::create_directories(std::filesystem::u8path(path_));
-    std::filesystem::current_path(std::filesystem::u8path(path_));
-  }
-  ~Folder() {
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Runs `args` (args[0] a program of the suite or a bare name) in the current
 // folder, standard input from `input` when it is set.
@@ -71,8 +31,6 @@ Outcome run(std::vector<std::string> args, const char* input = nullptr) {
   if (args[0].find('.') == std::string::npos && args[0] != "lame") {
     args[0] = std::string(TOOLS_BIN_DIR) + "/" + args[0] + ".exe";
   }
-  FILE* out = platform::scratchFile();
-  FILE* err = platform::scratchFile();
   const HANDLE keptInput = GetStdHandle(STD_INPUT_HANDLE);
   FILE* in = nullptr;
   if (input) {
@@ -80,15 +38,9 @@ Outcome run(std::vector<std::string> args, const char* input = nullptr) {
     in = std::fopen("stdin.txt", "rb");
     SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in))));
   }
-  Outcome result;
-  const int id = platform::spawnProgram(args, _fileno(out), _fileno(err));
+  const Outcome result = spawned(args);
   SetStdHandle(STD_INPUT_HANDLE, keptInput);
-  platform::ProgramEnd end{platform::ProgramEnd::NotStarted, errno};
-  if (id >= 0) platform::waitForProgram(id, true, end);
   if (in) std::fclose(in);
-  result.out = captured(out);
-  result.err = captured(err);
-  result.status = end.kind == platform::ProgramEnd::Exited ? end.number : 1000 + end.number;
   return result;
 }
 
@@ -103,7 +55,7 @@ TEST(WindowsPrograms, ArgumentsReachTheProgramWhole) {
       "trailing\\",   "end quote\\\"", "\\\\\"both\\\\\"", "",                  "spaced trailing\\ \\",
       "ünïcødé näme", "a\\\\\\\"b",    "-o",               "--output=x y.ogg", "%PATH%",
   };
-  const Environment record("STANDIN_ARGS", folder.path() + "\\args.txt");
+  const Environment record("STANDIN_ARGS", utf8Of(folder.path()) + "\\args.txt");
   const Environment status("STANDIN_EXIT", "0");
   std::vector<std::string> command = {"lame"};
   command.insert(command.end(), args.begin(), args.end());
@@ -316,7 +268,7 @@ TEST(WindowsTools, HashledgerStreamsAreBinary) {
 TEST(WindowsTools, CtrlBreakEndsTheRunAndItsEncoder) {
   const Folder folder;
   samples("clupack");
-  const Environment hold("STANDIN_HOLD", folder.path() + "\\held");
+  const Environment hold("STANDIN_HOLD", utf8Of(folder.path()) + "\\held");
   const std::wstring line = std::filesystem::u8path(std::string(TOOLS_BIN_DIR) + "/clupack.exe").wstring() +
                             L" --flac --silent speech.clu";
   std::wstring mutableLine = line;
