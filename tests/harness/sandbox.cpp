@@ -131,6 +131,17 @@ bool Sandbox::withoutPrivileges() {
   return true;
 }
 
+std::string Sandbox::reachableCopy(const std::string& program) const {
+  const fs::path copy = fs::path(root_) / "programs" / fs::path(program).filename();
+  if (!fs::exists(copy)) {
+    fs::create_directories(copy.parent_path());
+    fs::permissions(copy.parent_path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  }
+  return copy.string();
+}
+
 RunResult Sandbox::run(const std::string& tool, const std::vector<std::string>& args,
                        const std::string& input) const {
   return runProgramAt(toolPath(tool), args, input, true);
@@ -160,6 +171,9 @@ RunningTool Sandbox::start(const std::string& tool, const std::vector<std::strin
 
 RunningTool Sandbox::startWithEncodersIn(const std::string& encoderDir, const std::string& program,
                                          const std::vector<std::string>& args, const std::string& input) const {
+  // The user nobody may not reach the build's directory (a checkout in a
+  // directory of the tester's own): a copy in the sandbox's root runs.
+  const std::string runnable = user_ != 0 ? reachableCopy(program) : program;
   const std::string run = std::to_string(++runs_);
   const std::string inPath = control_ + "/stdin-" + run;
   const std::string outPath = control_ + "/stdout-" + run;
@@ -220,7 +234,7 @@ RunningTool Sandbox::startWithEncodersIn(const std::string& encoderDir, const st
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
     }
     if (user_ != 0 && (setgroups(0, nullptr) != 0 || setgid(group_) != 0 || setuid(user_) != 0)) _exit(123);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(runnable.c_str(), argv.data(), envp.data());
     _exit(126);
   }
   if (terminal_) close(terminalSide);

@@ -139,6 +139,9 @@ class Sandbox {
   RunningTool startWithEncodersIn(const std::string& encoderDir, const std::string& program,
                                   const std::vector<std::string>& args, const std::string& input) const;
 
+  // A copy of `program` that the user of withoutPrivileges() can run.
+  std::string reachableCopy(const std::string& program) const;
+
   std::string root_;
   std::string work_;
   std::string control_;
